@@ -1,0 +1,84 @@
+#pragma once
+// Fixed-layout records exchanged with the connectivity library. Layouts are the organizer's;
+// every multi-byte field is little-endian and every text length counts 8-bit bytes.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orlisk {
+
+inline constexpr int32_t MemoRecordType = 1;
+inline constexpr int32_t CategoryRecordType = 32772;
+inline constexpr int32_t CategoryRecordId = 1;
+inline constexpr int32_t RecordIdInfoCode = 30;
+
+// Characters of one memo part, and the size of the body field.
+inline constexpr int MemoPartLength = 3584;
+
+// MemoRecord: 4496 bytes.
+namespace memo_record {
+inline constexpr std::size_t Size = 4496;
+inline constexpr std::size_t CategoryOffset = 130;
+inline constexpr std::size_t TitleLengthOffset = 131;
+inline constexpr std::size_t TitleOffset = 133;
+inline constexpr std::size_t TitleCapacity = 256;
+inline constexpr std::size_t BodyLengthOffset = 389;
+inline constexpr std::size_t BodyOffset = 391;
+inline constexpr std::size_t BodyCapacity = 3584;
+}  // namespace memo_record
+using MemoRecord = std::array<uint8_t, memo_record::Size>;
+
+// CategoryRecord: 184 bytes holding eight CategorySlots from offset 34.
+namespace category_record {
+inline constexpr std::size_t Size = 184;
+inline constexpr std::size_t FirstSlotOffset = 34;
+inline constexpr std::size_t SlotCount = 8;
+}  // namespace category_record
+using CategoryRecord = std::array<uint8_t, category_record::Size>;
+
+// CategorySlot: 18 bytes: name length (0-16), 16 name bytes, code (128 + category number).
+namespace category_slot {
+inline constexpr std::size_t Size = 18;
+inline constexpr std::size_t NameLengthOffset = 0;
+inline constexpr std::size_t NameOffset = 1;
+inline constexpr std::size_t NameCapacity = 16;
+inline constexpr std::size_t CodeOffset = 17;
+}  // namespace category_slot
+
+// A view of slot k (0-7) of a category record.
+struct CategorySlot {
+  const uint8_t* bytes;
+  [[nodiscard]] uint8_t NameLength() const { return bytes[category_slot::NameLengthOffset]; }
+  [[nodiscard]] uint8_t Code() const { return bytes[category_slot::CodeOffset]; }
+  [[nodiscard]] std::string_view Name() const;  // clamped to the 16 name bytes
+};
+[[nodiscard]] CategorySlot SlotOf(const CategoryRecord& record, std::size_t k);
+
+// RecordIdRequest: 4 bytes: record size (body part length + 25), then 1.
+using RecordIdRequest = std::array<uint8_t, 4>;
+[[nodiscard]] RecordIdRequest MakeRecordIdRequest(int bodyPartLength);
+
+// TagEntry: 8 bytes: record id (32-bit), 2 bytes the library fills, state (16-bit signed).
+namespace tag_entry {
+inline constexpr std::size_t Size = 8;
+inline constexpr std::size_t RecordIdOffset = 0;
+inline constexpr std::size_t StateOffset = 6;
+inline constexpr std::size_t TableCapacity = 256;
+}  // namespace tag_entry
+using TagTableBytes = std::array<uint8_t, tag_entry::Size * tag_entry::TableCapacity>;
+
+// PasswordBlock: 8 bytes, the password's codes from byte 0, zero-filled.
+using PasswordBlock = std::array<uint8_t, 8>;
+
+// Two bytes, low byte first. PutLE16 takes 0..32767; GetLE16 gives byte 1 * 256 + byte 0,
+// read as a 16-bit signed value.
+void PutLE16(uint8_t* field, int16_t value);
+[[nodiscard]] int16_t GetLE16(const uint8_t* field);
+
+void PutLE32(uint8_t* field, int32_t value);
+[[nodiscard]] int32_t GetLE32(const uint8_t* field);
+
+}  // namespace orlisk

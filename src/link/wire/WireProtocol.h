@@ -1,0 +1,161 @@
+#pragma once
+// The wire protocol between the serial client and the organizer (docs/link-protocol.md says
+// it byte by byte). Both sides use this one codec: the client in src/link/serial, the
+// simulator in tools/.
+//
+// A frame on the line:  0x7E | escaped(header | payload | CRC-32C) | 0x7E
+//   header  = session id (u32) | sequence (u16) | op (u8)          7 bytes, little-endian
+//   CRC-32C = over header and payload, little-endian               4 bytes
+// Escaping touches only 0x7E and 0x7D: each becomes 0x7D followed by the byte XOR 0x20.
+// Requests carry an Op; the response to it carries the same session, sequence and
+// Op | ResponseBit.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "link/Records.h"
+
+namespace orlisk::wire {
+
+inline constexpr uint8_t FlagByte = 0x7E;
+inline constexpr uint8_t EscapeByte = 0x7D;
+inline constexpr uint8_t EscapeXor = 0x20;
+
+inline constexpr std::size_t HeaderSize = 7;
+inline constexpr std::size_t CheckSize = 4;
+// Largest payload either side sends or accepts; a PutRecord with a full memo is 3857 bytes.
+inline constexpr std::size_t MaxPayload = 4096;
+inline constexpr std::size_t MaxFrameContent = HeaderSize + MaxPayload + CheckSize;
+
+inline constexpr uint8_t ResponseBit = 0x80;
+
+enum class Op : uint8_t {
+  Begin = 0x01,
+  End = 0x02,
+  PutCommand = 0x03,
+  GetSysInfo = 0x04,
+  PutRecord = 0x05,
+  GetRecord = 0x06,
+  GetTags = 0x07,
+  PutTags = 0x08,
+};
+[[nodiscard]] bool IsKnownOp(uint8_t op);
+
+struct Header {
+  uint32_t session = 0;
+  uint16_t sequence = 0;
+  uint8_t op = 0;  // an Op, with ResponseBit set in responses
+  bool operator==(const Header&) const = default;
+};
+
+struct Frame {
+  Header header;
+  std::vector<uint8_t> payload;
+};
+
+[[nodiscard]] uint32_t Crc32c(std::span<const uint8_t> bytes, uint32_t crc = 0);
+
+// A whole frame, flags included, ready for the line. The payload must not exceed MaxPayload.
+[[nodiscard]] std::vector<uint8_t> EncodeFrame(const Header& header,
+                                               std::span<const uint8_t> payload);
+
+// Turns a byte stream into checked frames. Assumes nothing about the stream: reads may split
+// or join frames, there may be leading garbage, bytes may be lost or flipped. Invariants:
+// never buffers more than MaxFrameContent bytes, resynchronises at the next flag, and delivers
+// only frames whose check passed.
+class FrameDecoder {
+ public:
+  // Feeds one byte; returns a frame when this byte completed a good one.
+  std::optional<Frame> Push(uint8_t byte);
+  void Reset();
+  // Frames dropped for a bad check, a short or oversize body, or a bad escape.
+  [[nodiscard]] std::size_t Rejected() const { return rejected_; }
+
+ private:
+  std::vector<uint8_t> content_;
+  bool escaped_ = false;
+  bool overflow_ = false;
+  std::size_t rejected_ = 0;
+};
+
+// ---- Messages -------------------------------------------------------------------------------
+
+// A memo record as it travels: only the bytes its lengths say count. Title and body here may
+// be longer than the record's fields; the client clamps them when it fills a MemoRecord.
+struct CompactMemo {
+  uint8_t category = 0;
+  std::string title;
+  std::string body;
+  bool operator==(const CompactMemo&) const = default;
+};
+[[nodiscard]] CompactMemo CompactFromRecord(const MemoRecord& record);  // lengths clamped
+void FillRecord(const CompactMemo& memo, MemoRecord& record);           // lengths clamped
+
+struct Tag {
+  int32_t recordId = 0;
+  int16_t state = 0;
+  bool operator==(const Tag&) const = default;
+};
+
+struct BeginRequest {
+  int32_t mode = 1;
+  std::string linkName;
+};
+struct EndRequest {};
+struct PutCommandRequest {
+  uint8_t command = 0;
+  PasswordBlock block{};
+};
+struct GetSysInfoRequest {
+  int32_t infoCode = 0;
+  RecordIdRequest request{};
+};
+struct PutRecordRequest {
+  int32_t recordType = 0;
+  int32_t recordId = 0;
+  int32_t flags = 0;
+  CompactMemo memo;
+};
+struct GetRecordRequest {
+  int32_t recordType = 0;
+  int32_t recordId = 0;
+};
+struct GetTagsRequest {
+  int32_t recordType = 0;
+  int16_t flags = 0;
+};
+struct PutTagsRequest {
+  int32_t recordType = 0;
+  std::vector<Tag> tags;  // at most 256
+};
+using Request = std::variant<BeginRequest, EndRequest, PutCommandRequest, GetSysInfoRequest,
+                             PutRecordRequest, GetRecordRequest, GetTagsRequest, PutTagsRequest>;
+
+[[nodiscard]] Op OpOf(const Request& request);
+[[nodiscard]] std::vector<uint8_t> EncodeRequest(const Request& request);
+// nullopt for an unknown op or a payload that does not parse exactly.
+[[nodiscard]] std::optional<Request> ParseRequest(uint8_t op, std::span<const uint8_t> payload);
+
+// The answer to one request. When refused, only responseCode means anything; otherwise the
+// fields of the request's op are filled: recordId (GetSysInfo); status and memo or categories
+// (GetRecord, by recordType); tags (GetTags, at most 256).
+struct Response {
+  bool refused = false;
+  int32_t responseCode = 0;
+  int32_t recordId = 0;
+  int32_t recordType = 0;
+  int32_t status = 0;
+  CompactMemo memo;
+  CategoryRecord categories{};
+  std::vector<Tag> tags;
+};
+[[nodiscard]] std::vector<uint8_t> EncodeResponse(Op op, const Response& response);
+[[nodiscard]] std::optional<Response> ParseResponse(Op op, std::span<const uint8_t> payload);
+
+}  // namespace orlisk::wire

@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace orlisk {
+
+// Per-user text values addressed by application, section and key. A missing key reads as
+// empty text; a write replaces the value at once. Text is UTF-8.
+class SettingsStore {
+ public:
+  virtual ~SettingsStore() = default;
+  [[nodiscard]] virtual std::string Read(std::string_view application, std::string_view section,
+                                         std::string_view key) const = 0;
+  virtual void Write(std::string_view application, std::string_view section,
+                     std::string_view key, std::string_view value) = 0;
+};
+
+}  // namespace orlisk
