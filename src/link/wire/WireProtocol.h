@@ -57,6 +57,7 @@ struct Header {
 struct Frame {
   Header header;
   std::vector<uint8_t> payload;
+  bool operator==(const Frame&) const = default;
 };
 
 [[nodiscard]] uint32_t Crc32c(std::span<const uint8_t> bytes, uint32_t crc = 0);
@@ -73,7 +74,10 @@ class FrameDecoder {
  public:
   // Feeds one byte; returns a frame when this byte completed a good one.
   std::optional<Frame> Push(uint8_t byte);
+  // Drops a partial frame; the Rejected() count is kept.
   void Reset();
+  // Bytes of the frame in progress, never more than MaxFrameContent.
+  [[nodiscard]] std::size_t Buffered() const { return content_.size(); }
   // Frames dropped for a bad check, a short or oversize body, or a bad escape.
   [[nodiscard]] std::size_t Rejected() const { return rejected_; }
 
@@ -81,6 +85,7 @@ class FrameDecoder {
   std::vector<uint8_t> content_;
   bool escaped_ = false;
   bool overflow_ = false;
+  bool broken_ = false;  // a bad escape: the rest of this frame is ignored
   std::size_t rejected_ = 0;
 };
 
