@@ -111,33 +111,42 @@ struct Tag {
 struct BeginRequest {
   int32_t mode = 1;
   std::string linkName;
+  bool operator==(const BeginRequest&) const = default;
 };
-struct EndRequest {};
+struct EndRequest {
+  bool operator==(const EndRequest&) const = default;
+};
 struct PutCommandRequest {
   uint8_t command = 0;
   PasswordBlock block{};
+  bool operator==(const PutCommandRequest&) const = default;
 };
 struct GetSysInfoRequest {
   int32_t infoCode = 0;
   RecordIdRequest request{};
+  bool operator==(const GetSysInfoRequest&) const = default;
 };
 struct PutRecordRequest {
   int32_t recordType = 0;
   int32_t recordId = 0;
   int32_t flags = 0;
   CompactMemo memo;
+  bool operator==(const PutRecordRequest&) const = default;
 };
 struct GetRecordRequest {
   int32_t recordType = 0;
   int32_t recordId = 0;
+  bool operator==(const GetRecordRequest&) const = default;
 };
 struct GetTagsRequest {
   int32_t recordType = 0;
   int16_t flags = 0;
+  bool operator==(const GetTagsRequest&) const = default;
 };
 struct PutTagsRequest {
   int32_t recordType = 0;
   std::vector<Tag> tags;  // at most 256
+  bool operator==(const PutTagsRequest&) const = default;
 };
 using Request = std::variant<BeginRequest, EndRequest, PutCommandRequest, GetSysInfoRequest,
                              PutRecordRequest, GetRecordRequest, GetTagsRequest, PutTagsRequest>;
@@ -159,6 +168,7 @@ struct Response {
   CompactMemo memo;
   CategoryRecord categories{};
   std::vector<Tag> tags;
+  bool operator==(const Response&) const = default;
 };
 [[nodiscard]] std::vector<uint8_t> EncodeResponse(Op op, const Response& response);
 [[nodiscard]] std::optional<Response> ParseResponse(Op op, std::span<const uint8_t> payload);
