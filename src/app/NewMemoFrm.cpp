@@ -1,0 +1,160 @@
+#include "app/NewMemoFrm.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <limits>
+
+#include "app/Fonts.h"
+#include "app/Text.h"
+#include "app/Twips.h"
+
+namespace orlisk {
+namespace {
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect twips) {
+  auto* label = new QLabel(caption, parent);
+  label->setObjectName(QLatin1String(name));
+  label->setGeometry(twips);
+  return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
+                        const QString& tooltip, QRect twips) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(QLatin1String(name));
+  button->setToolTip(tooltip);
+  button->setGeometry(twips);
+  return button;
+}
+
+QString OrganizerLineBreaks(QString text) {
+  return text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+}
+
+}  // namespace
+
+NewMemoFrm::NewMemoFrm(AppServices services, WindowState& state, QWidget* parent)
+    : QGroupBox(QStringLiteral("NewMemo"), parent), services_(services), state_(state) {
+  setObjectName(QStringLiteral("NewMemoFrm"));
+
+  MakeLabel(this, "Label1", QStringLiteral("Title"), Twips(360, 480, 495, 375));
+  title_ = new QLineEdit(this);
+  title_->setObjectName(QStringLiteral("Title"));
+  title_->setToolTip(QStringLiteral("Enter title of the new memo"));
+  title_->setGeometry(Twips(960, 360, 3855, 375));
+  title_->setMaxLength(std::numeric_limits<int>::max());  // the title box has no limit
+  title_->setFont(MemoFont());
+
+  MakeLabel(this, "Label2", QStringLiteral("Body"), Twips(360, 840, 495, 375));
+  memo_ = new QPlainTextEdit(this);
+  memo_->setObjectName(QStringLiteral("Memo"));
+  memo_->setToolTip(QStringLiteral("Enter body of the new memo"));
+  memo_->setGeometry(Twips(960, 840, 3855, 1575));
+  memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memo_->setFont(MemoFont());
+
+  auto* clear = MakeButton(this, "Command7", QStringLiteral("Clear"),
+                           QStringLiteral("Clear the memo"), Twips(120, 1320, 735, 375));
+  browse_ = MakeButton(this, "Command3", QStringLiteral("Browse"),
+                       QStringLiteral("Load a local file"), Twips(120, 1800, 735, 375));
+  auto* categoriesButton =
+      MakeButton(this, "catCommand", QStringLiteral("Categories"),
+                 QStringLiteral("Load list of categories from Avigo"), Twips(960, 2520, 975, 375));
+  catCombo_ = new QComboBox(this);
+  catCombo_->setObjectName(QStringLiteral("CatCombo"));
+  catCombo_->setEditable(true);
+  catCombo_->setInsertPolicy(QComboBox::NoInsert);
+  catCombo_->setGeometry(Twips(2160, 2520, 1815, 315));
+  auto* send = MakeButton(this, "Command1", QStringLiteral("Send"),
+                          QStringLiteral("Send the memo to Avigo"), Twips(4080, 2520, 735, 375));
+
+  connect(clear, &QPushButton::clicked, this, &NewMemoFrm::Clear);
+  connect(memo_, &QPlainTextEdit::textChanged, this, &NewMemoFrm::WarnIfSplit);
+  connect(send, &QPushButton::clicked, this, &NewMemoFrm::Send);
+  connect(categoriesButton, &QPushButton::clicked, this, &NewMemoFrm::LoadCategories);
+}
+
+std::string NewMemoFrm::OrganizerBody() const {
+  return ToOrganizerText(OrganizerLineBreaks(memo_->toPlainText()));
+}
+
+int16_t NewMemoFrm::SelectedCategory() const {
+  const int index = catCombo_->currentIndex();
+  // A typed text that names no entry leaves no entry selected.
+  if (index < 0 || catCombo_->currentText() != catCombo_->itemText(index)) {
+    return 0;
+  }
+  return static_cast<int16_t>(index);
+}
+
+void NewMemoFrm::AddCategoryNames() {
+  for (uint8_t n = 0; n < 8; ++n) {
+    catCombo_->addItem(FromOrganizerText(services_.link.CategoryName(n)));
+  }
+  catCombo_->setCurrentIndex(0);
+}
+
+void NewMemoFrm::RefillCategoryList() {
+  catCombo_->clear();
+  AddCategoryNames();
+}
+
+void NewMemoFrm::Clear() {
+  memo_->clear();
+  title_->clear();
+}
+
+void NewMemoFrm::WarnIfSplit() {
+  const QString body = OrganizerLineBreaks(memo_->toPlainText());
+  const bool split =
+      Cp1252Length(std::u16string_view(reinterpret_cast<const char16_t*>(body.utf16()),
+                                       body.size())) > static_cast<std::size_t>(MemoPartLength);
+  services_.status.SetText(split ? " Memo will be split" : "");
+}
+
+void NewMemoFrm::Send() {
+  if (title_->text().isEmpty() || memo_->toPlainText().isEmpty()) {
+    services_.messages.ShowMessage("Please enter a title and a body for the memo!");
+    return;
+  }
+  const int16_t category = SelectedCategory();
+  services_.status.SetText(" Sending memo");
+  services_.pointer.SetBusy();
+  if (services_.link.OpenLinkSession(state_.PortNumber)) {
+    const int16_t result =
+        services_.link.SendMemo(ToOrganizerText(title_->text()), OrganizerBody(), category);
+    if (result == ResultLocked) {
+      services_.messages.ShowMessage(LockedMessage);
+    } else if (result == ResultNotSent) {
+      services_.messages.ShowMessage(NotSentMessage);
+    }
+    services_.status.SetText("");
+  } else {
+    services_.pointer.SetDefault();
+    services_.messages.ShowMessage(NoLinkMessage);
+  }
+  services_.link.CloseLinkSession();
+  services_.pointer.SetDefault();
+  services_.status.SetText("");
+}
+
+void NewMemoFrm::LoadCategories() {
+  services_.pointer.SetBusy();
+  services_.status.SetText(" Loading categories");
+  if (services_.link.OpenLinkSession(state_.PortNumber)) {
+    catCombo_->clear();
+    services_.link.LoadCategoryTable();
+    AddCategoryNames();
+  } else {
+    services_.pointer.SetDefault();
+    services_.messages.ShowMessage(NoLinkMessage);
+  }
+  services_.link.CloseLinkSession();
+  services_.pointer.SetDefault();
+  services_.status.SetText("");
+}
+
+}  // namespace orlisk

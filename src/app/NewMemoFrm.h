@@ -1,0 +1,52 @@
+#pragma once
+#include <QGroupBox>
+
+#include "app/AppServices.h"
+#include "app/WindowState.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace orlisk {
+
+// The composer panel: title, body, category list, Clear, Browse, Categories and Send.
+class NewMemoFrm : public QGroupBox {
+  Q_OBJECT
+
+ public:
+  NewMemoFrm(AppServices services, WindowState& state, QWidget* parent = nullptr);
+
+  // Empties the category list and fills it with the eight category names, first selected.
+  void RefillCategoryList();
+
+  // Handlers.
+  void Clear();
+  void WarnIfSplit();
+  void Send();
+  void LoadCategories();
+
+  // The body as the organizer gets it: line breaks as CR LF, one byte per character.
+  [[nodiscard]] std::string OrganizerBody() const;
+  // The category the memo goes in: the selected position, 0 when nothing is selected.
+  [[nodiscard]] int16_t SelectedCategory() const;
+
+  QLineEdit* title() const { return title_; }
+  QPlainTextEdit* memo() const { return memo_; }
+  QComboBox* categories() const { return catCombo_; }
+  QPushButton* browseButton() const { return browse_; }
+
+ private:
+  void AddCategoryNames();
+
+  AppServices services_;
+  WindowState& state_;
+  QLineEdit* title_;
+  QPlainTextEdit* memo_;
+  QComboBox* catCombo_;
+  QPushButton* browse_;
+};
+
+}  // namespace orlisk

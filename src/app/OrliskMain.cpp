@@ -1,0 +1,151 @@
+#include "app/OrliskMain.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QIcon>
+#include <QMenuBar>
+#include <QStatusBar>
+
+#include "app/AboutFrm.h"
+#include "app/NewMemoFrm.h"
+#include "app/Fonts.h"
+#include "app/Twips.h"
+#include "link/StrNumber.h"
+
+namespace orlisk {
+namespace {
+
+QGroupBox* MakePanel(QWidget* parent, const char* name, const QString& caption) {
+  auto* panel = new QGroupBox(caption, parent);
+  panel->setObjectName(QLatin1String(name));
+  return panel;
+}
+
+constexpr int StatusBarHeight = 375 / TwipsPerPixel;
+
+}  // namespace
+
+OrliskMain::OrliskMain(AppServices services, QWidget* parent)
+    : QMainWindow(parent,
+                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                      Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                      Qt::MSWindowsFixedSizeDialogHint),
+      services_(services) {
+  setObjectName(QStringLiteral("OrliskMain"));
+  setWindowTitle(QLatin1String(Caption));
+  setWindowIcon(QIcon(QStringLiteral(":/orlisk.png")));
+  setFont(WindowFont());
+
+  auto* area = new QWidget(this);
+  setCentralWidget(area);
+  newMemoFrm_ = new NewMemoFrm(services_, state_, area);
+  listMemoFrm_ = MakePanel(area, "ListMemoFrm", QStringLiteral("ListMemo"));
+  webFrm_ = MakePanel(area, "WebFrm", QStringLiteral("Pagivex"));
+  configFrm_ = MakePanel(area, "ConfigFrm", QStringLiteral("Configuration"));
+  for (QWidget* panel : {static_cast<QWidget*>(newMemoFrm_), static_cast<QWidget*>(listMemoFrm_),
+                         static_cast<QWidget*>(webFrm_), static_cast<QWidget*>(configFrm_)}) {
+    panel->setGeometry(Twips(120, 120, 4935, 3015));
+  }
+
+  auto* bar = new QStatusBar(this);
+  bar->setObjectName(QStringLiteral("StatusBar1"));
+  bar->setSizeGripEnabled(false);
+  bar->setFixedHeight(StatusBarHeight);
+  setStatusBar(bar);
+
+  BuildMenus();
+  setFixedSize(InnerWidth, InnerHeight + menuBar()->sizeHint().height());
+}
+
+void OrliskMain::BuildMenus() {
+  auto addMenu = [this](const char* name, const QString& caption) {
+    QMenu* menu = menuBar()->addMenu(caption);
+    menu->setObjectName(QLatin1String(name));
+    return menu;
+  };
+  auto addItem = [this](QMenu* menu, const char* name, const QString& caption, auto handler) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    connect(action, &QAction::triggered, this, handler);
+  };
+
+  QMenu* notivex = addMenu("Notivex", QStringLiteral("Notivex"));
+  addItem(notivex, "NewMemo", QStringLiteral("New"), &OrliskMain::ShowComposer);
+  addItem(notivex, "ListMemo", QStringLiteral("List"), &OrliskMain::ShowMemoList);
+
+  QMenu* pagivex = addMenu("Pagivex", QStringLiteral("Pagivex"));
+  addItem(pagivex, "GetAndSend", QStringLiteral("Get and Send"), &OrliskMain::ShowWebPanel);
+
+  QMenu* orlisk = addMenu("Orlisk", QStringLiteral("Orlisk"));
+  addItem(orlisk, "Configuration", QStringLiteral("Configuration"),
+          &OrliskMain::ShowConfiguration);
+  orlisk->addSeparator()->setObjectName(QStringLiteral("Sep"));
+  addItem(orlisk, "About", QStringLiteral("About"), &OrliskMain::ShowAbout);
+}
+
+void OrliskMain::Load() {
+  // The queue of deletion marks is emptied here once the memo cache exists.
+
+  const std::string comPort =
+      services_.settings.Read(SettingsApplication, SettingsSection, "ComPort");
+  state_.PortNumber = ParseStrNumber(comPort);
+  if (state_.PortNumber < 1) {
+    services_.messages.ShowMessage(
+        "Check setting for COM-Port! Select Configuration in the menu.");
+  }
+
+  state_.TrayOption =
+      services_.settings.Read(SettingsApplication, SettingsSection, "ShowSysTray") == "YES";
+  // The tray icon follows TrayOption here once the tray control exists.
+
+  PlaceAndShow(newMemoFrm_);
+  HideAll({listMemoFrm_, webFrm_, configFrm_});
+  state_.PageLoadFailed = false;
+  // With the tray option on, the window starts hidden here once the tray control exists.
+}
+
+void OrliskMain::PlaceAndShow(QWidget* panel) {
+  panel->move(Twips(120, 120, 0, 0).topLeft());
+  panel->setVisible(true);
+}
+
+void OrliskMain::HideAll(std::initializer_list<QWidget*> panels) {
+  for (QWidget* panel : panels) {
+    panel->setVisible(false);
+  }
+}
+
+void OrliskMain::ShowComposer() {
+  PlaceAndShow(newMemoFrm_);
+  HideAll({listMemoFrm_, webFrm_, configFrm_});
+  services_.status.SetText("");
+  newMemoFrm_->RefillCategoryList();
+}
+
+void OrliskMain::ShowMemoList() {
+  PlaceAndShow(listMemoFrm_);
+  HideAll({newMemoFrm_, webFrm_, configFrm_});
+  services_.status.SetText("");
+}
+
+void OrliskMain::ShowWebPanel() {
+  PlaceAndShow(webFrm_);
+  HideAll({listMemoFrm_, newMemoFrm_, configFrm_});
+  // The web panel's own set-up, which empties the status line, comes with the panel.
+  services_.status.SetText("");
+}
+
+void OrliskMain::ShowConfiguration() {
+  configFrm_->move(Twips(120, 120, 0, 0).topLeft());
+  HideAll({listMemoFrm_, newMemoFrm_, webFrm_});
+  services_.status.SetText("");
+  // The panel is filled here before it is shown, once it has controls.
+  configFrm_->setVisible(true);
+}
+
+void OrliskMain::ShowAbout() {
+  AboutFrm about(this);
+  about.exec();
+}
+
+}  // namespace orlisk

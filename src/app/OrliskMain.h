@@ -1,0 +1,51 @@
+#pragma once
+#include <QMainWindow>
+
+#include "app/AppServices.h"
+#include "app/WindowState.h"
+
+class QGroupBox;
+
+namespace orlisk {
+
+class NewMemoFrm;
+
+// The main window: three menus, four panels in one rectangle (one shown at a time) and the
+// status line. Load() is the start-up, run once before the window is first shown.
+class OrliskMain : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit OrliskMain(AppServices services, QWidget* parent = nullptr);
+
+  void Load();
+
+  // Menu handlers.
+  void ShowComposer();       // "New"
+  void ShowMemoList();       // "List"
+  void ShowWebPanel();       // "Get and Send"
+  void ShowConfiguration();  // "Configuration"
+  void ShowAbout();          // "About"
+
+  WindowState& state() { return state_; }
+  NewMemoFrm* composer() const { return newMemoFrm_; }
+
+  static constexpr const char* Caption = "Orlisk (1.5)";
+  // The area below the menu bar, status bar included: 5160 x 3540 twips.
+  static constexpr int InnerWidth = 344;
+  static constexpr int InnerHeight = 236;
+
+ private:
+  void BuildMenus();
+  void PlaceAndShow(QWidget* panel);
+  void HideAll(std::initializer_list<QWidget*> panels);
+
+  AppServices services_;
+  WindowState state_;
+  NewMemoFrm* newMemoFrm_;
+  QGroupBox* listMemoFrm_;
+  QGroupBox* webFrm_;
+  QGroupBox* configFrm_;
+};
+
+}  // namespace orlisk

@@ -1,0 +1,25 @@
+#pragma once
+// Conversions between the window's text and organizer or platform text.
+#include <QString>
+#include <string>
+#include <string_view>
+
+#include "link/Cp1252.h"
+
+namespace orlisk {
+
+inline std::string ToOrganizerText(const QString& text) {
+  return EncodeCp1252(
+      std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
+}
+
+inline QString FromOrganizerText(std::string_view bytes) {
+  const std::u16string text = DecodeCp1252(bytes);
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+inline QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace orlisk

@@ -1,0 +1,20 @@
+#pragma once
+#include <QRect>
+#include <QWidget>
+
+namespace orlisk {
+
+// Window layouts are written in twips, as the form designer stored them; 15 twips make one
+// logical pixel.
+inline constexpr int TwipsPerPixel = 15;
+
+inline QRect Twips(int left, int top, int width, int height) {
+  return {left / TwipsPerPixel, top / TwipsPerPixel, width / TwipsPerPixel,
+          height / TwipsPerPixel};
+}
+
+inline void PlaceInTwips(QWidget* widget, int left, int top, int width, int height) {
+  widget->setGeometry(Twips(left, top, width, height));
+}
+
+}  // namespace orlisk

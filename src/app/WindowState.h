@@ -1,0 +1,15 @@
+#pragma once
+#include <cstdint>
+
+namespace orlisk {
+
+// The window-level variables that every panel shares, for as long as the main window lives.
+struct WindowState {
+  int16_t PortNumber = 0;  // COM port for every link session
+  bool TrayOption = false;
+  bool PageLoadFailed = false;
+  int16_t MemoCount = 0;  // memos in the cache after the last refresh, or ResultLocked
+  bool FetchAborted = false;
+};
+
+}  // namespace orlisk

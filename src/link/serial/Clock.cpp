@@ -1,0 +1,7 @@
+#include "link/serial/Clock.h"
+
+namespace orlisk {
+
+Clock::TimePoint SteadyClock::Now() const { return std::chrono::steady_clock::now(); }
+
+}  // namespace orlisk

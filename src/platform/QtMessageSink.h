@@ -1,0 +1,20 @@
+#pragma once
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/MessageSink.h"
+
+namespace orlisk {
+
+// Modal QMessageBox with no icon, one OK button and the title "Orlisk", owned by the window
+// given to Attach (or application-modal before there is one).
+class QtMessageSink : public MessageSink {
+ public:
+  void Attach(QWidget* owner) { owner_ = owner; }
+  void ShowMessage(std::string_view text) override;
+
+ private:
+  QPointer<QWidget> owner_;
+};
+
+}  // namespace orlisk

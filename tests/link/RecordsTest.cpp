@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "link/Records.h"
+#include "link/StrNumber.h"
+#include "link/ViveZir.h"
+#include "support/FakeOrganizer.h"
+#include "support/RecordingPlatform.h"
+
+namespace orlisk {
+namespace {
+
+struct Le16Row {
+  const char* name;
+  int16_t value;
+  uint8_t low;
+  uint8_t high;
+};
+
+class Le16 : public testing::TestWithParam<Le16Row> {};
+
+TEST_P(Le16, PutsLowByteFirstAndReadsItBack) {
+  const Le16Row& row = GetParam();
+  uint8_t field[2] = {0xAA, 0xAA};
+  PutLE16(field, row.value);
+  EXPECT_EQ(field[0], row.low);
+  EXPECT_EQ(field[1], row.high);
+  EXPECT_EQ(GetLE16(field), row.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Le16,
+                         testing::Values(Le16Row{"zero", 0, 0x00, 0x00},
+                                         Le16Row{"body_field_size_3584", 3584, 0x00, 0x0E},
+                                         Le16Row{"one_byte_max_255", 255, 0xFF, 0x00},
+                                         Le16Row{"carry_256", 256, 0x00, 0x01},
+                                         Le16Row{"largest_32767", 32767, 0xFF, 0x7F}),
+                         [](const testing::TestParamInfo<Le16Row>& info) {
+                           return info.param.name;
+                         });
+
+TEST(Le16, HighBitReadsAsNegative) {
+  const uint8_t field[2] = {0x00, 0x80};
+  EXPECT_EQ(GetLE16(field), -32768);
+}
+
+struct SlotSetup {
+  int slot;
+  std::string name;
+  uint8_t code;
+};
+struct CategoryRow {
+  const char* name;
+  std::vector<SlotSetup> slots;
+  uint8_t category;
+  std::string expected;
+};
+
+class CategoryNameRules : public testing::TestWithParam<CategoryRow> {};
+
+TEST_P(CategoryNameRules, FindsNamesByCodeNotPosition) {
+  const CategoryRow& row = GetParam();
+  test::Journal journal;
+  test::FakeOrganizer organizer(journal);
+  for (const SlotSetup& s : row.slots) {
+    organizer.SetCategory(s.slot, s.name, s.code);
+  }
+  test::RecordingMessageSink messages(journal);
+  ViveZir link(organizer.Library(), messages);
+  ASSERT_TRUE(link.OpenLinkSession(1));
+  link.LoadCategoryTable();
+  EXPECT_EQ(link.CategoryName(row.category), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CategoryNameRules,
+    testing::Values(
+        CategoryRow{"code_130_names_category_2", {{5, "Work", 130}}, 2, "Work"},
+        CategoryRow{"no_slot_carries_the_code", {{0, "Work", 130}}, 3, ""},
+        CategoryRow{"empty_name_adds_nothing", {{0, "", 128}, {1, "Home", 129}}, 0, ""},
+        CategoryRow{"same_code_twice_joins_in_slot_order",
+                    {{6, "Later", 128}, {2, "First", 128}},
+                    0,
+                    "FirstLater"},
+        CategoryRow{"number_128_or_more_has_no_code", {{0, "X", 0}}, 128, ""}),
+    [](const testing::TestParamInfo<CategoryRow>& info) { return info.param.name; });
+
+TEST(CategoryName, EmptyBeforeAnyLoadAndClampsLongNames) {
+  test::Journal journal;
+  test::RecordingMessageSink messages(journal);
+  test::FakeOrganizer organizer(journal);
+  ViveZir link(organizer.Library(), messages);
+  for (uint8_t n = 0; n < 8; ++n) {
+    EXPECT_EQ(link.CategoryName(n), "");
+  }
+  organizer.SetCategory(0, "ABCDEFGHIJKLMNOP", 128);
+  organizer.categories[category_record::FirstSlotOffset] = 200;  // length past the 16 bytes
+  link.LoadCategoryTable();
+  EXPECT_EQ(link.CategoryName(0), "ABCDEFGHIJKLMNOP");
+}
+
+TEST(StrNumber, WritesABlankBeforeNonNegativeNumbers) {
+  EXPECT_EQ(StrNumber(0), " 0");
+  EXPECT_EQ(StrNumber(12), " 12");
+  EXPECT_EQ(StrNumber(-9), "-9");
+}
+
+struct ParseRow {
+  const char* name;
+  const char* text;
+  int16_t value;
+};
+class ParseNumber : public testing::TestWithParam<ParseRow> {};
+
+TEST_P(ParseNumber, ReadsStoredNumbers) {
+  EXPECT_EQ(ParseStrNumber(GetParam().text), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ParseNumber,
+                         testing::Values(ParseRow{"stored_port", " 3", 3},
+                                         ParseRow{"no_blank", "7", 7},
+                                         ParseRow{"empty", "", 0},
+                                         ParseRow{"not_a_number", "COM1", 0},
+                                         ParseRow{"fraction_rounds", " 2.6", 3},
+                                         ParseRow{"negative", "-4", -4},
+                                         ParseRow{"hex_is_not_a_number", "0x10", 0},
+                                         ParseRow{"too_large_for_16_bits", "70000", 0}),
+                         [](const testing::TestParamInfo<ParseRow>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace
+}  // namespace orlisk

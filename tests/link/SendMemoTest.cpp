@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "link/ViveZir.h"
+#include "support/FakeOrganizer.h"
+#include "support/RecordingPlatform.h"
+
+namespace orlisk {
+namespace {
+
+struct Upload {
+  test::Journal journal;
+  test::FakeOrganizer organizer{journal};
+  test::RecordingMessageSink messages{journal};
+  ViveZir link{organizer.Library(), messages};
+};
+
+struct SplitRow {
+  const char* name;
+  std::size_t bodyLength;
+  std::vector<std::string> titles;
+  std::vector<std::size_t> lengths;
+};
+
+class SendMemoSplit : public testing::TestWithParam<SplitRow> {};
+
+TEST_P(SendMemoSplit, CutsTheBodyIntoNumberedParts) {
+  const SplitRow& row = GetParam();
+  Upload upload;
+  std::string body(row.bodyLength, 'x');
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    body[i] = static_cast<char>('a' + (i / MemoPartLength) % 26);  // each part its own letter
+  }
+  EXPECT_EQ(upload.link.SendMemo("Trip", body, 5), 0);
+
+  ASSERT_EQ(upload.organizer.memos.size(), row.titles.size());
+  for (std::size_t i = 0; i < row.titles.size(); ++i) {
+    const test::StoredMemo& memo = upload.organizer.memos[i];
+    EXPECT_EQ(memo.title, row.titles[i]);
+    EXPECT_EQ(memo.body.size(), row.lengths[i]);
+    EXPECT_EQ(memo.body, body.substr(i * MemoPartLength, row.lengths[i]));
+    EXPECT_EQ(memo.requestedSize, static_cast<int>(row.lengths[i]) + 25);
+    EXPECT_EQ(memo.category, 5);
+  }
+  EXPECT_TRUE(upload.journal.entries.size() == 2 * row.titles.size());
+}
+
+std::vector<std::string> PartTitles(int n) {
+  std::vector<std::string> titles;
+  for (int i = 1; i <= n; ++i) {
+    titles.push_back("Trip  " + std::to_string(i) + " of " + std::to_string(n));
+  }
+  return titles;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SendMemoSplit,
+    testing::Values(SplitRow{"empty_body_is_one_part", 0, {"Trip"}, {0}},
+                    SplitRow{"exactly_3584_characters", 3584, {"Trip"}, {3584}},
+                    SplitRow{"one_more_makes_two_parts", 3585, PartTitles(2), {3584, 1}},
+                    SplitRow{"40000_characters_make_12_parts",
+                             40000,
+                             PartTitles(12),
+                             {3584, 3584, 3584, 3584, 3584, 3584, 3584, 3584, 3584, 3584, 3584,
+                              576}}),
+    [](const testing::TestParamInfo<SplitRow>& info) { return info.param.name; });
+
+TEST(SendMemo, CutsAPartTitleToTheTitleField) {
+  Upload upload;
+  const std::string title(300, 'T');
+  EXPECT_EQ(upload.link.SendMemo(title, std::string(3585, 'b'), 0), 0);
+  ASSERT_EQ(upload.organizer.memos.size(), 2u);
+  EXPECT_EQ(upload.organizer.memos[0].title, std::string(256, 'T'));
+  EXPECT_EQ(upload.link.SendMemo(std::string(250, 'T'), std::string(3585, 'b'), 0), 0);
+  EXPECT_EQ(upload.organizer.memos[2].title, std::string(250, 'T') + "  1 of");
+}
+
+TEST(SendMemo, LockOnFirstPartStillStoresTheOthers) {
+  Upload upload;
+  upload.organizer.sysInfoRefusals = {0};
+  EXPECT_EQ(upload.link.SendMemo("Trip", std::string(3 * MemoPartLength, 'x'), 0), ResultLocked);
+  ASSERT_EQ(upload.organizer.memos.size(), 2u);
+  EXPECT_EQ(upload.organizer.memos[0].title, "Trip  2 of 3");
+  EXPECT_EQ(upload.organizer.memos[1].title, "Trip  3 of 3");
+}
+
+struct RefusalRow {
+  const char* name;
+  std::deque<int32_t> sysInfo;
+  std::deque<int32_t> putRecord;
+  bool lineDown;
+  int16_t result;
+  std::vector<std::string> messages;
+};
+
+class SendMemoRefusals : public testing::TestWithParam<RefusalRow> {};
+
+// Every part that the organizer did not store is explained: by its message, by the lock, or
+// by the result that tells the caller the memo was not sent.
+TEST_P(SendMemoRefusals, NeverLooksSentWhenAPartWasLost) {
+  const RefusalRow& row = GetParam();
+  Upload upload;
+  upload.organizer.sysInfoRefusals = row.sysInfo;
+  upload.organizer.putRecordRefusals = row.putRecord;
+  upload.organizer.lineDown = row.lineDown;
+  EXPECT_EQ(upload.link.SendMemo("Trip", std::string(2 * MemoPartLength, 'x'), 0), row.result);
+  std::vector<std::string> shown;
+  for (const std::string& entry : upload.journal.entries) {
+    if (entry.rfind("message: ", 0) == 0) {
+      shown.push_back(entry.substr(9));
+    }
+  }
+  EXPECT_EQ(shown, row.messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SendMemoRefusals,
+    testing::Values(
+        RefusalRow{"id_refused_with_message", {4}, {}, false, 0,
+                   {"ID Unavailable because ID table is full"}},
+        RefusalRow{"store_refused_memory_full", {}, {2, 2}, false, 0,
+                   {"Insufficient space in memory", "Insufficient space in memory"}},
+        RefusalRow{"store_refused_locked", {}, {0}, false, ResultLocked, {}},
+        RefusalRow{"store_refused_low_battery", {}, {7}, false, 0,
+                   {"Low battery. Unable to complete operation"}},
+        RefusalRow{"code_without_message", {3}, {}, false, ResultNotSent, {}},
+        RefusalRow{"unknown_code", {}, {8}, false, ResultNotSent, {}},
+        RefusalRow{"line_down", {}, {}, true, ResultNotSent, {}},
+        RefusalRow{"lock_wins_over_lost_part", {0, 3}, {}, false, ResultLocked, {}}),
+    [](const testing::TestParamInfo<RefusalRow>& info) { return info.param.name; });
+
+TEST(SendMemo, AsksForTheReasonOfARefusedStore) {
+  Upload upload;
+  upload.organizer.putRecordRefusals = {6};
+  EXPECT_EQ(upload.link.SendMemo("T", "b", 0), 0);
+  const std::vector<std::string> expected = {
+      "TOPS_GetSysInfo(30, size 26)", "TOPS_PutRecord(1, 100, 0, 'T', 1)",
+      "TOPS_GetUnexpectedResponse()", "message: Object was incorrect size"};
+  EXPECT_EQ(upload.journal.entries, expected);
+}
+
+}  // namespace
+}  // namespace orlisk

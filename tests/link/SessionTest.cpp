@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "link/ViveZir.h"
+#include "support/FakeOrganizer.h"
+#include "support/RecordingPlatform.h"
+
+namespace orlisk {
+namespace {
+
+struct ResponseRow {
+  const char* name;
+  std::optional<int32_t> code;  // none: the library call itself fails
+  int16_t result;
+  const char* message;          // empty: nothing shown
+};
+
+class ReadDeviceResponseTable : public testing::TestWithParam<ResponseRow> {};
+
+TEST_P(ReadDeviceResponseTable, ShowsTheOrganizersWords) {
+  const ResponseRow& row = GetParam();
+  test::Journal journal;
+  test::FakeOrganizer organizer(journal);
+  test::RecordingMessageSink messages(journal);
+  ViveZir link(organizer.Library(), messages);
+  organizer.lastResponse = row.code;
+  EXPECT_EQ(link.ReadDeviceResponse(), row.result);
+  std::vector<std::string> expected = {"TOPS_GetUnexpectedResponse()"};
+  if (*row.message != '\0') {
+    expected.push_back(std::string("message: ") + row.message);
+  }
+  EXPECT_EQ(journal.entries, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ReadDeviceResponseTable,
+    testing::Values(
+        ResponseRow{"code_0_locked", 0, 0, ""},
+        ResponseRow{"code_1", 1, 1, "No Record ID of that type exists"},
+        ResponseRow{"code_2", 2, 2, "Insufficient space in memory"},
+        ResponseRow{"code_3_has_no_message", 3, -1, ""},
+        ResponseRow{"code_4", 4, 4, "ID Unavailable because ID table is full"},
+        ResponseRow{"code_5", 5, 5, "Bad Usage"},
+        ResponseRow{"code_6", 6, 6, "Object was incorrect size"},
+        ResponseRow{"code_7", 7, 7, "Low battery. Unable to complete operation"},
+        ResponseRow{"code_8_unknown", 8, -1, ""},
+        ResponseRow{"negative_code", -3, -1, ""},
+        ResponseRow{"library_call_failed", std::nullopt, -1, ""}),
+    [](const testing::TestParamInfo<ResponseRow>& info) { return info.param.name; });
+
+TEST(OpenLinkSession, HandsPortAndLinkNameToTheLibrary) {
+  test::Journal journal;
+  test::FakeOrganizer organizer(journal);
+  test::RecordingMessageSink messages(journal);
+  ViveZir link(organizer.Library(), messages);
+  EXPECT_EQ(LinkName.size(), 52u);
+  EXPECT_TRUE(link.OpenLinkSession(0));  // port 0 goes to the library unchanged
+  organizer.linkAvailable = false;
+  EXPECT_FALSE(link.OpenLinkSession(3));
+  link.CloseLinkSession();
+  const std::string name = "TI PPP PS/LINK" + std::string(38, ' ');
+  const std::vector<std::string> expected = {"TOPS_BeginSession(0, 1, '" + name + "')",
+                                             "TOPS_BeginSession(3, 1, '" + name + "')",
+                                             "TOPS_EndSession()"};
+  EXPECT_EQ(journal.entries, expected);
+}
+
+TEST(OpenLinkSession, AbsentLibraryFailsQuietly) {
+  const TopsLibrary none;
+  test::Journal journal;
+  test::RecordingMessageSink messages(journal);
+  ViveZir link(none, messages);
+  EXPECT_FALSE(link.OpenLinkSession(1));
+  link.CloseLinkSession();
+  EXPECT_EQ(link.ReadDeviceResponse(), -1);
+  EXPECT_TRUE(journal.entries.empty());
+}
+
+TEST(PasswordBlock, HoldsUpToEightCharactersZeroFilled) {
+  PasswordBlock block{};
+  block.fill(0xEE);
+  ASSERT_TRUE(MakePasswordBlock("", block));
+  EXPECT_EQ(block, PasswordBlock{});
+  ASSERT_TRUE(MakePasswordBlock("abc", block));
+  EXPECT_EQ(block, (PasswordBlock{'a', 'b', 'c', 0, 0, 0, 0, 0}));
+  ASSERT_TRUE(MakePasswordBlock("12345678", block));
+  EXPECT_EQ(block, (PasswordBlock{'1', '2', '3', '4', '5', '6', '7', '8'}));
+  EXPECT_FALSE(MakePasswordBlock("123456789", block));
+}
+
+TEST(UnlockOrganizer, NineCharactersSendNothing) {
+  test::Journal journal;
+  test::FakeOrganizer organizer(journal);
+  test::RecordingMessageSink messages(journal);
+  ViveZir link(organizer.Library(), messages);
+  organizer.password = "12345678";
+  EXPECT_FALSE(link.UnlockOrganizer("123456789"));
+  EXPECT_TRUE(journal.entries.empty());
+  EXPECT_TRUE(link.UnlockOrganizer("12345678"));
+  EXPECT_TRUE(organizer.unlocked);
+  EXPECT_EQ(journal.entries, std::vector<std::string>{"TOPS_PutCommand(0)"});
+}
+
+TEST(UnlockOrganizer, RefusedPasswordAsksForTheReason) {
+  test::Journal journal;
+  test::FakeOrganizer organizer(journal);
+  test::RecordingMessageSink messages(journal);
+  ViveZir link(organizer.Library(), messages);
+  organizer.password = "secret";
+  EXPECT_FALSE(link.UnlockOrganizer("wrong"));
+  const std::vector<std::string> expected = {"TOPS_PutCommand(0)",
+                                             "TOPS_GetUnexpectedResponse()"};
+  EXPECT_EQ(journal.entries, expected);
+}
+
+}  // namespace
+}  // namespace orlisk

@@ -1,0 +1,73 @@
+#pragma once
+#include <map>
+#include <string>
+
+#include "platform/MessageSink.h"
+#include "platform/Pointer.h"
+#include "platform/SettingsStore.h"
+#include "platform/StatusLine.h"
+#include "support/Journal.h"
+
+namespace orlisk::test {
+
+class RecordingMessageSink : public MessageSink {
+ public:
+  explicit RecordingMessageSink(Journal& journal) : journal_(journal) {}
+  void ShowMessage(std::string_view text) override {
+    journal_.Add("message: " + std::string(text));
+  }
+
+ private:
+  Journal& journal_;
+};
+
+class RecordingPointer : public Pointer {
+ public:
+  explicit RecordingPointer(Journal& journal) : journal_(journal) {}
+  void SetBusy() override {
+    busy = true;
+    journal_.Add("pointer: busy");
+  }
+  void SetDefault() override {
+    busy = false;
+    journal_.Add("pointer: default");
+  }
+  bool busy = false;
+
+ private:
+  Journal& journal_;
+};
+
+class RecordingStatusLine : public StatusLine {
+ public:
+  explicit RecordingStatusLine(Journal& journal) : journal_(journal) {}
+  void SetText(std::string_view text) override {
+    this->text = text;
+    journal_.Add("status: '" + std::string(text) + "'");
+  }
+  std::string text;
+
+ private:
+  Journal& journal_;
+};
+
+// Settings in memory, keyed "application/section/key".
+class MemorySettingsStore : public SettingsStore {
+ public:
+  [[nodiscard]] std::string Read(std::string_view application, std::string_view section,
+                                 std::string_view key) const override {
+    const auto it = values.find(Path(application, section, key));
+    return it == values.end() ? std::string() : it->second;
+  }
+  void Write(std::string_view application, std::string_view section, std::string_view key,
+             std::string_view value) override {
+    values[Path(application, section, key)] = std::string(value);
+  }
+  static std::string Path(std::string_view application, std::string_view section,
+                          std::string_view key) {
+    return std::string(application) + "/" + std::string(section) + "/" + std::string(key);
+  }
+  std::map<std::string, std::string> values;
+};
+
+}  // namespace orlisk::test
