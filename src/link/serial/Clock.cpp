@@ -2,6 +2,8 @@
 
 namespace orlisk {
 
-Clock::TimePoint SteadyClock::Now() const { return std::chrono::steady_clock::now(); }
+Clock::TimePoint SteadyClock::Now() const {
+  return std::chrono::steady_clock::now();
+}
 
 }  // namespace orlisk
