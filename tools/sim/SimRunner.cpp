@@ -20,11 +20,6 @@ void RequestStop(int) {
   stopRequested = 1;
 }
 
-struct MaskRestore {
-  sigset_t mask;
-  ~MaskRestore() { sigprocmask(SIG_SETMASK, &mask, nullptr); }
-};
-
 using Clock = LinePacer::Clock;
 
 // The poll timeout up to `when`, rounded up so that the wake-up is never early.
@@ -38,9 +33,7 @@ int MillisUntil(Clock::time_point when, Clock::time_point now) {
 
 }  // namespace
 
-SimRunner::SimRunner(int fd, DeviceLine& line, uint32_t baud) : fd_(fd), line_(line), baud_(baud) {}
-
-int SimRunner::Run() {
+SimRunner::SimRunner(DeviceLine& line, uint32_t baud) : line_(line), baud_(baud) {
   struct sigaction action {};
   action.sa_handler = RequestStop;
   sigemptyset(&action.sa_mask);
@@ -48,13 +41,18 @@ int SimRunner::Run() {
   sigaction(SIGTERM, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
   sigset_t blocked;
-  sigset_t original;
   sigemptyset(&blocked);
   sigaddset(&blocked, SIGINT);
   sigaddset(&blocked, SIGTERM);
-  sigprocmask(SIG_BLOCK, &blocked, &original);
-  const MaskRestore restore{original};
-  sigset_t waiting = original;  // what ppoll lets through: our two signals included
+  sigprocmask(SIG_BLOCK, &blocked, &original_);
+}
+
+SimRunner::~SimRunner() {
+  sigprocmask(SIG_SETMASK, &original_, nullptr);
+}
+
+int SimRunner::Run(int fd) {
+  sigset_t waiting = original_;  // what ppoll lets through: our two signals included
   sigdelset(&waiting, SIGINT);
   sigdelset(&waiting, SIGTERM);
 
@@ -89,7 +87,7 @@ int SimRunner::Run() {
       if (n == 0) {
         break;
       }
-      const ssize_t written = ::write(fd_, buffer.data(), n);
+      const ssize_t written = ::write(fd, buffer.data(), n);
       if (written < 0) {
         if (errno == EAGAIN || errno == EINTR) {
           writeBlocked = true;
@@ -104,7 +102,7 @@ int SimRunner::Run() {
 
     // Wait for bytes, room, the next write slot or the end of a delay.
     const bool mayRead = reading.Allowance(now) > 0;
-    pollfd wait{fd_, static_cast<short>((mayRead ? POLLIN : 0) | (writeBlocked ? POLLOUT : 0)), 0};
+    pollfd wait{fd, static_cast<short>((mayRead ? POLLIN : 0) | (writeBlocked ? POLLOUT : 0)), 0};
     int timeout = -1;
     auto wakeAt = [&](Clock::time_point when) {
       const int ms = MillisUntil(when, now);
@@ -135,7 +133,7 @@ int SimRunner::Run() {
     if (wait.revents & POLLIN) {
       now = Clock::now();
       const std::size_t wanted = std::min(reading.Allowance(now), buffer.size());
-      const ssize_t got = ::read(fd_, buffer.data(), wanted);
+      const ssize_t got = ::read(fd, buffer.data(), wanted);
       if (got > 0) {
         reading.Consume(static_cast<std::size_t>(got), now);
         line_.Receive(std::span(buffer.data(), static_cast<std::size_t>(got)));

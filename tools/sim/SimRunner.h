@@ -3,6 +3,8 @@
 // writes the answers, each direction held to the line rate and every delayed byte held back
 // as the fault schedule says. Runs until SIGINT or SIGTERM.
 
+#include <signal.h>
+
 #include <cstdint>
 #include <string>
 
@@ -12,17 +14,22 @@ namespace orlisk::sim {
 
 class SimRunner {
  public:
-  SimRunner(int fd, DeviceLine& line, uint32_t baud);
+  // From here on SIGINT and SIGTERM are held back and only let through while Run waits, so a
+  // signal always ends the loop cleanly, also one that came before Run started.
+  SimRunner(DeviceLine& line, uint32_t baud);
+  SimRunner(const SimRunner&) = delete;
+  SimRunner& operator=(const SimRunner&) = delete;
+  ~SimRunner();
 
-  // Blocks SIGINT and SIGTERM outside its wait, so a signal always ends the loop cleanly.
-  // Returns the exit status: 0 after a signal, 1 when the line failed (error says why).
-  [[nodiscard]] int Run();
+  // Serves the line on fd. Returns the exit status: 0 after a signal, 1 when the line failed
+  // (Error says why).
+  [[nodiscard]] int Run(int fd);
   [[nodiscard]] const std::string& Error() const { return error_; }
 
  private:
-  int fd_;
   DeviceLine& line_;
   uint32_t baud_;
+  sigset_t original_;
   std::string error_;
 };
 

@@ -72,15 +72,15 @@ int main(int argc, char** argv) {
     }
   }
 
+  OrganizerDevice device(store, options.conditions, Say);
+  DeviceLine line(device, options.faults);
+  SimRunner runner(line, options.baud);  // signals held from here, so the link is removed
   PtyLink link;
   if (const auto problem = link.Open(options.linkPath)) {
     return Fail(*problem);
   }
-  OrganizerDevice device(store, options.conditions, Say);
-  DeviceLine line(device, options.faults);
-  SimRunner runner(link.Master(), line, options.baud);
   Say("ready on " + options.linkPath);
-  const int status = runner.Run();
+  const int status = runner.Run(link.Master());
   link.RemoveLink();
   if (status != 0) {
     return Fail(runner.Error());

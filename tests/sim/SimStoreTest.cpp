@@ -1,0 +1,144 @@
+// The store file: what survives a restart, and what is refused as not a store.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "DeviceHarness.h"
+
+namespace orlisk::sim {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StoreFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ =
+        fs::temp_directory_path() / ("orlisk-sim-" + std::to_string(::getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  [[nodiscard]] std::string Path() const { return (folder_ / "memos.store").string(); }
+  void WriteBytes(const std::vector<uint8_t>& bytes) const {
+    std::ofstream(Path(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(StoreFile, MissingFileIsAFreshOrganizer) {
+  SimStore store(Path());
+  EXPECT_FALSE(store.Load());
+  EXPECT_EQ(store.State(), FreshState());
+  EXPECT_EQ(store.State().categories[0], "Unfiled");
+}
+
+TEST_F(StoreFile, WhatTheDeviceDidSurvivesAReopen) {
+  StoreState before;
+  {
+    DeviceHarness h({}, Path());
+    ASSERT_FALSE(h.store.Load());
+    ASSERT_TRUE(h.Begin());
+    const auto kept = h.StoreMemo("Kept \xE9", "body\nline", 3);
+    const auto gone = h.StoreMemo("Gone", "x");
+    ASSERT_TRUE(kept && gone);
+    ASSERT_TRUE(h.Call(Mark({{*gone, MarkedState}})));
+    ASSERT_TRUE(h.Call(Grant(40)));  // granted, not yet used
+    before = h.store.State();
+  }
+  SimStore reopened(Path());
+  ASSERT_FALSE(reopened.Load());
+  EXPECT_EQ(reopened.State(), before);
+  EXPECT_EQ(reopened.State().memos.size(), 1u);
+  EXPECT_EQ(reopened.State().tombstones.size(), 1u);
+  EXPECT_EQ(reopened.State().grants.size(), 2u);  // the kept memo's and the unused one
+  EXPECT_FALSE(fs::exists(Path() + ".tmp"));
+  EXPECT_EQ(ListStore(reopened.State()), "1\t3\tKept \xC3\xA9\t9\n");
+}
+
+TEST_F(StoreFile, UnwritableStoreRefusesWithNoMemoryAndKeepsTheState) {
+  DeviceHarness h({}, (folder_ / "no such folder" / "memos.store").string());
+  ASSERT_TRUE(h.Begin());
+  const auto granted = h.Call(Grant(0));
+  ASSERT_TRUE(granted);
+  EXPECT_EQ(granted->responseCode, code::NoMemory);
+  EXPECT_EQ(h.store.State(), FreshState());
+}
+
+struct CorruptRow {
+  const char* name;
+  std::vector<uint8_t> (*damage)(std::vector<uint8_t>);
+  const char* says;
+};
+
+class CorruptStore : public StoreFile, public testing::WithParamInterface<CorruptRow> {};
+
+TEST_P(CorruptStore, IsRefusedWithAReason) {
+  StoreState state = FreshState();
+  state.memos[1] = StoredMemo{2, 0, "title", "body"};
+  state.nextRecordId = 2;
+  WriteBytes(GetParam().damage(SerializeStore(state)));
+  SimStore store(Path());
+  const auto problem = store.Load();
+  ASSERT_TRUE(problem.has_value());
+  EXPECT_NE(problem->find(GetParam().says), std::string::npos) << *problem;
+  EXPECT_EQ(store.State(), FreshState());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CorruptStore,
+                         testing::Values(CorruptRow{"empty file",
+                                                    [](std::vector<uint8_t>) {
+                                                      return std::vector<uint8_t>{};
+                                                    },
+                                                    "bad header"},
+                                         CorruptRow{"truncated",
+                                                    [](std::vector<uint8_t> b) {
+                                                      b.resize(b.size() - 7);
+                                                      return b;
+                                                    },
+                                                    "check failed"},
+                                         CorruptRow{"one bit flipped",
+                                                    [](std::vector<uint8_t> b) {
+                                                      b[b.size() / 2] ^= 0x10;
+                                                      return b;
+                                                    },
+                                                    "check failed"},
+                                         CorruptRow{"byte appended",
+                                                    [](std::vector<uint8_t> b) {
+                                                      b.push_back(0);
+                                                      return b;
+                                                    },
+                                                    "check failed"},
+                                         CorruptRow{"other file type",
+                                                    [](std::vector<uint8_t> b) {
+                                                      b[0] = 'X';
+                                                      return b;
+                                                    },
+                                                    "bad header"},
+                                         CorruptRow{"newer version",
+                                                    [](std::vector<uint8_t> b) {
+                                                      b[8] = 2;
+                                                      return b;
+                                                    },
+                                                    "version 2"}),
+                         [](const auto& info) { return TestName(info.param.name); });
+
+TEST(StoreBytes, ConsistentCheckButImpossibleContentIsRefused) {
+  StoreState state = FreshState();
+  state.memos[5] = StoredMemo{0, 0, "t", ""};
+  state.nextRecordId = 3;  // a memo id that was never granted
+  std::string why;
+  EXPECT_FALSE(ParseStore(SerializeStore(state), why).has_value());
+  EXPECT_NE(why.find("inconsistent"), std::string::npos) << why;
+}
+
+}  // namespace
+}  // namespace orlisk::sim
