@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <limits>
 
 #include "app/Fonts.h"
@@ -103,7 +104,10 @@ void NewMemoFrm::RefillCategoryList() {
 }
 
 void NewMemoFrm::Clear() {
-  memo_->clear();
+  // QPlainTextEdit reports a change even when an empty body is cleared; the body did not change.
+  if (!memo_->document()->isEmpty()) {
+    memo_->clear();
+  }
   title_->clear();
 }
 

@@ -1,0 +1,74 @@
+#pragma once
+// The real main window over recording fakes and an in-memory organizer.
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStringList>
+#include <memory>
+
+#include "app/NewMemoFrm.h"
+#include "app/OrliskMain.h"
+#include "support/FakeOrganizer.h"
+#include "support/RecordingPlatform.h"
+
+namespace orlisk::test {
+
+struct AppFixture {
+  Journal journal;
+  RecordingMessageSink messages{journal};
+  RecordingPointer pointer{journal};
+  RecordingStatusLine status{journal};
+  MemorySettingsStore settings;
+  FakeOrganizer organizer{journal};
+  ViveZir link{organizer.Library(), messages};
+  std::unique_ptr<OrliskMain> window;
+
+  explicit AppFixture(const char* comPort = " 1") {
+    if (comPort != nullptr) {
+      settings.Write("Orlisk", "Configuration", "ComPort", comPort);
+    }
+  }
+
+  // Builds the window and runs its start-up; the journal then starts empty.
+  OrliskMain& Start() {
+    window = std::make_unique<OrliskMain>(AppServices{messages, pointer, status, settings, link});
+    window->Load();
+    journal.Clear();
+    return *window;
+  }
+
+  template <typename T>
+  T* Find(const char* name) const {
+    return window->findChild<T*>(QLatin1String(name));
+  }
+  void Click(const char* button) { Find<QPushButton>(button)->click(); }
+  void SetTitle(const QString& text) { Find<QLineEdit>("Title")->setText(text); }
+  void SetBody(const QString& text) { Find<QPlainTextEdit>("Memo")->setPlainText(text); }
+
+  QStringList Entries() const {
+    QStringList list;
+    for (const std::string& e : journal.entries) {
+      list << QString::fromStdString(e);
+    }
+    return list;
+  }
+
+  QStringList CategoryItems() const {
+    QStringList items;
+    auto* combo = Find<QComboBox>("CatCombo");
+    for (int i = 0; i < combo->count(); ++i) {
+      items << combo->itemText(i);
+    }
+    return items;
+  }
+};
+
+inline QString BeginCall(int port) {
+  return QStringLiteral("TOPS_BeginSession(%1, 1, 'TI PPP PS/LINK%2')")
+      .arg(port)
+      .arg(QString(38, QLatin1Char(' ')));
+}
+
+}  // namespace orlisk::test
