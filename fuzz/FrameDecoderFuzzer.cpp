@@ -1,0 +1,11 @@
+// libFuzzer target: a mode byte and a byte stream from the line; asserts the invariants of
+// fuzz/WireInvariants.h.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/WireInvariants.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  orlisk::wire::AbortIfBroken(orlisk::wire::CheckFrameDecoderInput({data, size}));
+  return 0;
+}

@@ -1,0 +1,11 @@
+// libFuzzer target: an op byte and a response payload, as the client sees them; asserts the
+// invariants of fuzz/WireInvariants.h.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/WireInvariants.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  orlisk::wire::AbortIfBroken(orlisk::wire::CheckResponseParser({data, size}));
+  return 0;
+}

@@ -1,0 +1,46 @@
+#!/bin/sh
+# Builds the wire codec's libFuzzer targets with clang and runs each for a short, fixed time,
+# starting from the committed seed corpus. Exits non-zero when a target crashes or an invariant
+# breaks. Installs nothing: needs clang and libclang-rt-14-dev.
+#
+#   scripts/fuzz.sh                 20 seconds a target, build in build-fuzz
+#   FUZZ_SECONDS=300 scripts/fuzz.sh
+#   FUZZ_BUILD_DIR=/tmp/bf scripts/fuzz.sh
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
+seconds=${FUZZ_SECONDS:-20}
+
+for tool in clang clang++ cmake ninja; do
+  command -v "$tool" >/dev/null || { echo "fuzz.sh: $tool not found" >&2; exit 2; }
+done
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DORLISK_FUZZ=ON \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" --target fuzz_frame_decoder fuzz_request_parser fuzz_response_parser
+
+# New inputs go to a scratch folder so the committed corpus stays as it is; crash inputs are
+# kept under the build folder to reproduce with: build-fuzz/fuzz/fuzz_<target> <file>
+artifacts="$build/fuzz-artifacts"
+mkdir -p "$artifacts"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+status=0
+for target in frame_decoder request_parser response_parser; do
+  # The decoder needs room for an oversize frame; a payload is at most 4096 bytes.
+  case $target in
+    frame_decoder) max_len=12000 ;;
+    *) max_len=4200 ;;
+  esac
+  mkdir -p "$scratch/$target"
+  echo "== fuzz_$target for ${seconds}s"
+  if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len="$max_len" \
+      -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
+      "$scratch/$target" "$root/fuzz/corpus/$target"; then
+    echo "fuzz.sh: fuzz_$target failed; inputs in $artifacts" >&2
+    status=1
+  fi
+done
+exit $status
