@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   // Write the store at once, so that it exists (and --list works) before the first memo.
-  if (!options.storePath.empty() && (options.categories || !Exists(options.storePath))) {
+  if (options.categories || (!options.storePath.empty() && !Exists(options.storePath))) {
     StoreState next = store.State();
     if (options.categories) {
       next.categories = *options.categories;
