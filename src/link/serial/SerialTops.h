@@ -18,8 +18,8 @@
 // Blocking. Each call blocks the calling thread until the answer is in or the call gives up.
 // A byte takes 10 bits at the configured baud (8N1). One attempt waits 100 ms plus 1.5 x the
 // wire time of the request frame and the largest answer its op can bring (at 115200 baud
-// about 107 ms for the small calls, 609 ms for a full PutRecord, 507 ms for GetTags and
-// 1.18 s for GetRecord). A call makes at most 4 attempts, re-sending the same frame, and never
+// about 107 ms for the small calls, 608 ms for a full PutRecord, 506 ms for GetTags and
+// 1.17 s for GetRecord). A call makes at most 4 attempts, re-sending the same frame, and never
 // takes longer than 4.5 s. Exceptions:
 //
 // TOPS_BeginSession(port, mode, linkName)
