@@ -102,12 +102,23 @@ std::vector<DecoderRow> DecoderRows() {
 INSTANTIATE_TEST_SUITE_P(Rows, FrameDecoding, testing::ValuesIn(DecoderRows()),
                          [](const auto& info) { return TestName(info.param.name); });
 
-TEST(FrameEncoding, LaysOutHeaderPayloadAndCheck) {
-  // The worked example of docs/link-protocol.md: GetRecord of the category record, session
-  // 0x5A17C0DE, sequence 1.
-  const Bytes payload = FromHex("04 80 00 00 01 00 00 00");
-  EXPECT_EQ(ToHex(EncodeFrame({0x5A17C0DE, 1, 0x06}, payload)),
-            "7E DE C0 17 5A 01 00 06 04 80 00 00 01 00 00 00 2B 73 1A 96 7E");
+TEST(FrameEncoding, GivesTheBytesOfTheWorkedExample) {
+  // docs/link-protocol.md, section 8: a record-ID request, its grant of ID 0x7E (escaped),
+  // and a refusal for low battery.
+  const Header request{0x5A17C0DE, 1, 0x04};
+  const Header response{0x5A17C0DE, 1, 0x84};
+  Response granted;
+  granted.recordId = 0x7E;
+  Response lowBattery;
+  lowBattery.refused = true;
+  lowBattery.responseCode = 7;
+  EXPECT_EQ(ToHex(EncodeFrame(request, EncodeRequest(GetSysInfoRequest{RecordIdInfoCode,
+                                                                       MakeRecordIdRequest(12)}))),
+            "7E DE C0 17 5A 01 00 04 1E 00 00 00 25 00 01 00 91 ED 75 65 7E");
+  EXPECT_EQ(ToHex(EncodeFrame(response, EncodeResponse(Op::GetSysInfo, granted))),
+            "7E DE C0 17 5A 01 00 84 00 7D 5E 00 00 00 D6 CA D7 65 7E");
+  EXPECT_EQ(ToHex(EncodeFrame(response, EncodeResponse(Op::GetSysInfo, lowBattery))),
+            "7E DE C0 17 5A 01 00 84 01 07 00 00 00 75 96 20 E3 7E");
 }
 
 TEST(FrameEncoding, EscapesOnlyFlagAndEscapeBytes) {
