@@ -1,6 +1,7 @@
 #include "platform/QtSettingsStore.h"
 
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace orlisk {
 namespace {
@@ -13,19 +14,24 @@ QString KeyPath(std::string_view section, std::string_view key) {
   return FromUtf8(section) + QLatin1Char('/') + FromUtf8(key);
 }
 
+// <config folder>/<application>/<application>.conf, in INI format (Qt names INI files .ini).
+QString FileFor(std::string_view application) {
+  const QString app = FromUtf8(application);
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
+         app + QLatin1Char('/') + app + QStringLiteral(".conf");
+}
+
 }  // namespace
 
 std::string QtSettingsStore::Read(std::string_view application, std::string_view section,
                                   std::string_view key) const {
-  const QString app = FromUtf8(application);
-  const QSettings settings(QSettings::IniFormat, QSettings::UserScope, app, app);
+  const QSettings settings(FileFor(application), QSettings::IniFormat);
   return settings.value(KeyPath(section, key)).toString().toStdString();
 }
 
 void QtSettingsStore::Write(std::string_view application, std::string_view section,
                             std::string_view key, std::string_view value) {
-  const QString app = FromUtf8(application);
-  QSettings settings(QSettings::IniFormat, QSettings::UserScope, app, app);
+  QSettings settings(FileFor(application), QSettings::IniFormat);
   settings.setValue(KeyPath(section, key), FromUtf8(value));
   settings.sync();
 }

@@ -1,0 +1,33 @@
+#include "app/OrliskProgram.h"
+
+#include <QStatusBar>
+
+namespace orlisk {
+namespace {
+
+SerialOptions LinkOptions(const SettingsStore& settings) {
+  SerialOptions options;
+  // Read at every session, so a changed Ports/COMn takes effect without a restart.
+  options.configuredDevice = [&settings](int port) {
+    return settings.Read(SettingsApplication, "Ports", "COM" + std::to_string(port));
+  };
+  return options;
+}
+
+}  // namespace
+
+OrliskProgram::OrliskProgram()
+    : serial_(LinkOptions(settings_)),
+      link_(serial_.Library(), messages_),
+      window_(std::make_unique<OrliskMain>(
+          AppServices{messages_, pointer_, status_, settings_, link_})) {
+  messages_.Attach(window_.get());
+  status_.Attach(window_->statusBar());
+}
+
+void OrliskProgram::Start() {
+  window_->Load();
+  window_->show();
+}
+
+}  // namespace orlisk

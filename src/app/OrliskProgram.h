@@ -1,0 +1,34 @@
+#pragma once
+#include <memory>
+
+#include "app/OrliskMain.h"
+#include "link/ViveZir.h"
+#include "link/serial/SerialTops.h"
+#include "platform/QtMessageSink.h"
+#include "platform/QtPointer.h"
+#include "platform/QtSettingsStore.h"
+#include "platform/QtStatusLine.h"
+
+namespace orlisk {
+
+// The whole program wired together: the Qt platform, the serial link to the organizer and
+// the main window. Needs a QApplication.
+class OrliskProgram {
+ public:
+  OrliskProgram();
+
+  // Runs the window's start-up and shows it.
+  void Start();
+  OrliskMain& window() { return *window_; }
+
+ private:
+  QtSettingsStore settings_;
+  QtMessageSink messages_;
+  QtPointer pointer_;
+  QtStatusLine status_;
+  SerialTops serial_;
+  ViveZir link_;
+  std::unique_ptr<OrliskMain> window_;
+};
+
+}  // namespace orlisk
