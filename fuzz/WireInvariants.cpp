@@ -1,6 +1,7 @@
 #include "fuzz/WireInvariants.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -11,15 +12,23 @@
 namespace orlisk::wire {
 namespace {
 
-// A bitwise CRC-32C, deliberately not the codec's table, so a wrong table cannot agree with
-// itself.
-uint32_t SlowCrc32c(std::span<const uint8_t> bytes) {
+// A CRC-32C of its own, not the codec's, so that a wrong codec cannot agree with itself. The
+// table is built bit by bit once; a bitwise loop per byte would slow the fuzzer down tenfold.
+uint32_t RefCrc32c(std::span<const uint8_t> bytes) {
+  static const std::array<uint32_t, 256> table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t n = 0; n < 256; ++n) {
+      uint32_t c = n;
+      for (int k = 0; k < 8; ++k) {
+        c = (c >> 1) ^ (0x82F63B78u & (0u - (c & 1)));
+      }
+      t[n] = c;
+    }
+    return t;
+  }();
   uint32_t crc = 0xFFFFFFFFu;
   for (uint8_t b : bytes) {
-    crc ^= b;
-    for (int k = 0; k < 8; ++k) {
-      crc = (crc & 1) ? (crc >> 1) ^ 0x82F63B78u : crc >> 1;
-    }
+    crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
   }
   return ~crc;
 }
@@ -60,7 +69,7 @@ Expected Judge(std::span<const uint8_t> segment) {
     return out;
   }
   const std::size_t n = content.size() - CheckSize;
-  if (SlowCrc32c(std::span(content).first(n)) != Le32(content.data() + n)) {
+  if (RefCrc32c(std::span(content).first(n)) != Le32(content.data() + n)) {
     return out;
   }
   Frame frame;
@@ -89,7 +98,7 @@ std::string CheckDelivered(const Frame& frame, const Expected& expected) {
   covered.insert(covered.end(), frame.payload.begin(), frame.payload.end());
   if (covered.size() + CheckSize != expected.content.size() ||
       !std::equal(covered.begin(), covered.end(), expected.content.begin()) ||
-      SlowCrc32c(covered) != Le32(expected.content.data() + covered.size())) {
+      RefCrc32c(covered) != Le32(expected.content.data() + covered.size())) {
     return "delivered a frame whose check does not pass";
   }
   const std::vector<uint8_t> again = EncodeFrame(frame.header, frame.payload);
@@ -165,7 +174,7 @@ std::vector<uint8_t> SealFrames(std::span<const uint8_t> stream) {
                             tokenStarts.back() == segment.size() - 1;
     if (values.size() >= HeaderSize + CheckSize && !loneEscape) {
       const std::size_t n = values.size() - CheckSize;
-      const uint32_t check = SlowCrc32c(std::span(values).first(n));
+      const uint32_t check = RefCrc32c(std::span(values).first(n));
       out.insert(out.end(), segment.begin(), segment.begin() + tokenStarts[n]);
       for (int k = 0; k < 4; ++k) {
         const auto b = static_cast<uint8_t>(check >> (8 * k));
