@@ -12,8 +12,7 @@
 namespace orlisk::wire {
 namespace {
 
-// A CRC-32C of its own, not the codec's, so that a wrong codec cannot agree with itself. The
-// table is built bit by bit once; a bitwise loop per byte would slow the fuzzer down tenfold.
+// A CRC-32C of its own, not the codec's, so that a wrong codec cannot agree with itself.
 uint32_t RefCrc32c(std::span<const uint8_t> bytes) {
   static const std::array<uint32_t, 256> table = [] {
     std::array<uint32_t, 256> t{};

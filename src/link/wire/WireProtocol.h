@@ -152,6 +152,8 @@ using Request = std::variant<BeginRequest, EndRequest, PutCommandRequest, GetSys
                              PutRecordRequest, GetRecordRequest, GetTagsRequest, PutTagsRequest>;
 
 [[nodiscard]] Op OpOf(const Request& request);
+// Encoders never exceed MaxPayload: they send at most 64 link-name bytes and 256 tags, and cut
+// a memo that would not fit (title kept first).
 [[nodiscard]] std::vector<uint8_t> EncodeRequest(const Request& request);
 // nullopt for an unknown op or a payload that does not parse exactly.
 [[nodiscard]] std::optional<Request> ParseRequest(uint8_t op, std::span<const uint8_t> payload);
@@ -171,6 +173,8 @@ struct Response {
   bool operator==(const Response&) const = default;
 };
 [[nodiscard]] std::vector<uint8_t> EncodeResponse(Op op, const Response& response);
+// nullopt for an unknown op, an outcome other than done or refused, a GetRecord of a type
+// other than memo or categories, more than 256 tags, or a payload that does not parse exactly.
 [[nodiscard]] std::optional<Response> ParseResponse(Op op, std::span<const uint8_t> payload);
 
 }  // namespace orlisk::wire
