@@ -7,7 +7,9 @@
 namespace orlisk {
 
 std::string StrNumber(int64_t value) {
-  return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+  std::string text = value < 0 ? std::string() : std::string(1, ' ');
+  text += std::to_string(value);
+  return text;
 }
 
 int16_t ParseStrNumber(std::string_view text) {

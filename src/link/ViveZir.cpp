@@ -118,8 +118,10 @@ int16_t ViveZir::SendMemo(std::string_view title, std::string_view body, int16_t
   for (std::size_t i = 1; i <= parts; ++i) {
     std::string partTitle(title);
     if (parts > 1) {
-      partTitle += " " + StrNumber(static_cast<int64_t>(i)) + " of" +
-                   StrNumber(static_cast<int64_t>(parts));
+      partTitle += ' ';
+      partTitle += StrNumber(static_cast<int64_t>(i));
+      partTitle += " of";
+      partTitle += StrNumber(static_cast<int64_t>(parts));
     }
     // The title field holds 256 bytes and nothing upstream limits a title.
     partTitle.resize(std::min(partTitle.size(), mr::TitleCapacity));

@@ -1,6 +1,7 @@
 #include "link/wire/WireProtocol.h"
 
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 
 namespace orlisk::wire {
@@ -41,8 +42,13 @@ class Writer {
   void I16(int16_t v) { U16(static_cast<uint16_t>(v)); }
   void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
   void Bytes(const void* data, std::size_t n) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    bytes_.insert(bytes_.end(), p, p + n);
+    if (n == 0) {
+      return;
+    }
+    // resize + memcpy rather than insert: g++ 12 warns falsely about insert of a range here.
+    const std::size_t old = bytes_.size();
+    bytes_.resize(old + n);
+    std::memcpy(bytes_.data() + old, data, n);
   }
   [[nodiscard]] std::size_t Size() const { return bytes_.size(); }
   std::vector<uint8_t> Take() { return std::move(bytes_); }

@@ -1,0 +1,242 @@
+// The link over a bad line: a noisy one, one that goes dead in the middle of an upload, and
+// one with nobody at the other end. Times here are bounds the link promises, not timings.
+
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "LinkFixture.h"
+#include "link/StrNumber.h"
+
+namespace orlisk::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Wall = std::chrono::steady_clock;
+
+// A call gives up within 4.5 s and then marks the session dead, so one part never takes
+// longer than this.
+constexpr auto PartBound = 5s;
+// Nothing answering: TOPS_BeginSession fails within this.
+constexpr auto BeginBound = 1500ms;
+// A call in a dead session does not touch the line.
+constexpr auto DeadCallBound = 250ms;
+
+std::vector<std::string> PartTitles(const std::string& title, std::size_t bodyLength) {
+  const std::size_t parts = std::max<std::size_t>(1, (bodyLength + MemoPartLength - 1) /
+                                                         MemoPartLength);
+  if (parts == 1) {
+    return {title};
+  }
+  std::vector<std::string> titles;
+  for (std::size_t i = 1; i <= parts; ++i) {
+    titles.push_back(title + " " + StrNumber(static_cast<int64_t>(i)) + " of" +
+                     StrNumber(static_cast<int64_t>(parts)));
+  }
+  return titles;
+}
+
+// The expected body of every part title, for checking what the store holds.
+void AddParts(const std::string& title, const std::string& body,
+              std::map<std::string, std::string>& into) {
+  const std::vector<std::string> titles = PartTitles(title, body.size());
+  for (std::size_t i = 0; i < titles.size(); ++i) {
+    into[titles[i]] = body.substr(i * MemoPartLength, MemoPartLength);
+  }
+}
+
+class FaultyLine : public LinkFixture {
+ protected:
+  // Restarts the simulator on the same store without faults and reads back every listed memo,
+  // checking it against the body its title was sent with.
+  void ExpectStoredIntact(const std::vector<ListedMemo>& listed,
+                          const std::map<std::string, std::string>& expected) {
+    StartSimulator();
+    ASSERT_TRUE(link_.OpenLinkSession(SimPort));
+    for (const ListedMemo& memo : listed) {
+      SCOPED_TRACE(memo.title);
+      const auto want = expected.find(memo.title);
+      ASSERT_NE(want, expected.end()) << "a memo nobody sent";
+      const std::optional<MemoRecord> record = ReadMemo(memo.recordId);
+      ASSERT_TRUE(record.has_value());
+      EXPECT_EQ(TitleOf(*record), memo.title);
+      EXPECT_EQ(BodyOf(*record), want->second);
+    }
+    link_.CloseLinkSession();
+  }
+};
+
+// ---- A noisy line -----------------------------------------------------------------------------
+
+class NoisyLineTest : public FaultyLine, public testing::WithParamInterface<int> {};
+
+constexpr int SendsPerSeed = 50;
+
+struct Send {
+  std::string title;
+  std::string body;
+  bool opened = false;
+  int16_t result = 0;
+  std::size_t messages = 0;
+  [[nodiscard]] bool ReportedSuccess() const { return opened && result == 0 && messages == 0; }
+};
+
+// Short memos with a unique title each, some carrying the bytes the framing escapes, and one
+// of several parts.
+Send MakeSend(int seed, int k) {
+  Send send;
+  send.title = "s" + std::to_string(seed) + " m" + std::to_string(k);
+  send.body = "body " + std::to_string(k * 37 % 101) + (k % 3 == 0 ? " ~}~ \x7E\x7D" : "") +
+              std::string(static_cast<std::size_t>(k % 7) * 3, 'a' + static_cast<char>(k % 26));
+  if (k == SendsPerSeed / 2) {
+    send.body = std::string(MemoPartLength, 'p') + send.body;
+  }
+  return send;
+}
+
+// With 1 % of the bytes in both directions corrupted and 1 % of the organizer's frames lost,
+// no memo part is lost silently and none is stored twice.
+TEST_P(NoisyLineTest, EveryPartIsStoredOnceOrItsFailureReported) {
+  const int seed = GetParam();
+  StartSimulator({"--seed", std::to_string(seed), "--flip-rate", "0.01", "--drop-rate", "0.01"});
+
+  std::vector<Send> sends;
+  std::map<std::string, std::string> expected;
+  for (int k = 0; k < SendsPerSeed; ++k) {
+    Send send = MakeSend(seed, k);
+    SCOPED_TRACE(send.title);
+    AddParts(send.title, send.body, expected);
+    const std::size_t shownBefore = Messages().size();
+
+    const auto opening = Wall::now();
+    send.opened = link_.OpenLinkSession(SimPort);
+    EXPECT_LT(Wall::now() - opening, BeginBound);
+    if (send.opened) {
+      const auto start = Wall::now();
+      send.result = link_.SendMemo(send.title, send.body, static_cast<int16_t>(k % 8));
+      const auto parts = PartTitles(send.title, send.body.size()).size();
+      EXPECT_LT(Wall::now() - start, PartBound * parts);
+    }
+    link_.CloseLinkSession();
+    send.messages = Messages().size() - shownBefore;
+    sends.push_back(std::move(send));
+  }
+  EXPECT_EQ(StopSimulator(), 0);
+
+  const std::vector<ListedMemo> listed = ListedMemos();
+  std::map<std::string, int> copies;
+  for (const ListedMemo& memo : listed) {
+    ++copies[memo.title];
+  }
+  for (const auto& [title, count] : copies) {
+    EXPECT_EQ(count, 1) << title << " stored " << count << " times";
+  }
+  int succeeded = 0;
+  for (const Send& send : sends) {
+    if (!send.ReportedSuccess()) {
+      continue;
+    }
+    ++succeeded;
+    for (const std::string& part : PartTitles(send.title, send.body.size())) {
+      EXPECT_EQ(copies.count(part), 1u) << part << " reported sent but not stored";
+    }
+  }
+  // A line this noisy still carries most short memos; a link that never got one through
+  // would pass the checks above without showing anything.
+  EXPECT_GE(succeeded, SendsPerSeed / 4);
+  RecordProperty("reported_sent", succeeded);
+  RecordProperty("stored_parts", static_cast<int>(listed.size()));
+
+  ExpectStoredIntact(listed, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, NoisyLineTest, testing::Values(3, 17, 29, 41),
+                         [](const auto& info) { return "seed_" + std::to_string(info.param); });
+
+// ---- A line that goes dead --------------------------------------------------------------------
+
+struct CutRow {
+  std::string name;
+  int framesAnswered;  // Begin, then an ID request and a store per part
+  std::size_t partsStored;
+};
+
+void PrintTo(const CutRow& row, std::ostream* out) { *out << row.name; }
+
+class DisconnectTest : public FaultyLine, public testing::WithParamInterface<CutRow> {};
+
+TEST_P(DisconnectTest, UploadFailsWithinTheBoundAndKeepsWhatWasStored) {
+  const CutRow& row = GetParam();
+  std::string body;
+  for (char part = 'a'; part < 'e'; ++part) {
+    body += std::string(MemoPartLength, part);
+  }
+  body += "the rest";
+  const std::vector<std::string> titles = PartTitles("Cut", body.size());
+  ASSERT_EQ(titles.size(), 5u);
+
+  StartSimulator({"--disconnect-after", std::to_string(row.framesAnswered)});
+  ASSERT_TRUE(link_.OpenLinkSession(SimPort));
+  auto start = Wall::now();
+  EXPECT_EQ(link_.SendMemo("Cut", body, 4), ResultNotSent);
+  // Only the first unanswered call waits; the session is dead after it.
+  EXPECT_LT(Wall::now() - start, PartBound);
+
+  start = Wall::now();
+  EXPECT_EQ(link_.SendMemo("Later", "body", 4), ResultNotSent);
+  EXPECT_LT(Wall::now() - start, DeadCallBound);
+  link_.CloseLinkSession();
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(StopSimulator(), 0);
+
+  const std::vector<ListedMemo> listed = ListedMemos();
+  ASSERT_EQ(listed.size(), row.partsStored);
+  for (std::size_t i = 0; i < row.partsStored; ++i) {
+    EXPECT_EQ(listed[i].title, titles[i]);
+  }
+  std::map<std::string, std::string> expected;
+  AddParts("Cut", body, expected);
+  ExpectStoredIntact(listed, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, DisconnectTest,
+                         testing::Values(CutRow{"before_an_id_request", 5, 2},
+                                         CutRow{"before_a_store", 4, 1},
+                                         CutRow{"right_after_begin", 1, 0}),
+                         [](const auto& info) { return info.param.name; });
+
+// ---- Nobody at the other end ------------------------------------------------------------------
+
+TEST(NoOrganizerTest, BeginFailsWithinTheBound) {
+  int master = -1;
+  int slave = -1;
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    GTEST_SKIP() << "needs pseudo-terminals (/dev/ptmx with devpts mounted)";
+  }
+  const std::string path = ::ttyname(slave);
+  {
+    SerialTops tops({115200, [&path](int port) { return port == 1 ? path : std::string(); }});
+    Journal journal;
+    RecordingMessageSink messages(journal);
+    ViveZir link(tops.Library(), messages);
+
+    const auto start = Wall::now();
+    EXPECT_FALSE(link.OpenLinkSession(SimPort));
+    EXPECT_LT(Wall::now() - start, BeginBound);
+    EXPECT_EQ(link.SendMemo("Nobody", "there", 0), ResultNotSent);
+    link.CloseLinkSession();
+    EXPECT_TRUE(journal.entries.empty());
+  }
+  ::close(master);
+  ::close(slave);
+}
+
+}  // namespace
+}  // namespace orlisk::test

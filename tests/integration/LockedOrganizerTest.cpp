@@ -1,0 +1,51 @@
+// A password-locked organizer: nothing is stored until the right password came in this
+// session, and a new session locks it again.
+
+#include <gtest/gtest.h>
+
+#include "LinkFixture.h"
+
+namespace orlisk::test {
+namespace {
+
+constexpr std::string_view Password = "k3y\xE9";  // the simulator's setting, 4 bytes
+
+class LockedOrganizerTest : public LinkFixture {
+ protected:
+  void SetUp() override {
+    LinkFixture::SetUp();
+    if (!IsSkipped()) {
+      // The simulator takes its password as UTF-8 and keeps the Windows-1252 bytes.
+      StartSimulator({"--password", Cp1252ToUtf8(Password)});
+    }
+  }
+};
+
+TEST_F(LockedOrganizerTest, SendReportsTheLockAndStoresNothing) {
+  ASSERT_TRUE(link_.OpenLinkSession(SimPort));
+  EXPECT_EQ(link_.SendMemo("Locked", "body", 0), ResultLocked);
+  EXPECT_EQ(link_.SendMemo("Locked long", std::string(3585, 'x'), 0), ResultLocked);
+  link_.CloseLinkSession();
+  // Code 0 has no message of its own: the caller shows the lock message.
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(ListedMemos().empty());
+}
+
+TEST_F(LockedOrganizerTest, RightPasswordUnlocksUntilTheSessionEnds) {
+  ASSERT_TRUE(link_.OpenLinkSession(SimPort));
+  EXPECT_FALSE(link_.UnlockOrganizer("wrong"));
+  EXPECT_EQ(link_.SendMemo("Before", "body", 1), ResultLocked);
+  EXPECT_TRUE(link_.UnlockOrganizer(Password));
+  EXPECT_EQ(link_.SendMemo("After", "body", 1), 0);
+  link_.CloseLinkSession();
+
+  ASSERT_TRUE(link_.OpenLinkSession(SimPort));
+  EXPECT_EQ(link_.SendMemo("Next session", "body", 1), ResultLocked);
+  link_.CloseLinkSession();
+
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(ListedMemos(), (std::vector<ListedMemo>{{1, 1, "After", 4}}));
+}
+
+}  // namespace
+}  // namespace orlisk::test

@@ -1,0 +1,147 @@
+#include "SimulatorProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace orlisk::test {
+namespace {
+
+using Wall = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+std::string ReadWhole(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+SimulatorProcess::SimulatorProcess(const std::filesystem::path& folder, const std::string& name,
+                                   const std::vector<std::string>& args)
+    : out_(folder / (name + ".out")), err_(folder / (name + ".err")) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(ORGANIZER_SIM));
+  for (const std::string& arg : args) {
+    argv.push_back(const_cast<char*>(arg.c_str()));
+  }
+  argv.push_back(nullptr);
+  if (::posix_spawn(&pid_, ORGANIZER_SIM, &actions, nullptr, argv.data(), environ) != 0) {
+    pid_ = -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+SimulatorProcess::~SimulatorProcess() { (void)Stop(); }
+
+bool SimulatorProcess::WaitForLine(const std::string& text, std::chrono::milliseconds limit) {
+  const auto deadline = Wall::now() + limit;
+  for (;;) {
+    const std::string output = Output();
+    const std::size_t at = output.find(text);
+    if (at != std::string::npos && output.find('\n', at) != std::string::npos) {
+      return true;
+    }
+    if (!Started() || WaitForExit(0ms) || Wall::now() >= deadline) {
+      return false;
+    }
+    ::poll(nullptr, 0, 5);
+  }
+}
+
+std::optional<int> SimulatorProcess::WaitForExit(std::chrono::milliseconds limit) {
+  if (pid_ <= 0) {
+    return std::nullopt;
+  }
+  const auto deadline = Wall::now() + limit;
+  while (!reaped_) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      reaped_ = true;
+      if (WIFEXITED(status)) {
+        status_ = WEXITSTATUS(status);
+      }
+      break;
+    }
+    if (Wall::now() >= deadline) {
+      return std::nullopt;
+    }
+    ::poll(nullptr, 0, 5);
+  }
+  return status_;
+}
+
+std::optional<int> SimulatorProcess::Stop(std::chrono::milliseconds limit) {
+  if (pid_ <= 0 || reaped_) {
+    return status_;
+  }
+  ::kill(pid_, SIGTERM);
+  if (const auto status = WaitForExit(limit)) {
+    return status;
+  }
+  if (!reaped_) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    reaped_ = true;
+  }
+  return std::nullopt;
+}
+
+std::string SimulatorProcess::Output() const { return ReadWhole(out_); }
+std::string SimulatorProcess::Errors() const { return ReadWhole(err_); }
+
+std::optional<std::vector<ListedMemo>> ListStore(const std::filesystem::path& folder,
+                                                 const std::filesystem::path& store,
+                                                 std::string& problem) {
+  SimulatorProcess lister(folder, "list", {"--store", store.string(), "--list"});
+  const std::optional<int> status = lister.WaitForExit(5s);
+  if (status != 0) {
+    problem = "organizer-sim --list failed: " + lister.Errors();
+    (void)lister.Stop();
+    return std::nullopt;
+  }
+  std::vector<ListedMemo> memos;
+  std::istringstream lines(lister.Output());
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> fields;
+    std::size_t from = 0;
+    for (std::size_t tab = line.find('\t'); tab != std::string::npos;
+         tab = line.find('\t', from)) {
+      fields.push_back(line.substr(from, tab - from));
+      from = tab + 1;
+    }
+    fields.push_back(line.substr(from));
+    if (fields.size() != 4) {
+      problem = "unexpected --list line: " + line;
+      return std::nullopt;
+    }
+    try {
+      memos.push_back({std::stoi(fields[0]), std::stoi(fields[1]), fields[2],
+                       static_cast<std::size_t>(std::stoul(fields[3]))});
+    } catch (const std::exception&) {
+      problem = "unexpected --list line: " + line;
+      return std::nullopt;
+    }
+  }
+  return memos;
+}
+
+}  // namespace orlisk::test

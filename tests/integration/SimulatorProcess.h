@@ -1,0 +1,61 @@
+#pragma once
+// The real organizer-sim executable as a child process. Its output goes to files in the
+// folder it is given, so a chatty simulator never blocks on a full pipe. Every wait is
+// bounded; a child still running at destruction is stopped.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orlisk::test {
+
+class SimulatorProcess {
+ public:
+  // Starts organizer-sim with args; output lands in folder/name.out and folder/name.err.
+  SimulatorProcess(const std::filesystem::path& folder, const std::string& name,
+                   const std::vector<std::string>& args);
+  SimulatorProcess(const SimulatorProcess&) = delete;
+  SimulatorProcess& operator=(const SimulatorProcess&) = delete;
+  ~SimulatorProcess();
+
+  [[nodiscard]] bool Started() const { return pid_ > 0; }
+  // Waits until a whole output line contains text; false when the limit came first or the
+  // child ended.
+  [[nodiscard]] bool WaitForLine(const std::string& text, std::chrono::milliseconds limit);
+  // SIGTERM, a bounded wait, then SIGKILL. The exit status, or nullopt when it had to be
+  // killed (or died of a signal).
+  std::optional<int> Stop(std::chrono::milliseconds limit = std::chrono::seconds(3));
+  // Waits for the child to end by itself; nullopt when the limit came first.
+  [[nodiscard]] std::optional<int> WaitForExit(std::chrono::milliseconds limit);
+
+  [[nodiscard]] std::string Output() const;
+  [[nodiscard]] std::string Errors() const;
+
+ private:
+  std::filesystem::path out_;
+  std::filesystem::path err_;
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  std::optional<int> status_;
+};
+
+// One line of `organizer-sim --store FILE --list`.
+struct ListedMemo {
+  int recordId = 0;
+  int category = 0;
+  std::string title;  // as the simulator prints it: UTF-8, control bytes escaped
+  std::size_t bodyLength = 0;
+  bool operator==(const ListedMemo&) const = default;
+};
+
+// Runs `organizer-sim --store store --list`; nullopt when it failed or printed a line that
+// does not parse (problem says why).
+[[nodiscard]] std::optional<std::vector<ListedMemo>> ListStore(
+    const std::filesystem::path& folder, const std::filesystem::path& store,
+    std::string& problem);
+
+}  // namespace orlisk::test
