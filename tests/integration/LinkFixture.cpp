@@ -55,7 +55,7 @@ void LinkFixture::StartSimulator(const std::vector<std::string>& flags) {
   std::vector<std::string> args = {"--link", LinkPath(), "--store", StorePath()};
   args.insert(args.end(), flags.begin(), flags.end());
   sim_ = std::make_unique<SimulatorProcess>(folder_, "sim" + std::to_string(++runs_), args);
-  ASSERT_TRUE(sim_->Started()) << "cannot start " << ORGANIZER_SIM;
+  ASSERT_TRUE(sim_->Started()) << "cannot start " << SimulatorProcess::Executable();
   ASSERT_TRUE(sim_->WaitForLine("ready on " + LinkPath(), ReadyLimit))
       << "organizer-sim did not get ready: " << sim_->Errors();
 }
@@ -71,7 +71,7 @@ std::optional<int> LinkFixture::StopSimulator() {
 
 std::vector<ListedMemo> LinkFixture::ListedMemos() {
   std::string problem;
-  std::optional<std::vector<ListedMemo>> memos = ListStore(folder_, StorePath(), problem);
+  std::optional<std::vector<ListedMemo>> memos = sim::ListStore(folder_, StorePath(), problem);
   EXPECT_TRUE(memos.has_value()) << problem;
   return memos.value_or(std::vector<ListedMemo>{});
 }

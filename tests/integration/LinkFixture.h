@@ -12,14 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "SimulatorProcess.h"
 #include "link/Records.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
 #include "support/Journal.h"
 #include "support/RecordingPlatform.h"
+#include "harness/SimulatorProcess.h"
 
 namespace orlisk::test {
+
+using sim::ListedMemo;
+using sim::SimulatorProcess;
 
 inline constexpr int16_t SimPort = 1;
 

@@ -13,7 +13,7 @@
 #include <fstream>
 
 #include "DeviceHarness.h"
-#include "SimProcess.h"
+#include "harness/SimulatorProcess.h"
 
 namespace orlisk::sim {
 namespace {
@@ -94,7 +94,7 @@ class EndToEnd : public testing::Test {
 
 TEST_F(EndToEnd, StoresAMemoOverThePortAndKeepsItThroughAKill) {
   {
-    SimProcess sim({"--link", Link(), "--store", Store()});
+    SimulatorProcess sim(folder_, "sim", {"--link", Link(), "--store", Store()});
     ASSERT_TRUE(sim.WaitForLine("ready on " + Link(), StartLimit)) << sim.Errors();
     OpenPort();
     auto begun = Call(0xA1, 0, wire::BeginRequest{1, "TI PPP PS/LINK"});
@@ -117,12 +117,12 @@ TEST_F(EndToEnd, StoresAMemoOverThePortAndKeepsItThroughAKill) {
     sim.Signal(SIGKILL);
     EXPECT_FALSE(sim.WaitForExit(StartLimit).has_value());  // died of the signal
   }
-  SimProcess list({"--store", Store(), "--list"});
+  SimulatorProcess list(folder_, "list", {"--store", Store(), "--list"});
   EXPECT_EQ(list.WaitForExit(StartLimit), 0) << list.Errors();
   EXPECT_TRUE(list.WaitForLine("1\t4\tOver the line\t5", AnswerLimit));
 
   // The link left behind by the kill is stale; a restart replaces it and removes it at exit.
-  SimProcess again({"--link", Link(), "--store", Store()});
+  SimulatorProcess again(folder_, "again", {"--link", Link(), "--store", Store()});
   ASSERT_TRUE(again.WaitForLine("ready on", StartLimit)) << again.Errors();
   again.Signal(SIGTERM);
   EXPECT_EQ(again.WaitForExit(StartLimit), 0);
@@ -140,7 +140,7 @@ class BadStart : public EndToEnd, public testing::WithParamInterface<ExitRow> {}
 TEST_P(BadStart, ExitsNonZeroWithAMessage) {
   std::ofstream(folder_ / "plain-file") << "not a link";
   std::ofstream(folder_ / "corrupt.store") << "ORLSIMST garbage";
-  SimProcess sim(GetParam().args(folder_.string()));
+  SimulatorProcess sim(folder_, "bad", GetParam().args(folder_.string()));
   ASSERT_TRUE(sim.Started());
   EXPECT_EQ(sim.WaitForExit(StartLimit), GetParam().status);
   EXPECT_NE(sim.Errors().find("organizer-sim: "), std::string::npos);

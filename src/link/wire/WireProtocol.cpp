@@ -1,7 +1,6 @@
 #include "link/wire/WireProtocol.h"
 
 #include <algorithm>
-#include <cstring>
 #include <type_traits>
 
 namespace orlisk::wire {
@@ -29,6 +28,8 @@ constexpr std::array<uint32_t, 256> CrcTable = MakeCrcTable();
 // Appends little-endian fields to a payload.
 class Writer {
  public:
+  // Most payloads are small; one allocation up front spares the early regrowths.
+  Writer() { bytes_.reserve(64); }
   void U8(uint8_t v) { bytes_.push_back(v); }
   void U16(uint16_t v) {
     U8(static_cast<uint8_t>(v));
@@ -42,13 +43,8 @@ class Writer {
   void I16(int16_t v) { U16(static_cast<uint16_t>(v)); }
   void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
   void Bytes(const void* data, std::size_t n) {
-    if (n == 0) {
-      return;
-    }
-    // resize + memcpy rather than insert: g++ 12 warns falsely about insert of a range here.
-    const std::size_t old = bytes_.size();
-    bytes_.resize(old + n);
-    std::memcpy(bytes_.data() + old, data, n);
+    const auto* p = static_cast<const uint8_t*>(data);
+    bytes_.insert(bytes_.end(), p, p + n);
   }
   [[nodiscard]] std::size_t Size() const { return bytes_.size(); }
   std::vector<uint8_t> Take() { return std::move(bytes_); }

@@ -1,7 +1,7 @@
 #pragma once
-// The real organizer-sim executable as a child process. Its output goes to files in the
-// folder it is given, so a chatty simulator never blocks on a full pipe. Every wait is
-// bounded; a child still running at destruction is stopped.
+// This build's organizer-sim as a child process, for tests and benchmarks. Its output goes to
+// files in the folder it is given, so a chatty simulator never blocks on a full pipe. Every
+// wait is bounded; a child still running at destruction is stopped.
 
 #include <sys/types.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace orlisk::test {
+namespace orlisk::sim {
 
 class SimulatorProcess {
  public:
@@ -22,6 +22,9 @@ class SimulatorProcess {
   SimulatorProcess& operator=(const SimulatorProcess&) = delete;
   ~SimulatorProcess();
 
+  // The executable it runs.
+  [[nodiscard]] static const char* Executable();
+
   [[nodiscard]] bool Started() const { return pid_ > 0; }
   // Waits until a whole output line contains text; false when the limit came first or the
   // child ended.
@@ -29,6 +32,7 @@ class SimulatorProcess {
   // SIGTERM, a bounded wait, then SIGKILL. The exit status, or nullopt when it had to be
   // killed (or died of a signal).
   std::optional<int> Stop(std::chrono::milliseconds limit = std::chrono::seconds(3));
+  void Signal(int signal) const;
   // Waits for the child to end by itself; nullopt when the limit came first.
   [[nodiscard]] std::optional<int> WaitForExit(std::chrono::milliseconds limit);
 
@@ -58,4 +62,4 @@ struct ListedMemo {
     const std::filesystem::path& folder, const std::filesystem::path& store,
     std::string& problem);
 
-}  // namespace orlisk::test
+}  // namespace orlisk::sim

@@ -1,4 +1,4 @@
-#include "SimulatorProcess.h"
+#include "harness/SimulatorProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-namespace orlisk::test {
+namespace orlisk::sim {
 namespace {
 
 using Wall = std::chrono::steady_clock;
@@ -38,18 +38,26 @@ SimulatorProcess::SimulatorProcess(const std::filesystem::path& folder, const st
   posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(ORGANIZER_SIM));
+  argv.push_back(const_cast<char*>(ORGANIZER_SIM_PATH));
   for (const std::string& arg : args) {
     argv.push_back(const_cast<char*>(arg.c_str()));
   }
   argv.push_back(nullptr);
-  if (::posix_spawn(&pid_, ORGANIZER_SIM, &actions, nullptr, argv.data(), environ) != 0) {
+  if (::posix_spawn(&pid_, ORGANIZER_SIM_PATH, &actions, nullptr, argv.data(), environ) != 0) {
     pid_ = -1;
   }
   posix_spawn_file_actions_destroy(&actions);
 }
 
+const char* SimulatorProcess::Executable() { return ORGANIZER_SIM_PATH; }
+
 SimulatorProcess::~SimulatorProcess() { (void)Stop(); }
+
+void SimulatorProcess::Signal(int signal) const {
+  if (pid_ > 0 && !reaped_) {
+    ::kill(pid_, signal);
+  }
+}
 
 bool SimulatorProcess::WaitForLine(const std::string& text, std::chrono::milliseconds limit) {
   const auto deadline = Wall::now() + limit;
@@ -144,4 +152,4 @@ std::optional<std::vector<ListedMemo>> ListStore(const std::filesystem::path& fo
   return memos;
 }
 
-}  // namespace orlisk::test
+}  // namespace orlisk::sim
