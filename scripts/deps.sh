@@ -9,7 +9,7 @@ ORLISK_PACKAGES=(
   libgtest-dev libgmock-dev
   fonts-liberation
 )
-ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev)
+ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format)
 
 orlisk_install_missing() {
   local missing=()

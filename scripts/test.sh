@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the normal build, the same suite
-# under the address and undefined-behaviour sanitizers, and a short run of each fuzz target.
+# Installs what is missing, builds, and runs every test: the normal build and its layout check,
+# the same suite under the address and undefined-behaviour sanitizers, and a short run of each
+# fuzz target.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,8 +10,6 @@ source "$root/scripts/deps.sh"
 orlisk_install_missing "${ORLISK_PACKAGES[@]}" "${ORLISK_TEST_PACKAGES[@]}"
 
 jobs=$(nproc)
-# Chromium inside Qt WebEngine refuses to run as root without this; users are never root.
-[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox"
 
 run_suite() {  # build-dir, cmake options...
   local dir=$1
@@ -22,6 +21,8 @@ run_suite() {  # build-dir, cmake options...
 
 echo "== tests"
 run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== source layout (clang-format)"
+cmake --build "$root/build/test" --target check-format
 echo "== tests under address and undefined-behaviour sanitizers"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DORLISK_SANITIZE=ON

@@ -7,8 +7,8 @@
 #include <QStatusBar>
 
 #include "app/AboutFrm.h"
-#include "app/NewMemoFrm.h"
 #include "app/Fonts.h"
+#include "app/NewMemoFrm.h"
 #include "app/Twips.h"
 #include "link/StrNumber.h"
 
@@ -26,10 +26,9 @@ constexpr int StatusBarHeight = 375 / TwipsPerPixel;
 }  // namespace
 
 OrliskMain::OrliskMain(AppServices services, QWidget* parent)
-    : QMainWindow(parent,
-                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                      Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                      Qt::MSWindowsFixedSizeDialogHint),
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                              Qt::MSWindowsFixedSizeDialogHint),
       services_(services) {
   setObjectName(QStringLiteral("OrliskMain"));
   setWindowTitle(QLatin1String(Caption));
@@ -77,8 +76,7 @@ void OrliskMain::BuildMenus() {
   addItem(pagivex, "GetAndSend", QStringLiteral("Get and Send"), &OrliskMain::ShowWebPanel);
 
   QMenu* orlisk = addMenu("Orlisk", QStringLiteral("Orlisk"));
-  addItem(orlisk, "Configuration", QStringLiteral("Configuration"),
-          &OrliskMain::ShowConfiguration);
+  addItem(orlisk, "Configuration", QStringLiteral("Configuration"), &OrliskMain::ShowConfiguration);
   orlisk->addSeparator()->setObjectName(QStringLiteral("Sep"));
   addItem(orlisk, "About", QStringLiteral("About"), &OrliskMain::ShowAbout);
 }
@@ -90,8 +88,7 @@ void OrliskMain::Load() {
       services_.settings.Read(SettingsApplication, SettingsSection, "ComPort");
   state_.PortNumber = ParseStrNumber(comPort);
   if (state_.PortNumber < 1) {
-    services_.messages.ShowMessage(
-        "Check setting for COM-Port! Select Configuration in the menu.");
+    services_.messages.ShowMessage("Check setting for COM-Port! Select Configuration in the menu.");
   }
 
   state_.TrayOption =

@@ -9,8 +9,7 @@ namespace orlisk {
 inline constexpr int TwipsPerPixel = 15;
 
 inline QRect Twips(int left, int top, int width, int height) {
-  return {left / TwipsPerPixel, top / TwipsPerPixel, width / TwipsPerPixel,
-          height / TwipsPerPixel};
+  return {left / TwipsPerPixel, top / TwipsPerPixel, width / TwipsPerPixel, height / TwipsPerPixel};
 }
 
 inline void PlaceInTwips(QWidget* widget, int left, int top, int width, int height) {

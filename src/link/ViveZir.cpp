@@ -55,7 +55,9 @@ bool ViveZir::OpenLinkSession(int16_t port) {
   return Call(library_.TOPS_BeginSession, int32_t{port}, int32_t{1}, name.data()) == 1;
 }
 
-void ViveZir::CloseLinkSession() { (void)Call(library_.TOPS_EndSession); }
+void ViveZir::CloseLinkSession() {
+  (void)Call(library_.TOPS_EndSession);
+}
 
 int16_t ViveZir::ReadDeviceResponse() {
   int32_t reserved = 0;
@@ -113,8 +115,8 @@ int16_t ViveZir::SendMemo(std::string_view title, std::string_view body, int16_t
   bool lost = false;
   record_.fill(0);
 
-  const std::size_t parts = std::max<std::size_t>(1, (body.size() + MemoPartLength - 1) /
-                                                         MemoPartLength);
+  const std::size_t parts =
+      std::max<std::size_t>(1, (body.size() + MemoPartLength - 1) / MemoPartLength);
   for (std::size_t i = 1; i <= parts; ++i) {
     std::string partTitle(title);
     if (parts > 1) {

@@ -33,8 +33,7 @@ struct TopsLibrary {
   std::function<int32_t(int32_t infoCode, const uint8_t* request, int32_t* recordId)>
       TOPS_GetSysInfo;
   // recordType: MemoRecordType; record: a MemoRecord.
-  std::function<int32_t(int32_t recordType, int32_t recordId, int32_t flags,
-                        const uint8_t* record)>
+  std::function<int32_t(int32_t recordType, int32_t recordId, int32_t flags, const uint8_t* record)>
       TOPS_PutRecord;
   // record: a CategoryRecord (type 32772, ID 1) or a MemoRecord (type 1).
   std::function<int32_t(int32_t recordType, int32_t recordId, int32_t* status, uint8_t* record)>

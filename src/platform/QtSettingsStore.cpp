@@ -17,8 +17,8 @@ QString KeyPath(std::string_view section, std::string_view key) {
 // <config folder>/<application>/<application>.conf, in INI format (Qt names INI files .ini).
 QString FileFor(std::string_view application) {
   const QString app = FromUtf8(application);
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
-         app + QLatin1Char('/') + app + QStringLiteral(".conf");
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+         QLatin1Char('/') + app + QLatin1Char('/') + app + QStringLiteral(".conf");
 }
 
 }  // namespace

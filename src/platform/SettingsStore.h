@@ -11,8 +11,8 @@ class SettingsStore {
   virtual ~SettingsStore() = default;
   [[nodiscard]] virtual std::string Read(std::string_view application, std::string_view section,
                                          std::string_view key) const = 0;
-  virtual void Write(std::string_view application, std::string_view section,
-                     std::string_view key, std::string_view value) = 0;
+  virtual void Write(std::string_view application, std::string_view section, std::string_view key,
+                     std::string_view value) = 0;
 };
 
 }  // namespace orlisk

@@ -112,9 +112,12 @@ void ComposerTest::sendThatLosesAPart() {
 void ComposerTest::sendNeedsTitleAndBody_data() {
   QTest::addColumn<QString>("title");
   QTest::addColumn<QString>("body");
-  QTest::newRow("no body") << "Trip" << "";
-  QTest::newRow("no title") << "" << "Pack";
-  QTest::newRow("neither") << "" << "";
+  QTest::newRow("no body") << "Trip"
+                           << "";
+  QTest::newRow("no title") << ""
+                            << "Pack";
+  QTest::newRow("neither") << ""
+                           << "";
 }
 
 void ComposerTest::sendNeedsTitleAndBody() {
@@ -166,12 +169,9 @@ void ComposerTest::categoriesFillTheList() {
     app.organizer.SetCategory(7 - k, names[k], static_cast<uint8_t>(128 + k));
   }
   app.Click("catCommand");
-  const QStringList expected = {"pointer: busy",
-                                "status: ' Loading categories'",
-                                BeginCall(4),
-                                "TOPS_GetRecord(32772, 1)",
-                                "TOPS_EndSession()",
-                                "pointer: default",
+  const QStringList expected = {"pointer: busy",     "status: ' Loading categories'",
+                                BeginCall(4),        "TOPS_GetRecord(32772, 1)",
+                                "TOPS_EndSession()", "pointer: default",
                                 "status: ''"};
   QCOMPARE(app.Entries(), expected);
   QCOMPARE(app.CategoryItems(),

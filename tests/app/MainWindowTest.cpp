@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "app/AboutFrm.h"
 #include "AppFixture.h"
+#include "app/AboutFrm.h"
 
 using orlisk::test::AppFixture;
 
@@ -56,8 +56,9 @@ void MainWindowTest::startUpReadsComPort() {
   app.window->Load();
   QCOMPARE(app.window->state().PortNumber, port);
   const QStringList expected =
-      message ? QStringList{"message: Check setting for COM-Port! Select Configuration in the menu."}
-              : QStringList{};
+      message
+          ? QStringList{"message: Check setting for COM-Port! Select Configuration in the menu."}
+          : QStringList{};
   // Start-up neither touches the status line nor the organizer.
   QCOMPARE(app.Entries(), expected);
 }
@@ -126,9 +127,9 @@ void MainWindowTest::menusCarryTheirItems() {
     QMenu* menu = menuAction->menu();
     QString line = menu->objectName() + " \"" + menu->title() + "\":";
     for (QAction* item : menu->actions()) {
-      line += item->isSeparator() ? QStringLiteral(" %1 -").arg(item->objectName())
-                                  : QStringLiteral(" %1 \"%2\"").arg(item->objectName(),
-                                                                    item->text());
+      line += item->isSeparator()
+                  ? QStringLiteral(" %1 -").arg(item->objectName())
+                  : QStringLiteral(" %1 \"%2\"").arg(item->objectName(), item->text());
     }
     seen << line;
   }

@@ -30,8 +30,8 @@ constexpr auto BeginBound = 1500ms;
 constexpr auto DeadCallBound = 250ms;
 
 std::vector<std::string> PartTitles(const std::string& title, std::size_t bodyLength) {
-  const std::size_t parts = std::max<std::size_t>(1, (bodyLength + MemoPartLength - 1) /
-                                                         MemoPartLength);
+  const std::size_t parts =
+      std::max<std::size_t>(1, (bodyLength + MemoPartLength - 1) / MemoPartLength);
   if (parts == 1) {
     return {title};
   }
@@ -168,7 +168,9 @@ struct CutRow {
   std::size_t partsStored;
 };
 
-void PrintTo(const CutRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const CutRow& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class DisconnectTest : public FaultyLine, public testing::WithParamInterface<CutRow> {};
 

@@ -29,9 +29,8 @@ fs::path FolderForThisTest() {
 
 LinkFixture::LinkFixture()
     : folder_(FolderForThisTest()),
-      tops_(SerialOptions{115200, [this](int port) {
-                            return port == SimPort ? LinkPath() : std::string();
-                          }}) {}
+      tops_(SerialOptions{
+          115200, [this](int port) { return port == SimPort ? LinkPath() : std::string(); }}) {}
 
 void LinkFixture::SetUp() {
   const int probe = ::posix_openpt(O_RDWR | O_NOCTTY);

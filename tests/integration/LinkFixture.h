@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "harness/SimulatorProcess.h"
 #include "link/Records.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
 #include "support/Journal.h"
 #include "support/RecordingPlatform.h"
-#include "harness/SimulatorProcess.h"
 
 namespace orlisk::test {
 

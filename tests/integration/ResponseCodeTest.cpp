@@ -15,12 +15,14 @@ struct CodeRow {
   std::string name;
   std::vector<std::string> flags;
   int16_t result;
-  std::vector<int32_t> shownCodes;      // ResponseMessage of each, in order
+  std::vector<int32_t> shownCodes;  // ResponseMessage of each, in order
   std::vector<std::string> storedTitles;
   std::size_t bodyLength = MemoPartLength + 1;  // two parts
 };
 
-void PrintTo(const CodeRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const CodeRow& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class ResponseCodeTest : public LinkFixture, public testing::WithParamInterface<CodeRow> {};
 
@@ -65,23 +67,23 @@ INSTANTIATE_TEST_SUITE_P(
         CodeRow{"code_6_incorrect_size", RefuseIds(6), 0, {6, 6}, {}},
         CodeRow{"code_7_low_battery", RefuseIds(7), 0, {7, 7}, {}},
         CodeRow{"code_8_unknown_has_no_message", RefuseIds(8), ResultNotSent, {}, {}},
-        CodeRow{"only_the_first_part_refused", {"--refuse", "get-sys-info=5:1"}, 0, {5},
-                SecondPart},
+        CodeRow{
+            "only_the_first_part_refused", {"--refuse", "get-sys-info=5:1"}, 0, {5}, SecondPart},
         CodeRow{"no_refusal", {}, 0, {}, BothParts}),
     [](const auto& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
     Conditions, ResponseCodeTest,
-    testing::Values(
-        CodeRow{"low_battery", {"--low-battery"}, 0, {7, 7}, {}},
-        CodeRow{"memory_full_after_one_memo", {"--memory-limit", "1"}, 0, {2}, FirstPart},
-        CodeRow{"id_table_full_after_one_grant", {"--max-ids", "1"}, 0, {4}, FirstPart},
-        CodeRow{"memory_then_ids_run_out",
-                {"--memory-limit", "1", "--max-ids", "2"},
-                0,
-                {2, 4},
-                {"Memo  1 of 3"},
-                2 * MemoPartLength + 1}),
+    testing::Values(CodeRow{"low_battery", {"--low-battery"}, 0, {7, 7}, {}},
+                    CodeRow{
+                        "memory_full_after_one_memo", {"--memory-limit", "1"}, 0, {2}, FirstPart},
+                    CodeRow{"id_table_full_after_one_grant", {"--max-ids", "1"}, 0, {4}, FirstPart},
+                    CodeRow{"memory_then_ids_run_out",
+                            {"--memory-limit", "1", "--max-ids", "2"},
+                            0,
+                            {2, 4},
+                            {"Memo  1 of 3"},
+                            2 * MemoPartLength + 1}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -72,15 +72,14 @@ TEST_P(CategoryNameRules, FindsNamesByCodeNotPosition) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, CategoryNameRules,
-    testing::Values(
-        CategoryRow{"code_130_names_category_2", {{5, "Work", 130}}, 2, "Work"},
-        CategoryRow{"no_slot_carries_the_code", {{0, "Work", 130}}, 3, ""},
-        CategoryRow{"empty_name_adds_nothing", {{0, "", 128}, {1, "Home", 129}}, 0, ""},
-        CategoryRow{"same_code_twice_joins_in_slot_order",
-                    {{6, "Later", 128}, {2, "First", 128}},
-                    0,
-                    "FirstLater"},
-        CategoryRow{"number_128_or_more_has_no_code", {{0, "X", 0}}, 128, ""}),
+    testing::Values(CategoryRow{"code_130_names_category_2", {{5, "Work", 130}}, 2, "Work"},
+                    CategoryRow{"no_slot_carries_the_code", {{0, "Work", 130}}, 3, ""},
+                    CategoryRow{"empty_name_adds_nothing", {{0, "", 128}, {1, "Home", 129}}, 0, ""},
+                    CategoryRow{"same_code_twice_joins_in_slot_order",
+                                {{6, "Later", 128}, {2, "First", 128}},
+                                0,
+                                "FirstLater"},
+                    CategoryRow{"number_128_or_more_has_no_code", {{0, "X", 0}}, 128, ""}),
     [](const testing::TestParamInfo<CategoryRow>& info) { return info.param.name; });
 
 TEST(CategoryName, EmptyBeforeAnyLoadAndClampsLongNames) {
@@ -114,18 +113,14 @@ TEST_P(ParseNumber, ReadsStoredNumbers) {
   EXPECT_EQ(ParseStrNumber(GetParam().text), GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ParseNumber,
-                         testing::Values(ParseRow{"stored_port", " 3", 3},
-                                         ParseRow{"no_blank", "7", 7},
-                                         ParseRow{"empty", "", 0},
-                                         ParseRow{"not_a_number", "COM1", 0},
-                                         ParseRow{"fraction_rounds", " 2.6", 3},
-                                         ParseRow{"negative", "-4", -4},
-                                         ParseRow{"hex_is_not_a_number", "0x10", 0},
-                                         ParseRow{"too_large_for_16_bits", "70000", 0}),
-                         [](const testing::TestParamInfo<ParseRow>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ParseNumber,
+    testing::Values(ParseRow{"stored_port", " 3", 3}, ParseRow{"no_blank", "7", 7},
+                    ParseRow{"empty", "", 0}, ParseRow{"not_a_number", "COM1", 0},
+                    ParseRow{"fraction_rounds", " 2.6", 3}, ParseRow{"negative", "-4", -4},
+                    ParseRow{"hex_is_not_a_number", "0x10", 0},
+                    ParseRow{"too_large_for_16_bits", "70000", 0}),
+    [](const testing::TestParamInfo<ParseRow>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace orlisk

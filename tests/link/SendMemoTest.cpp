@@ -57,11 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SplitRow{"empty_body_is_one_part", 0, {"Trip"}, {0}},
                     SplitRow{"exactly_3584_characters", 3584, {"Trip"}, {3584}},
                     SplitRow{"one_more_makes_two_parts", 3585, PartTitles(2), {3584, 1}},
-                    SplitRow{"40000_characters_make_12_parts",
-                             40000,
-                             PartTitles(12),
-                             {3584, 3584, 3584, 3584, 3584, 3584, 3584, 3584, 3584, 3584, 3584,
-                              576}}),
+                    SplitRow{
+                        "40000_characters_make_12_parts",
+                        40000,
+                        PartTitles(12),
+                        {3584, 3584, 3584, 3584, 3584, 3584, 3584, 3584, 3584, 3584, 3584, 576}}),
     [](const testing::TestParamInfo<SplitRow>& info) { return info.param.name; });
 
 TEST(SendMemo, CutsAPartTitleToTheTitleField) {
@@ -114,18 +114,29 @@ TEST_P(SendMemoRefusals, NeverLooksSentWhenAPartWasLost) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SendMemoRefusals,
-    testing::Values(
-        RefusalRow{"id_refused_with_message", {4}, {}, false, 0,
-                   {"ID Unavailable because ID table is full"}},
-        RefusalRow{"store_refused_memory_full", {}, {2, 2}, false, 0,
-                   {"Insufficient space in memory", "Insufficient space in memory"}},
-        RefusalRow{"store_refused_locked", {}, {0}, false, ResultLocked, {}},
-        RefusalRow{"store_refused_low_battery", {}, {7}, false, 0,
-                   {"Low battery. Unable to complete operation"}},
-        RefusalRow{"code_without_message", {3}, {}, false, ResultNotSent, {}},
-        RefusalRow{"unknown_code", {}, {8}, false, ResultNotSent, {}},
-        RefusalRow{"line_down", {}, {}, true, ResultNotSent, {}},
-        RefusalRow{"lock_wins_over_lost_part", {0, 3}, {}, false, ResultLocked, {}}),
+    testing::Values(RefusalRow{"id_refused_with_message",
+                               {4},
+                               {},
+                               false,
+                               0,
+                               {"ID Unavailable because ID table is full"}},
+                    RefusalRow{"store_refused_memory_full",
+                               {},
+                               {2, 2},
+                               false,
+                               0,
+                               {"Insufficient space in memory", "Insufficient space in memory"}},
+                    RefusalRow{"store_refused_locked", {}, {0}, false, ResultLocked, {}},
+                    RefusalRow{"store_refused_low_battery",
+                               {},
+                               {7},
+                               false,
+                               0,
+                               {"Low battery. Unable to complete operation"}},
+                    RefusalRow{"code_without_message", {3}, {}, false, ResultNotSent, {}},
+                    RefusalRow{"unknown_code", {}, {8}, false, ResultNotSent, {}},
+                    RefusalRow{"line_down", {}, {}, true, ResultNotSent, {}},
+                    RefusalRow{"lock_wins_over_lost_part", {0, 3}, {}, false, ResultLocked, {}}),
     [](const testing::TestParamInfo<RefusalRow>& info) { return info.param.name; });
 
 TEST(SendMemo, AsksForTheReasonOfARefusedStore) {

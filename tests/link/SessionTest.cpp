@@ -11,7 +11,7 @@ struct ResponseRow {
   const char* name;
   std::optional<int32_t> code;  // none: the library call itself fails
   int16_t result;
-  const char* message;          // empty: nothing shown
+  const char* message;  // empty: nothing shown
 };
 
 class ReadDeviceResponseTable : public testing::TestWithParam<ResponseRow> {};
@@ -33,18 +33,17 @@ TEST_P(ReadDeviceResponseTable, ShowsTheOrganizersWords) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ReadDeviceResponseTable,
-    testing::Values(
-        ResponseRow{"code_0_locked", 0, 0, ""},
-        ResponseRow{"code_1", 1, 1, "No Record ID of that type exists"},
-        ResponseRow{"code_2", 2, 2, "Insufficient space in memory"},
-        ResponseRow{"code_3_has_no_message", 3, -1, ""},
-        ResponseRow{"code_4", 4, 4, "ID Unavailable because ID table is full"},
-        ResponseRow{"code_5", 5, 5, "Bad Usage"},
-        ResponseRow{"code_6", 6, 6, "Object was incorrect size"},
-        ResponseRow{"code_7", 7, 7, "Low battery. Unable to complete operation"},
-        ResponseRow{"code_8_unknown", 8, -1, ""},
-        ResponseRow{"negative_code", -3, -1, ""},
-        ResponseRow{"library_call_failed", std::nullopt, -1, ""}),
+    testing::Values(ResponseRow{"code_0_locked", 0, 0, ""},
+                    ResponseRow{"code_1", 1, 1, "No Record ID of that type exists"},
+                    ResponseRow{"code_2", 2, 2, "Insufficient space in memory"},
+                    ResponseRow{"code_3_has_no_message", 3, -1, ""},
+                    ResponseRow{"code_4", 4, 4, "ID Unavailable because ID table is full"},
+                    ResponseRow{"code_5", 5, 5, "Bad Usage"},
+                    ResponseRow{"code_6", 6, 6, "Object was incorrect size"},
+                    ResponseRow{"code_7", 7, 7, "Low battery. Unable to complete operation"},
+                    ResponseRow{"code_8_unknown", 8, -1, ""},
+                    ResponseRow{"negative_code", -3, -1, ""},
+                    ResponseRow{"library_call_failed", std::nullopt, -1, ""}),
     [](const testing::TestParamInfo<ResponseRow>& info) { return info.param.name; });
 
 TEST(OpenLinkSession, HandsPortAndLinkNameToTheLibrary) {
@@ -107,8 +106,7 @@ TEST(UnlockOrganizer, RefusedPasswordAsksForTheReason) {
   ViveZir link(organizer.Library(), messages);
   organizer.password = "secret";
   EXPECT_FALSE(link.UnlockOrganizer("wrong"));
-  const std::vector<std::string> expected = {"TOPS_PutCommand(0)",
-                                             "TOPS_GetUnexpectedResponse()"};
+  const std::vector<std::string> expected = {"TOPS_PutCommand(0)", "TOPS_GetUnexpectedResponse()"};
   EXPECT_EQ(journal.entries, expected);
 }
 

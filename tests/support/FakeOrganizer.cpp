@@ -7,8 +7,8 @@ namespace orlisk::test {
 
 FakeOrganizer::FakeOrganizer(Journal& journal) : journal_(journal) {
   library_.TOPS_BeginSession = [this](int32_t port, int32_t mode, char* linkName) {
-    journal_.Add("TOPS_BeginSession(" + std::to_string(port) + ", " + std::to_string(mode) +
-                 ", '" + std::string(linkName) + "')");
+    journal_.Add("TOPS_BeginSession(" + std::to_string(port) + ", " + std::to_string(mode) + ", '" +
+                 std::string(linkName) + "')");
     unlocked = false;
     lastResponse.reset();
     return linkAvailable ? 1 : 0;
@@ -40,8 +40,8 @@ FakeOrganizer::FakeOrganizer(Journal& journal) : journal_(journal) {
   };
   library_.TOPS_GetSysInfo = [this](int32_t infoCode, const uint8_t* request, int32_t* id) {
     const int size = GetLE16(request);
-    journal_.Add("TOPS_GetSysInfo(" + std::to_string(infoCode) + ", size " +
-                 std::to_string(size) + ")");
+    journal_.Add("TOPS_GetSysInfo(" + std::to_string(infoCode) + ", size " + std::to_string(size) +
+                 ")");
     if (lineDown) {
       lastResponse.reset();
       return 0;
@@ -58,18 +58,17 @@ FakeOrganizer::FakeOrganizer(Journal& journal) : journal_(journal) {
     grantedSizes_[*id] = size;
     return 1;
   };
-  library_.TOPS_PutRecord = [this](int32_t type, int32_t id, int32_t flags,
-                                   const uint8_t* record) {
+  library_.TOPS_PutRecord = [this](int32_t type, int32_t id, int32_t flags, const uint8_t* record) {
     namespace mr = memo_record;
     StoredMemo memo;
     memo.recordId = id;
     memo.category = record[mr::CategoryOffset];
-    memo.title.assign(reinterpret_cast<const char*>(record + mr::TitleOffset),
-                      std::min<std::size_t>(GetLE16(record + mr::TitleLengthOffset),
-                                            mr::TitleCapacity));
-    memo.body.assign(reinterpret_cast<const char*>(record + mr::BodyOffset),
-                     std::min<std::size_t>(GetLE16(record + mr::BodyLengthOffset),
-                                           mr::BodyCapacity));
+    memo.title.assign(
+        reinterpret_cast<const char*>(record + mr::TitleOffset),
+        std::min<std::size_t>(GetLE16(record + mr::TitleLengthOffset), mr::TitleCapacity));
+    memo.body.assign(
+        reinterpret_cast<const char*>(record + mr::BodyOffset),
+        std::min<std::size_t>(GetLE16(record + mr::BodyLengthOffset), mr::BodyCapacity));
     memo.requestedSize = grantedSizes_.count(id) != 0 ? grantedSizes_[id] : -1;
     journal_.Add("TOPS_PutRecord(" + std::to_string(type) + ", " + std::to_string(id) + ", " +
                  std::to_string(flags) + ", '" + memo.title + "', " +

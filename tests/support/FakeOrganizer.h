@@ -28,11 +28,11 @@ class FakeOrganizer {
   [[nodiscard]] const TopsLibrary& Library() const { return library_; }
 
   // Configuration.
-  bool linkAvailable = true;             // TOPS_BeginSession succeeds
-  std::optional<std::string> password;   // locked until TOPS_PutCommand brings it
-  std::deque<int32_t> sysInfoRefusals;   // codes for the next refused ID requests
-  std::deque<int32_t> putRecordRefusals; // codes for the next refused stores
-  bool lineDown = false;                 // calls fail and leave no response code
+  bool linkAvailable = true;              // TOPS_BeginSession succeeds
+  std::optional<std::string> password;    // locked until TOPS_PutCommand brings it
+  std::deque<int32_t> sysInfoRefusals;    // codes for the next refused ID requests
+  std::deque<int32_t> putRecordRefusals;  // codes for the next refused stores
+  bool lineDown = false;                  // calls fail and leave no response code
   void SetCategory(int slot, std::string_view name, uint8_t code);
 
   // What it holds.

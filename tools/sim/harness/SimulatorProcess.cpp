@@ -33,10 +33,8 @@ SimulatorProcess::SimulatorProcess(const std::filesystem::path& folder, const st
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(ORGANIZER_SIM_PATH));
   for (const std::string& arg : args) {
@@ -49,9 +47,13 @@ SimulatorProcess::SimulatorProcess(const std::filesystem::path& folder, const st
   posix_spawn_file_actions_destroy(&actions);
 }
 
-const char* SimulatorProcess::Executable() { return ORGANIZER_SIM_PATH; }
+const char* SimulatorProcess::Executable() {
+  return ORGANIZER_SIM_PATH;
+}
 
-SimulatorProcess::~SimulatorProcess() { (void)Stop(); }
+SimulatorProcess::~SimulatorProcess() {
+  (void)Stop();
+}
 
 void SimulatorProcess::Signal(int signal) const {
   if (pid_ > 0 && !reaped_) {
@@ -112,8 +114,12 @@ std::optional<int> SimulatorProcess::Stop(std::chrono::milliseconds limit) {
   return std::nullopt;
 }
 
-std::string SimulatorProcess::Output() const { return ReadWhole(out_); }
-std::string SimulatorProcess::Errors() const { return ReadWhole(err_); }
+std::string SimulatorProcess::Output() const {
+  return ReadWhole(out_);
+}
+std::string SimulatorProcess::Errors() const {
+  return ReadWhole(err_);
+}
 
 std::optional<std::vector<ListedMemo>> ListStore(const std::filesystem::path& folder,
                                                  const std::filesystem::path& store,
@@ -131,8 +137,7 @@ std::optional<std::vector<ListedMemo>> ListStore(const std::filesystem::path& fo
   while (std::getline(lines, line)) {
     std::vector<std::string> fields;
     std::size_t from = 0;
-    for (std::size_t tab = line.find('\t'); tab != std::string::npos;
-         tab = line.find('\t', from)) {
+    for (std::size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', from)) {
       fields.push_back(line.substr(from, tab - from));
       from = tab + 1;
     }

@@ -58,8 +58,8 @@ struct ListedMemo {
 
 // Runs `organizer-sim --store store --list`; nullopt when it failed or printed a line that
 // does not parse (problem says why).
-[[nodiscard]] std::optional<std::vector<ListedMemo>> ListStore(
-    const std::filesystem::path& folder, const std::filesystem::path& store,
-    std::string& problem);
+[[nodiscard]] std::optional<std::vector<ListedMemo>> ListStore(const std::filesystem::path& folder,
+                                                               const std::filesystem::path& store,
+                                                               std::string& problem);
 
 }  // namespace orlisk::sim
