@@ -10,6 +10,9 @@ struct CodecRow {
   std::u16string text;
   std::string bytes;
 };
+void PrintTo(const CodecRow& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class Cp1252Encode : public testing::TestWithParam<CodecRow> {};
 

@@ -15,6 +15,9 @@ struct Le16Row {
   uint8_t low;
   uint8_t high;
 };
+void PrintTo(const Le16Row& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class Le16 : public testing::TestWithParam<Le16Row> {};
 
@@ -53,6 +56,9 @@ struct CategoryRow {
   uint8_t category;
   std::string expected;
 };
+void PrintTo(const CategoryRow& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class CategoryNameRules : public testing::TestWithParam<CategoryRow> {};
 
@@ -107,6 +113,9 @@ struct ParseRow {
   const char* text;
   int16_t value;
 };
+void PrintTo(const ParseRow& row, std::ostream* out) {
+  *out << row.name;
+}
 class ParseNumber : public testing::TestWithParam<ParseRow> {};
 
 TEST_P(ParseNumber, ReadsStoredNumbers) {

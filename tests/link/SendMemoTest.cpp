@@ -20,6 +20,9 @@ struct SplitRow {
   std::vector<std::string> titles;
   std::vector<std::size_t> lengths;
 };
+void PrintTo(const SplitRow& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class SendMemoSplit : public testing::TestWithParam<SplitRow> {};
 
@@ -91,6 +94,9 @@ struct RefusalRow {
   int16_t result;
   std::vector<std::string> messages;
 };
+void PrintTo(const RefusalRow& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class SendMemoRefusals : public testing::TestWithParam<RefusalRow> {};
 

@@ -13,6 +13,9 @@ struct ResponseRow {
   int16_t result;
   const char* message;  // empty: nothing shown
 };
+void PrintTo(const ResponseRow& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class ReadDeviceResponseTable : public testing::TestWithParam<ResponseRow> {};
 

@@ -58,6 +58,9 @@ struct DropRow {
   uint32_t session;
   uint8_t op;
 };
+void PrintTo(const DropRow& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class Dropped : public testing::TestWithParam<DropRow> {};
 

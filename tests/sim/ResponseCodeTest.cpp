@@ -16,6 +16,9 @@ struct CodeRow {
   Raw request;
   int32_t code;
 };
+void PrintTo(const CodeRow& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class ResponseCode : public testing::TestWithParam<CodeRow> {};
 

@@ -134,6 +134,9 @@ struct ExitRow {
   std::vector<std::string> (*args)(const std::string& folder);
   int status;
 };
+void PrintTo(const ExitRow& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class BadStart : public EndToEnd, public testing::WithParamInterface<ExitRow> {};
 

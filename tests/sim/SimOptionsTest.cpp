@@ -123,6 +123,9 @@ struct BadRow {
   std::vector<std::string> args;
   const char* says;
 };
+void PrintTo(const BadRow& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class BadArguments : public testing::TestWithParam<BadRow> {};
 

@@ -78,6 +78,9 @@ struct CorruptRow {
   std::vector<uint8_t> (*damage)(std::vector<uint8_t>);
   const char* says;
 };
+void PrintTo(const CorruptRow& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class CorruptStore : public StoreFile, public testing::WithParamInterface<CorruptRow> {};
 
