@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "app/Fonts.h"
+#include "app/LinkSession.h"
 #include "app/Text.h"
 #include "app/Twips.h"
 
@@ -127,7 +128,7 @@ void NewMemoFrm::Send() {
   const int16_t category = SelectedCategory();
   services_.status.SetText(" Sending memo");
   services_.pointer.SetBusy();
-  if (services_.link.OpenLinkSession(state_.PortNumber)) {
+  InLinkSession(services_, state_.PortNumber, [&] {
     const int16_t result =
         services_.link.SendMemo(ToOrganizerText(title_->text()), OrganizerBody(), category);
     if (result == ResultLocked) {
@@ -136,29 +137,17 @@ void NewMemoFrm::Send() {
       services_.messages.ShowMessage(NotSentMessage);
     }
     services_.status.SetText("");
-  } else {
-    services_.pointer.SetDefault();
-    services_.messages.ShowMessage(NoLinkMessage);
-  }
-  services_.link.CloseLinkSession();
-  services_.pointer.SetDefault();
-  services_.status.SetText("");
+  });
 }
 
 void NewMemoFrm::LoadCategories() {
   services_.pointer.SetBusy();
   services_.status.SetText(" Loading categories");
-  if (services_.link.OpenLinkSession(state_.PortNumber)) {
+  InLinkSession(services_, state_.PortNumber, [this] {
     catCombo_->clear();
     services_.link.LoadCategoryTable();
     AddCategoryNames();
-  } else {
-    services_.pointer.SetDefault();
-    services_.messages.ShowMessage(NoLinkMessage);
-  }
-  services_.link.CloseLinkSession();
-  services_.pointer.SetDefault();
-  services_.status.SetText("");
+  });
 }
 
 }  // namespace orlisk
