@@ -9,6 +9,7 @@
 
 #include "TerminalText.h"
 #include "link/Records.h"
+#include "link/wire/Fields.h"
 #include "link/wire/WireProtocol.h"
 
 namespace orlisk::sim {
@@ -16,65 +17,6 @@ namespace {
 
 constexpr std::array<uint8_t, 8> Magic = {'O', 'R', 'L', 'S', 'I', 'M', 'S', 'T'};
 constexpr uint16_t Version = 1;
-
-class Writer {
- public:
-  void U8(uint8_t v) { bytes_.push_back(v); }
-  void U16(uint16_t v) {
-    U8(static_cast<uint8_t>(v));
-    U8(static_cast<uint8_t>(v >> 8));
-  }
-  void U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-      U8(static_cast<uint8_t>(v >> (8 * i)));
-    }
-  }
-  void Text16(const std::string& s) {
-    U16(static_cast<uint16_t>(s.size()));
-    bytes_.insert(bytes_.end(), s.begin(), s.end());
-  }
-  std::vector<uint8_t>& Bytes() { return bytes_; }
-
- private:
-  std::vector<uint8_t> bytes_;
-};
-
-// Every read is checked against what is left; the first short read fails the whole parse.
-class Reader {
- public:
-  explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-  [[nodiscard]] bool Ok() const { return ok_; }
-  [[nodiscard]] std::size_t Left() const { return bytes_.size() - pos_; }
-  uint8_t U8() { return Has(1) ? bytes_[pos_++] : 0; }
-  uint16_t U16() {
-    const uint8_t lo = U8();
-    return static_cast<uint16_t>(lo | U8() << 8);
-  }
-  uint32_t U32() {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) {
-      v |= static_cast<uint32_t>(U8()) << (8 * i);
-    }
-    return v;
-  }
-  std::string Text(std::size_t n) {
-    if (!Has(n)) {
-      return {};
-    }
-    std::string s(reinterpret_cast<const char*>(bytes_.data() + pos_), n);
-    pos_ += n;
-    return s;
-  }
-
- private:
-  bool Has(std::size_t n) {
-    ok_ = ok_ && Left() >= n;
-    return ok_;
-  }
-  std::span<const uint8_t> bytes_;
-  std::size_t pos_ = 0;
-  bool ok_ = true;
-};
 
 std::string ErrnoText(const std::string& what) {
   return what + ": " + std::strerror(errno);
@@ -109,14 +51,18 @@ StoreState FreshState() {
 }
 
 std::vector<uint8_t> SerializeStore(const StoreState& state) {
-  Writer w;
-  w.Bytes().insert(w.Bytes().end(), Magic.begin(), Magic.end());
+  wire::FieldWriter w;
+  auto text16 = [&w](const std::string& text) {
+    w.U16(static_cast<uint16_t>(text.size()));
+    w.Bytes(text.data(), text.size());
+  };
+  w.Bytes(Magic.data(), Magic.size());
   w.U16(Version);
   w.U32(static_cast<uint32_t>(state.nextRecordId));
   for (const std::string& name : state.categories) {
     const std::size_t n = std::min(name.size(), CategoryNameCapacity);
     w.U8(static_cast<uint8_t>(n));
-    w.Bytes().insert(w.Bytes().end(), name.begin(), name.begin() + static_cast<std::ptrdiff_t>(n));
+    w.Bytes(name.data(), n);
   }
   w.U32(static_cast<uint32_t>(state.grants.size()));
   for (const auto& [id, size] : state.grants) {
@@ -128,15 +74,15 @@ std::vector<uint8_t> SerializeStore(const StoreState& state) {
     w.U32(static_cast<uint32_t>(id));
     w.U8(memo.category);
     w.U16(static_cast<uint16_t>(memo.state));
-    w.Text16(memo.title);
-    w.Text16(memo.body);
+    text16(memo.title);
+    text16(memo.body);
   }
   w.U16(static_cast<uint16_t>(state.tombstones.size()));
   for (int32_t id : state.tombstones) {
     w.U32(static_cast<uint32_t>(id));
   }
-  w.U32(wire::Crc32c(w.Bytes()));
-  return std::move(w.Bytes());
+  w.U32(wire::Crc32c(w.View()));
+  return w.Take();
 }
 
 std::optional<StoreState> ParseStore(std::span<const uint8_t> bytes, std::string& why) {
@@ -156,13 +102,13 @@ std::optional<StoreState> ParseStore(std::span<const uint8_t> bytes, std::string
     return std::nullopt;
   }
   const std::size_t body = bytes.size() - 4;
-  Reader tail(bytes.subspan(body));
+  wire::FieldReader tail(bytes.subspan(body));
   if (wire::Crc32c(bytes.first(body)) != tail.U32()) {
     why = "store is corrupt or truncated (check failed)";
     return std::nullopt;
   }
 
-  Reader r(bytes.subspan(Magic.size() + 2, body - Magic.size() - 2));
+  wire::FieldReader r(bytes.subspan(Magic.size() + 2, body - Magic.size() - 2));
   StoreState state;
   auto fail = [&why](const char* what) {
     why = std::string("store is inconsistent: ") + what;

@@ -1,5 +1,7 @@
 #include "link/wire/WireProtocol.h"
 
+#include "link/wire/Fields.h"
+
 #include <algorithm>
 #include <type_traits>
 
@@ -25,94 +27,6 @@ constexpr std::array<uint32_t, 256> MakeCrcTable() {
 }
 constexpr std::array<uint32_t, 256> CrcTable = MakeCrcTable();
 
-// Appends little-endian fields to a payload.
-class Writer {
- public:
-  // Most payloads are small; one allocation up front spares the early regrowths.
-  Writer() { bytes_.reserve(64); }
-  void U8(uint8_t v) { bytes_.push_back(v); }
-  void U16(uint16_t v) {
-    U8(static_cast<uint8_t>(v));
-    U8(static_cast<uint8_t>(v >> 8));
-  }
-  void U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-      U8(static_cast<uint8_t>(v >> (8 * i)));
-    }
-  }
-  void I16(int16_t v) { U16(static_cast<uint16_t>(v)); }
-  void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
-  void Bytes(const void* data, std::size_t n) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    bytes_.insert(bytes_.end(), p, p + n);
-  }
-  [[nodiscard]] std::size_t Size() const { return bytes_.size(); }
-  std::vector<uint8_t> Take() { return std::move(bytes_); }
-
- private:
-  std::vector<uint8_t> bytes_;
-};
-
-// Reads little-endian fields from a hostile payload: every read is checked against what is
-// left, and a failed read poisons the reader so that the caller checks once at the end.
-class Reader {
- public:
-  explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-  bool Has(std::size_t n) const { return ok_ && bytes_.size() - pos_ >= n; }
-  uint8_t U8() { return Has(1) ? bytes_[pos_++] : Fail<uint8_t>(); }
-  uint16_t U16() {
-    if (!Has(2)) {
-      return Fail<uint16_t>();
-    }
-    const auto v = static_cast<uint16_t>(bytes_[pos_] | (bytes_[pos_ + 1] << 8));
-    pos_ += 2;
-    return v;
-  }
-  uint32_t U32() {
-    if (!Has(4)) {
-      return Fail<uint32_t>();
-    }
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) {
-      v |= static_cast<uint32_t>(bytes_[pos_ + i]) << (8 * i);
-    }
-    pos_ += 4;
-    return v;
-  }
-  int16_t I16() { return static_cast<int16_t>(U16()); }
-  int32_t I32() { return static_cast<int32_t>(U32()); }
-  std::string Text(std::size_t n) {
-    if (!Has(n)) {
-      return Fail<std::string>();
-    }
-    std::string s(reinterpret_cast<const char*>(bytes_.data() + pos_), n);
-    pos_ += n;
-    return s;
-  }
-  bool Copy(uint8_t* out, std::size_t n) {
-    if (!Has(n)) {
-      ok_ = false;
-      return false;
-    }
-    std::copy_n(bytes_.data() + pos_, n, out);
-    pos_ += n;
-    return true;
-  }
-  [[nodiscard]] std::size_t Left() const { return ok_ ? bytes_.size() - pos_ : 0; }
-  // True when every read succeeded and nothing is left over.
-  [[nodiscard]] bool Exact() const { return ok_ && pos_ == bytes_.size(); }
-
- private:
-  template <typename T>
-  T Fail() {
-    ok_ = false;
-    return T{};
-  }
-  std::span<const uint8_t> bytes_;
-  std::size_t pos_ = 0;
-  bool ok_ = true;
-};
-
 uint16_t StoredLength(const MemoRecord& record, std::size_t offset, std::size_t capacity) {
   // Read unsigned: a length with the top bit set is a huge length, clamped to the field, not a
   // negative one.
@@ -122,7 +36,7 @@ uint16_t StoredLength(const MemoRecord& record, std::size_t offset, std::size_t 
 
 // A memo that would not fit the payload is cut, title first kept, so that no encoder ever
 // produces a payload the other side must drop.
-void WriteMemo(Writer& w, const CompactMemo& memo) {
+void WriteMemo(FieldWriter& w, const CompactMemo& memo) {
   const std::size_t room = MaxPayload - std::min(MaxPayload, w.Size() + 1 + 2 + 2);
   const std::size_t title = std::min({memo.title.size(), room, std::size_t{0xFFFF}});
   const std::size_t body = std::min({memo.body.size(), room - title, std::size_t{0xFFFF}});
@@ -133,7 +47,7 @@ void WriteMemo(Writer& w, const CompactMemo& memo) {
   w.Bytes(memo.body.data(), body);
 }
 
-CompactMemo ReadMemo(Reader& r) {
+CompactMemo ReadMemo(FieldReader& r) {
   CompactMemo memo;
   memo.category = r.U8();
   memo.title = r.Text(r.U16());
@@ -141,7 +55,7 @@ CompactMemo ReadMemo(Reader& r) {
   return memo;
 }
 
-void WriteTags(Writer& w, const std::vector<Tag>& tags) {
+void WriteTags(FieldWriter& w, const std::vector<Tag>& tags) {
   const std::size_t count = std::min(tags.size(), MaxTags);
   w.U16(static_cast<uint16_t>(count));
   for (std::size_t i = 0; i < count; ++i) {
@@ -150,7 +64,7 @@ void WriteTags(Writer& w, const std::vector<Tag>& tags) {
   }
 }
 
-std::optional<std::vector<Tag>> ReadTags(Reader& r) {
+std::optional<std::vector<Tag>> ReadTags(FieldReader& r) {
   const uint16_t count = r.U16();
   if (count > MaxTags || !r.Has(count * TagWireSize)) {
     return std::nullopt;
@@ -164,7 +78,7 @@ std::optional<std::vector<Tag>> ReadTags(Reader& r) {
 }
 
 template <typename T>
-std::optional<Request> IfExact(const Reader& r, T value) {
+std::optional<Request> IfExact(const FieldReader& r, T value) {
   if (!r.Exact()) {
     return std::nullopt;
   }
@@ -186,7 +100,7 @@ uint32_t Crc32c(std::span<const uint8_t> bytes, uint32_t crc) {
 }
 
 std::vector<uint8_t> EncodeFrame(const Header& header, std::span<const uint8_t> payload) {
-  Writer content;
+  FieldWriter content;
   content.U32(header.session);
   content.U16(header.sequence);
   content.U8(header.op);
@@ -307,7 +221,7 @@ Op OpOf(const Request& request) {
 }
 
 std::vector<uint8_t> EncodeRequest(const Request& request) {
-  Writer w;
+  FieldWriter w;
   std::visit(
       [&w](const auto& r) {
         using T = std::decay_t<decltype(r)>;
@@ -345,7 +259,7 @@ std::optional<Request> ParseRequest(uint8_t op, std::span<const uint8_t> payload
   if (!IsKnownOp(op) || payload.size() > MaxPayload) {
     return std::nullopt;
   }
-  Reader r(payload);
+  FieldReader r(payload);
   switch (static_cast<Op>(op)) {
     case Op::Begin: {
       BeginRequest q;
@@ -405,7 +319,7 @@ std::optional<Request> ParseRequest(uint8_t op, std::span<const uint8_t> payload
 }
 
 std::vector<uint8_t> EncodeResponse(Op op, const Response& response) {
-  Writer w;
+  FieldWriter w;
   if (response.refused) {
     w.U8(OutcomeRefused);
     w.I32(response.responseCode);
@@ -438,7 +352,7 @@ std::optional<Response> ParseResponse(Op op, std::span<const uint8_t> payload) {
   if (!IsKnownOp(static_cast<uint8_t>(op)) || payload.size() > MaxPayload) {
     return std::nullopt;
   }
-  Reader r(payload);
+  FieldReader r(payload);
   Response response;
   const uint8_t outcome = r.U8();
   if (outcome == OutcomeRefused) {
