@@ -3,8 +3,7 @@
 #include "link/Records.h"
 #include "link/StrNumber.h"
 #include "link/ViveZir.h"
-#include "support/FakeOrganizer.h"
-#include "support/RecordingPlatform.h"
+#include "support/LinkRig.h"
 
 namespace orlisk {
 namespace {
@@ -64,13 +63,11 @@ class CategoryNameRules : public testing::TestWithParam<CategoryRow> {};
 
 TEST_P(CategoryNameRules, FindsNamesByCodeNotPosition) {
   const CategoryRow& row = GetParam();
-  test::Journal journal;
-  test::FakeOrganizer organizer(journal);
+  test::LinkRig rig;
+  auto& [journal, organizer, messages, link] = rig;
   for (const SlotSetup& s : row.slots) {
     organizer.SetCategory(s.slot, s.name, s.code);
   }
-  test::RecordingMessageSink messages(journal);
-  ViveZir link(organizer.Library(), messages);
   ASSERT_TRUE(link.OpenLinkSession(1));
   link.LoadCategoryTable();
   EXPECT_EQ(link.CategoryName(row.category), row.expected);
@@ -89,10 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<CategoryRow>& info) { return info.param.name; });
 
 TEST(CategoryName, EmptyBeforeAnyLoadAndClampsLongNames) {
-  test::Journal journal;
-  test::RecordingMessageSink messages(journal);
-  test::FakeOrganizer organizer(journal);
-  ViveZir link(organizer.Library(), messages);
+  test::LinkRig rig;
+  auto& [journal, organizer, messages, link] = rig;
   for (uint8_t n = 0; n < 8; ++n) {
     EXPECT_EQ(link.CategoryName(n), "");
   }

@@ -1,18 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "link/ViveZir.h"
-#include "support/FakeOrganizer.h"
-#include "support/RecordingPlatform.h"
+#include "support/LinkRig.h"
 
 namespace orlisk {
 namespace {
-
-struct Upload {
-  test::Journal journal;
-  test::FakeOrganizer organizer{journal};
-  test::RecordingMessageSink messages{journal};
-  ViveZir link{organizer.Library(), messages};
-};
 
 struct SplitRow {
   const char* name;
@@ -28,7 +20,7 @@ class SendMemoSplit : public testing::TestWithParam<SplitRow> {};
 
 TEST_P(SendMemoSplit, CutsTheBodyIntoNumberedParts) {
   const SplitRow& row = GetParam();
-  Upload upload;
+  test::LinkRig upload;
   std::string body(row.bodyLength, 'x');
   for (std::size_t i = 0; i < body.size(); ++i) {
     body[i] = static_cast<char>('a' + (i / MemoPartLength) % 26);  // each part its own letter
@@ -68,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SplitRow>& info) { return info.param.name; });
 
 TEST(SendMemo, CutsAPartTitleToTheTitleField) {
-  Upload upload;
+  test::LinkRig upload;
   const std::string title(300, 'T');
   EXPECT_EQ(upload.link.SendMemo(title, std::string(3585, 'b'), 0), 0);
   ASSERT_EQ(upload.organizer.memos.size(), 2u);
@@ -78,7 +70,7 @@ TEST(SendMemo, CutsAPartTitleToTheTitleField) {
 }
 
 TEST(SendMemo, LockOnFirstPartStillStoresTheOthers) {
-  Upload upload;
+  test::LinkRig upload;
   upload.organizer.sysInfoRefusals = {0};
   EXPECT_EQ(upload.link.SendMemo("Trip", std::string(3 * MemoPartLength, 'x'), 0), ResultLocked);
   ASSERT_EQ(upload.organizer.memos.size(), 2u);
@@ -104,7 +96,7 @@ class SendMemoRefusals : public testing::TestWithParam<RefusalRow> {};
 // by the result that tells the caller the memo was not sent.
 TEST_P(SendMemoRefusals, NeverLooksSentWhenAPartWasLost) {
   const RefusalRow& row = GetParam();
-  Upload upload;
+  test::LinkRig upload;
   upload.organizer.sysInfoRefusals = row.sysInfo;
   upload.organizer.putRecordRefusals = row.putRecord;
   upload.organizer.lineDown = row.lineDown;
@@ -146,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RefusalRow>& info) { return info.param.name; });
 
 TEST(SendMemo, AsksForTheReasonOfARefusedStore) {
-  Upload upload;
+  test::LinkRig upload;
   upload.organizer.putRecordRefusals = {6};
   EXPECT_EQ(upload.link.SendMemo("T", "b", 0), 0);
   const std::vector<std::string> expected = {

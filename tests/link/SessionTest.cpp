@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "link/ViveZir.h"
-#include "support/FakeOrganizer.h"
-#include "support/RecordingPlatform.h"
+#include "support/LinkRig.h"
 
 namespace orlisk {
 namespace {
@@ -21,10 +20,8 @@ class ReadDeviceResponseTable : public testing::TestWithParam<ResponseRow> {};
 
 TEST_P(ReadDeviceResponseTable, ShowsTheOrganizersWords) {
   const ResponseRow& row = GetParam();
-  test::Journal journal;
-  test::FakeOrganizer organizer(journal);
-  test::RecordingMessageSink messages(journal);
-  ViveZir link(organizer.Library(), messages);
+  test::LinkRig rig;
+  auto& [journal, organizer, messages, link] = rig;
   organizer.lastResponse = row.code;
   EXPECT_EQ(link.ReadDeviceResponse(), row.result);
   std::vector<std::string> expected = {"TOPS_GetUnexpectedResponse()"};
@@ -50,10 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ResponseRow>& info) { return info.param.name; });
 
 TEST(OpenLinkSession, HandsPortAndLinkNameToTheLibrary) {
-  test::Journal journal;
-  test::FakeOrganizer organizer(journal);
-  test::RecordingMessageSink messages(journal);
-  ViveZir link(organizer.Library(), messages);
+  test::LinkRig rig;
+  auto& [journal, organizer, messages, link] = rig;
   EXPECT_EQ(LinkName.size(), 52u);
   EXPECT_TRUE(link.OpenLinkSession(0));  // port 0 goes to the library unchanged
   organizer.linkAvailable = false;
@@ -90,10 +85,8 @@ TEST(PasswordBlock, HoldsUpToEightCharactersZeroFilled) {
 }
 
 TEST(UnlockOrganizer, NineCharactersSendNothing) {
-  test::Journal journal;
-  test::FakeOrganizer organizer(journal);
-  test::RecordingMessageSink messages(journal);
-  ViveZir link(organizer.Library(), messages);
+  test::LinkRig rig;
+  auto& [journal, organizer, messages, link] = rig;
   organizer.password = "12345678";
   EXPECT_FALSE(link.UnlockOrganizer("123456789"));
   EXPECT_TRUE(journal.entries.empty());
@@ -103,10 +96,8 @@ TEST(UnlockOrganizer, NineCharactersSendNothing) {
 }
 
 TEST(UnlockOrganizer, RefusedPasswordAsksForTheReason) {
-  test::Journal journal;
-  test::FakeOrganizer organizer(journal);
-  test::RecordingMessageSink messages(journal);
-  ViveZir link(organizer.Library(), messages);
+  test::LinkRig rig;
+  auto& [journal, organizer, messages, link] = rig;
   organizer.password = "secret";
   EXPECT_FALSE(link.UnlockOrganizer("wrong"));
   const std::vector<std::string> expected = {"TOPS_PutCommand(0)", "TOPS_GetUnexpectedResponse()"};
