@@ -6,8 +6,6 @@
 
 #include <algorithm>
 
-#include "link/Cp1252.h"
-
 namespace orlisk::test {
 namespace {
 
@@ -123,24 +121,6 @@ std::string BodyOf(const MemoRecord& record) {
   const auto length = std::min<std::size_t>(
       static_cast<uint16_t>(GetLE16(&record[mr::BodyLengthOffset])), mr::BodyCapacity);
   return {reinterpret_cast<const char*>(&record[mr::BodyOffset]), length};
-}
-
-std::string Cp1252ToUtf8(std::string_view bytes) {
-  std::string utf8;
-  // Windows-1252 lies wholly in the Basic Multilingual Plane: at most three bytes a character.
-  for (const char16_t c : DecodeCp1252(bytes)) {
-    if (c < 0x80) {
-      utf8 += static_cast<char>(c);
-    } else if (c < 0x800) {
-      utf8 += static_cast<char>(0xC0 | (c >> 6));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xE0 | (c >> 12));
-      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return utf8;
 }
 
 }  // namespace orlisk::test

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TerminalText.h"
 #include "harness/SimulatorProcess.h"
 #include "link/Records.h"
 #include "link/ViveZir.h"
@@ -23,6 +24,7 @@ namespace orlisk::test {
 
 using sim::ListedMemo;
 using sim::SimulatorProcess;
+using sim::ToTerminal;
 
 inline constexpr int16_t SimPort = 1;
 
@@ -66,8 +68,5 @@ class LinkFixture : public testing::Test {
 // fields).
 [[nodiscard]] std::string TitleOf(const MemoRecord& record);
 [[nodiscard]] std::string BodyOf(const MemoRecord& record);
-
-// Text for the simulator's terminal output: organizer bytes (Windows-1252) as UTF-8.
-[[nodiscard]] std::string Cp1252ToUtf8(std::string_view bytes);
 
 }  // namespace orlisk::test

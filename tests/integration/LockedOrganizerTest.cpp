@@ -16,7 +16,7 @@ class LockedOrganizerTest : public LinkFixture {
     LinkFixture::SetUp();
     if (!IsSkipped()) {
       // The simulator takes its password as UTF-8 and keeps the Windows-1252 bytes.
-      StartSimulator({"--password", Cp1252ToUtf8(Password)});
+      StartSimulator({"--password", ToTerminal(Password)});
     }
   }
 };

@@ -46,7 +46,7 @@ TEST_F(MemoTransferTest, MemoIsStoredByteForByte) {
 
   const std::vector<ListedMemo> listed = ListedMemos();
   ASSERT_EQ(listed.size(), 1u);
-  EXPECT_EQ(listed[0], (ListedMemo{1, category, Cp1252ToUtf8(title), body.size()}));
+  EXPECT_EQ(listed[0], (ListedMemo{1, category, ToTerminal(title), body.size()}));
 
   // A fresh simulator has only the store file to go by.
   StartSimulator();
