@@ -228,7 +228,7 @@ class Bench {
     const double seconds = std::chrono::duration<double>(Wall::now() - start).count();
     const uint64_t wire = relay_->Total() - wireBefore;
     link.CloseLinkSession();
-    if (result != 0 || messages.count != 0) {
+    if (result != 0 || messages.count != 0 || relay_->Failed()) {
       std::fprintf(stderr, "link-bench: upload failed (%d)\n", result);
       return std::nullopt;
     }
@@ -290,7 +290,7 @@ class Bench {
     f.seconds = std::chrono::duration<double>(Wall::now() - start).count();
     f.wire = relay_->Total() - wireBefore;
     tops.TOPS_EndSession();
-    if (!ok || f.memos != memos) {
+    if (!ok || f.memos != memos || relay_->Failed()) {
       std::fprintf(stderr, "link-bench: download failed after %d memos\n", f.memos);
       return std::nullopt;
     }
