@@ -4,11 +4,13 @@
 namespace orlisk {
 
 // A modal message for the user: one OK button, no icon, titled "Orlisk". Returns when the
-// user has closed it. Text is UTF-8.
+// user has closed it. Text is UTF-8. A detail, when given, is shown beneath the text as a line
+// of its own (why a port or a document failed); the text itself is always the program's own.
 class MessageSink {
  public:
   virtual ~MessageSink() = default;
-  virtual void ShowMessage(std::string_view text) = 0;
+  void ShowMessage(std::string_view text) { ShowMessage(text, {}); }
+  virtual void ShowMessage(std::string_view text, std::string_view detail) = 0;
 };
 
 }  // namespace orlisk

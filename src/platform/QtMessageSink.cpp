@@ -4,10 +4,14 @@
 
 namespace orlisk {
 
-void QtMessageSink::ShowMessage(std::string_view text) {
+void QtMessageSink::ShowMessage(std::string_view text, std::string_view detail) {
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Orlisk"),
                   QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
                   QMessageBox::Ok, owner_);
+  if (!detail.empty()) {
+    box.setInformativeText(
+        QString::fromUtf8(detail.data(), static_cast<qsizetype>(detail.size())));
+  }
   box.exec();
 }
 

@@ -11,7 +11,8 @@ namespace orlisk {
 class QtMessageSink : public MessageSink {
  public:
   void Attach(QWidget* owner) { owner_ = owner; }
-  void ShowMessage(std::string_view text) override;
+  using MessageSink::ShowMessage;
+  void ShowMessage(std::string_view text, std::string_view detail) override;
 
  private:
   QPointer<QWidget> owner_;

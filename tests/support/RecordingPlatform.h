@@ -2,6 +2,7 @@
 #include <map>
 #include <string>
 
+#include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
 #include "platform/Pointer.h"
 #include "platform/SettingsStore.h"
@@ -13,8 +14,14 @@ namespace orlisk::test {
 class RecordingMessageSink : public MessageSink {
  public:
   explicit RecordingMessageSink(Journal& journal) : journal_(journal) {}
-  void ShowMessage(std::string_view text) override {
-    journal_.Add("message: " + std::string(text));
+  using MessageSink::ShowMessage;
+  // "message: text", and " | detail" after it when there is one.
+  void ShowMessage(std::string_view text, std::string_view detail) override {
+    std::string entry = "message: " + std::string(text);
+    if (!detail.empty()) {
+      entry += " | " + std::string(detail);
+    }
+    journal_.Add(std::move(entry));
   }
 
  private:
@@ -68,6 +75,25 @@ class MemorySettingsStore : public SettingsStore {
     return std::string(application) + "/" + std::string(section) + "/" + std::string(key);
   }
   std::map<std::string, std::string> values;
+};
+
+// A dialog that "shows" by recording the filter and reporting the next name a test gave it.
+class RecordingFileDialog : public FileDialog {
+ public:
+  explicit RecordingFileDialog(Journal& journal) : journal_(journal) {}
+  void SetFilter(std::string_view filter) override {
+    journal_.Add("dialog filter: " + std::string(filter));
+  }
+  void ShowOpen() override {
+    journal_.Add("dialog: show");
+    fileName = nextChoice;
+  }
+  [[nodiscard]] std::string FileName() const override { return fileName; }
+  std::string nextChoice;  // what the user picks at the next ShowOpen; empty cancels
+  std::string fileName;
+
+ private:
+  Journal& journal_;
 };
 
 }  // namespace orlisk::test

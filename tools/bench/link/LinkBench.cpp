@@ -109,7 +109,8 @@ class CountingRelay {
 
 class PrintedMessages : public MessageSink {
  public:
-  void ShowMessage(std::string_view text) override {
+  using MessageSink::ShowMessage;
+  void ShowMessage(std::string_view text, std::string_view) override {
     std::fprintf(stderr, "link-bench: the link showed \"%.*s\"\n", static_cast<int>(text.size()),
                  text.data());
     ++count;
