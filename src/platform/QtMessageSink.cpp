@@ -9,8 +9,7 @@ void QtMessageSink::ShowMessage(std::string_view text, std::string_view detail) 
                   QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
                   QMessageBox::Ok, owner_);
   if (!detail.empty()) {
-    box.setInformativeText(
-        QString::fromUtf8(detail.data(), static_cast<qsizetype>(detail.size())));
+    box.setInformativeText(QString::fromUtf8(detail.data(), static_cast<qsizetype>(detail.size())));
   }
   box.exec();
 }
