@@ -1,4 +1,5 @@
 #pragma once
+#include "link/PortFailure.h"
 #include "link/ViveZir.h"
 #include "platform/MessageSink.h"
 #include "platform/Pointer.h"
@@ -7,13 +8,15 @@
 
 namespace orlisk {
 
-// What the window's handlers act through: the platform and the organizer link.
+// What the window's handlers act through: the platform, the organizer link, and why the
+// link's last session could not be opened.
 struct AppServices {
   MessageSink& messages;
   Pointer& pointer;
   StatusLine& status;
   SettingsStore& settings;
   ViveZir& link;
+  const PortDiagnosis& ports;
 };
 
 // Settings are kept under this application and section.

@@ -7,7 +7,8 @@ void InLinkSession(AppServices& services, int16_t port, const std::function<void
     work();
   } else {
     services.pointer.SetDefault();
-    services.messages.ShowMessage(NoLinkMessage);
+    services.messages.ShowMessage(NoLinkMessage,
+                                  PortFailureDetail(services.ports.LastPortFailure()));
   }
   services.link.CloseLinkSession();
   services.pointer.SetDefault();

@@ -11,6 +11,7 @@
 #include "app/NewMemoFrm.h"
 #include "app/OrliskMain.h"
 #include "support/FakeOrganizer.h"
+#include "support/FixedPortDiagnosis.h"
 #include "support/RecordingPlatform.h"
 
 namespace orlisk::test {
@@ -23,6 +24,7 @@ struct AppFixture {
   MemorySettingsStore settings;
   FakeOrganizer organizer{journal};
   ViveZir link{organizer.Library(), messages};
+  FixedPortDiagnosis ports;
   std::unique_ptr<OrliskMain> window;
 
   explicit AppFixture(const char* comPort = " 1") {
@@ -33,7 +35,8 @@ struct AppFixture {
 
   // Builds the window and runs its start-up; the journal then starts empty.
   OrliskMain& Start() {
-    window = std::make_unique<OrliskMain>(AppServices{messages, pointer, status, settings, link});
+    window =
+        std::make_unique<OrliskMain>(AppServices{messages, pointer, status, settings, link, ports});
     window->Load();
     journal.Clear();
     return *window;

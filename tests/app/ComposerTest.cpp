@@ -51,6 +51,8 @@ void ComposerTest::sendWhenTheLinkCannotOpen() {
   AppFixture app(" 2");
   app.Start();
   app.organizer.linkAvailable = false;
+  app.ports.failure.error = orlisk::PortError::NoDevice;
+  app.ports.failure.device = "/dev/ttyUSB0";
   app.SetTitle("Trip");
   app.SetBody("x");
   app.journal.Clear();
@@ -59,7 +61,9 @@ void ComposerTest::sendWhenTheLinkCannotOpen() {
                                 "pointer: busy",
                                 BeginCall(2),
                                 "pointer: default",
-                                "message: Could not open Avigo - Check connection!",
+                                "message: Could not open Avigo - Check connection! | /dev/ttyUSB0 "
+                                "does not exist. Is the cable plugged in? Choose the device on "
+                                "the Configuration panel.",
                                 "TOPS_EndSession()",
                                 "pointer: default",
                                 "status: ''"};
