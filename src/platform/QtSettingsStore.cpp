@@ -36,4 +36,11 @@ void QtSettingsStore::Write(std::string_view application, std::string_view secti
   settings.sync();
 }
 
+void QtSettingsStore::Remove(std::string_view application, std::string_view section,
+                             std::string_view key) {
+  QSettings settings(FileFor(application), QSettings::IniFormat);
+  settings.remove(KeyPath(section, key));
+  settings.sync();
+}
+
 }  // namespace orlisk

@@ -5,7 +5,8 @@
 namespace orlisk {
 
 // Per-user text values addressed by application, section and key. A missing key reads as
-// empty text; a write replaces the value at once. Text is UTF-8.
+// empty text; a write replaces the value at once, and a removal takes the key away at once.
+// Text is UTF-8.
 class SettingsStore {
  public:
   virtual ~SettingsStore() = default;
@@ -13,6 +14,8 @@ class SettingsStore {
                                          std::string_view key) const = 0;
   virtual void Write(std::string_view application, std::string_view section, std::string_view key,
                      std::string_view value) = 0;
+  virtual void Remove(std::string_view application, std::string_view section,
+                      std::string_view key) = 0;
 };
 
 }  // namespace orlisk

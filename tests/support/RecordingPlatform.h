@@ -70,6 +70,10 @@ class MemorySettingsStore : public SettingsStore {
              std::string_view value) override {
     values[Path(application, section, key)] = std::string(value);
   }
+  void Remove(std::string_view application, std::string_view section,
+              std::string_view key) override {
+    values.erase(Path(application, section, key));
+  }
   static std::string Path(std::string_view application, std::string_view section,
                           std::string_view key) {
     return std::string(application) + "/" + std::string(section) + "/" + std::string(key);
