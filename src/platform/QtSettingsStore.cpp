@@ -1,5 +1,6 @@
 #include "platform/QtSettingsStore.h"
 
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -34,6 +35,24 @@ void QtSettingsStore::Write(std::string_view application, std::string_view secti
   QSettings settings(FileFor(application), QSettings::IniFormat);
   settings.setValue(KeyPath(section, key), FromUtf8(value));
   settings.sync();
+}
+
+std::string QtSettingsStore::ReadFailure(std::string_view application) const {
+  const QString file = FileFor(application);
+  const QSettings settings(file, QSettings::IniFormat);
+  QString reason;
+  switch (settings.status()) {
+    case QSettings::NoError:
+      return {};
+    case QSettings::AccessError:
+      reason = QFileInfo(file).isDir() ? QStringLiteral("it is a folder, not a file")
+                                       : QStringLiteral("permission denied");
+      break;
+    case QSettings::FormatError:
+      reason = QStringLiteral("it is not in INI format");
+      break;
+  }
+  return (file + QStringLiteral(" cannot be read: ") + reason + QLatin1Char('.')).toStdString();
 }
 
 void QtSettingsStore::Remove(std::string_view application, std::string_view section,

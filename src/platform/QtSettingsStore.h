@@ -13,6 +13,7 @@ class QtSettingsStore : public SettingsStore {
              std::string_view value) override;
   void Remove(std::string_view application, std::string_view section,
               std::string_view key) override;
+  [[nodiscard]] std::string ReadFailure(std::string_view application) const override;
 };
 
 }  // namespace orlisk

@@ -16,6 +16,9 @@ class SettingsStore {
                      std::string_view value) = 0;
   virtual void Remove(std::string_view application, std::string_view section,
                       std::string_view key) = 0;
+  // Why the application's settings cannot be read, naming where they are kept; empty when
+  // they can (also when there are none yet). Every key of unreadable settings reads as empty.
+  [[nodiscard]] virtual std::string ReadFailure(std::string_view application) const = 0;
 };
 
 }  // namespace orlisk
