@@ -9,7 +9,8 @@ ORLISK_PACKAGES=(
   libgtest-dev libgmock-dev
   fonts-liberation
 )
-ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format)
+# The package check needs dpkg-dev (dpkg-shlibdeps), file and desktop-file-utils.
+ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format dpkg-dev file desktop-file-utils)
 
 orlisk_install_missing() {
   local missing=()
