@@ -9,10 +9,6 @@ namespace {
 
 using wire::Op;
 
-// A record size covers the body and the record overhead.
-constexpr int32_t SmallestRecord = RecordOverhead;
-constexpr int32_t LargestRecord = RecordOverhead + static_cast<int32_t>(memo_record::BodyCapacity);
-
 wire::Response Refused(int32_t responseCode) {
   wire::Response response;
   response.refused = true;

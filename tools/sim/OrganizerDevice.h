@@ -26,6 +26,11 @@
 
 namespace orlisk::sim {
 
+// A record size covers the body and the record overhead.
+inline constexpr int32_t SmallestRecord = RecordOverhead;
+inline constexpr int32_t LargestRecord =
+    RecordOverhead + static_cast<int32_t>(memo_record::BodyCapacity);
+
 // Answer the next `count` requests of `op` (all of them when count is empty) with `code`.
 struct Refusal {
   wire::Op op = wire::Op::Begin;
