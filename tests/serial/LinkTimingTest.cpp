@@ -84,8 +84,7 @@ TEST(LinkTimingTest, ProtocolDocumentQuotesTheFigures) {
   std::ostringstream text;
   text << file.rdbuf();
   const auto ms = [](Clock::Duration d) {
-    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()) +
-           " ms";
+    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()) + " ms";
   };
   const auto seconds = [](Clock::Duration d) {
     const auto tenths = std::chrono::duration_cast<std::chrono::milliseconds>(d).count() / 100;
@@ -96,7 +95,8 @@ TEST(LinkTimingTest, ProtocolDocumentQuotesTheFigures) {
        {"| Begin | " + ms(timing::BeginAttempt) + " | " + attempts + " |",
         "| End | " + ms(timing::EndWait) + " | 1, never retried |",
         "| every other | " + ms(timing::AttemptAllowance) + " + 1.5 ×",
-        attempts + " | never longer than " + seconds(timing::CallLimit) + " from the call's start"}) {
+        attempts + " | never longer than " + seconds(timing::CallLimit) +
+            " from the call's start"}) {
     EXPECT_NE(text.str().find(quote), std::string::npos) << quote;
   }
 }

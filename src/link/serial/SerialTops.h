@@ -28,11 +28,11 @@
 //   one that another program holds fail at once. Then starts a new session under a fresh
 //   random id, sending mode and up to LinkNameLimit bytes of linkName (nothing is written
 //   back). Attempts of timing::BeginAttempt, at most timing::MaxAttempts: with nothing
-//   answering it fails within timing::BeginLimit and closes the port again. A Begin over an open session closes that one first. The fixed attempts assume
-//   4800 baud or faster.
+//   answering it fails within timing::BeginLimit and closes the port again. A Begin over an open
+//   session closes that one first. The fixed attempts assume 4800 baud or faster.
 // TOPS_EndSession()
-//   Sends End once and waits at most timing::EndWait for the answer, then closes the port. Returns 1
-//   when the organizer confirmed it; callers need not look.
+//   Sends End once and waits at most timing::EndWait for the answer, then closes the port. Returns
+//   1 when the organizer confirmed it; callers need not look.
 // TOPS_GetUnexpectedResponse(reserved, responseCode)
 //   Answered without the line: 1 with the kept code (reserved set to 0), or 0 with both
 //   outputs untouched when no code is kept.
