@@ -1,6 +1,5 @@
 #pragma once
 #include "link/PortFailure.h"
-#include "link/ViveZir.h"
 #include "platform/MessageSink.h"
 #include "platform/Pointer.h"
 #include "platform/SettingsStore.h"
@@ -8,14 +7,14 @@
 
 namespace orlisk {
 
-// What the window's handlers act through: the platform, the organizer link, and why the
-// link's last session could not be opened.
+// The platform that the window's handlers act through, and why the last link session could
+// not be opened. The organizer link is handed to each panel apart, as the parts of ViveZir
+// that the panel uses.
 struct AppServices {
   MessageSink& messages;
   Pointer& pointer;
   StatusLine& status;
   SettingsStore& settings;
-  ViveZir& link;
   const PortDiagnosis& ports;
 };
 

@@ -10,6 +10,7 @@
 #include "app/AppServices.h"
 #include "app/Text.h"
 #include "app/Twips.h"
+#include "app/Widgets.h"
 #include "link/serial/SerialTops.h"
 
 namespace orlisk {
@@ -27,13 +28,11 @@ PortDeviceRow::PortDeviceRow(SettingsStore& settings, DeviceLister listDevices, 
     : QWidget(parent),
       settings_(settings),
       listDevices_(std::move(listDevices)),
-      label_(new QLabel(this)),
+      label_(MakeLabel(this, "PortDeviceLbl", QString(), Twips(0, 60, 1095, 255))),
       box_(new QComboBox(this)) {
   setObjectName(QStringLiteral("PortDeviceRow"));
-  label_->setObjectName(QStringLiteral("PortDeviceLbl"));
-  PlaceInTwips(label_, 0, 60, 1095, 255);
   box_->setObjectName(QStringLiteral("PortDeviceCombo"));
-  PlaceInTwips(box_, 1200, 0, 3255, 315);
+  box_->setGeometry(Twips(1200, 0, 3255, 315));
   box_->setEditable(true);
   // The list is the devices present; a typed path is stored, not added to it.
   box_->setInsertPolicy(QComboBox::NoInsert);
