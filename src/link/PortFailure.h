@@ -22,8 +22,8 @@ enum class PortError {
 struct PortFailure {
   PortError error = PortError::None;
   std::string device;  // the path that was opened
-  // NoPermission: the group that owns the device when its members may read and write it (and
-  // it is not root's group); empty otherwise.
+  // NoPermission: the group that owns the device when its members may read and write it, it
+  // is not root's group and this process is not in it; empty otherwise.
   std::string group;
   int systemError = 0;  // OpenFailed: errno of open()
   int baud = 0;         // BadSettings: the rate asked for

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -246,6 +247,15 @@ TEST_F(SerialPtyTest, DeviceWithoutPermissionNamesItsGroup) {
                  << " has no name or is root's, so no group can be named";
   }
   const std::string groupName = owner->gr_name;
+  std::vector<gid_t> groups(64);
+  const int count = getgroups(static_cast<int>(groups.size()), groups.data());
+  const bool inGroup =
+      getegid() == info.st_gid || std::find(groups.begin(), groups.begin() + std::max(count, 0),
+                                            info.st_gid) != groups.begin() + std::max(count, 0);
+  if (geteuid() != 0 && inGroup) {
+    GTEST_SKIP() << "this user is in the terminal's group '" << groupName
+                 << "', so joining it cannot be the advice";
+  }
   const test::WithoutAccessRun run = OpenWithoutAccess();
   if (!run.result || *run.result == Opened) {
     GTEST_SKIP() << (run.result ? PermissionsIgnored : run.whyNot);

@@ -71,13 +71,22 @@ bool MakeRaw(int fd, speed_t speed) {
   return true;
 }
 
-// The group whose members may read and write path, when that is the way to the device; root's
-// group never is, and a lookup that fails gives none.
+bool InGroup(gid_t gid) {
+  if (getegid() == gid) {
+    return true;
+  }
+  std::vector<gid_t> groups(static_cast<std::size_t>(std::max(getgroups(0, nullptr), 0)));
+  const int count = getgroups(static_cast<int>(groups.size()), groups.data());
+  return count > 0 && std::find(groups.begin(), groups.begin() + count, gid) != groups.end();
+}
+
+// The group whose members may read and write path, when joining it is the way to the device:
+// never root's group, nor one this process is in already (then something else denies it).
 std::string UsableGroupOf(const std::string& path) {
   struct stat info {};
   constexpr mode_t GroupReadWrite = S_IRGRP | S_IWGRP;
   if (::stat(path.c_str(), &info) != 0 || (info.st_mode & GroupReadWrite) != GroupReadWrite ||
-      info.st_gid == 0) {
+      info.st_gid == 0 || InGroup(info.st_gid)) {
     return {};
   }
   group entry{};
