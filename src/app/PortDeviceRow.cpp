@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 
 #include "app/AppServices.h"
 #include "app/Text.h"
@@ -52,7 +53,7 @@ void PortDeviceRow::Fill(int port) {
   }
   // By-id names are long: the list may be wider than the box.
   box_->view()->setMinimumWidth(box_->view()->sizeHintForColumn(0) +
-                                2 * box_->frameSize().height());
+                                box_->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
   ShowPort(port);
 }
 
@@ -83,10 +84,13 @@ void PortDeviceRow::StoreDevice() {
 }
 
 bool PortDeviceRow::eventFilter(QObject* watched, QEvent* event) {
-  // The box's own list taking the focus is no leaving of the box.
-  if (event->type() == QEvent::FocusOut &&
-      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && !box_->hasFocus()) {
-    StoreDevice();
+  // As with the port list: the box's own drop-down and a switch to another window keep the
+  // focus in the box.
+  if (event->type() == QEvent::FocusOut && !box_->hasFocus()) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+      StoreDevice();
+    }
   }
   return QWidget::eventFilter(watched, event);
 }
