@@ -9,11 +9,6 @@ namespace {
 
 using wire::Op;
 
-// A record size covers the body and a fixed 25 bytes of record overhead.
-constexpr int32_t RecordOverhead = 25;
-constexpr int32_t SmallestRecord = RecordOverhead;
-constexpr int32_t LargestRecord = RecordOverhead + static_cast<int32_t>(memo_record::BodyCapacity);
-
 wire::Response Refused(int32_t responseCode) {
   wire::Response response;
   response.refused = true;
@@ -61,11 +56,17 @@ std::optional<OrganizerDevice::Answer> OrganizerDevice::Handle(const wire::Frame
   const wire::Header answerHeader{header.session, header.sequence,
                                   static_cast<uint8_t>(header.op | wire::ResponseBit)};
   if (header.op == static_cast<uint8_t>(Op::Begin)) {
+    // A refused Begin starts nothing: the current session, its lock and its cache stay.
     const auto request = wire::ParseRequest(header.op, frame.payload);
+    std::optional<int32_t> refusal;
     if (!request || std::get<wire::BeginRequest>(*request).mode != 1) {
-      // Not a session anyone could use: refuse it without giving up the current one.
+      refusal = code::BadUsage;
+    } else {
+      refusal = ForcedRefusal(header.op);
+    }
+    if (refusal) {
       return Answer{
-          wire::EncodeFrame(answerHeader, wire::EncodeResponse(Op::Begin, Refused(code::BadUsage))),
+          wire::EncodeFrame(answerHeader, wire::EncodeResponse(Op::Begin, Refused(*refusal))),
           true};
     }
     StartSession(header.session);
@@ -106,6 +107,9 @@ std::optional<int32_t> OrganizerDevice::ForcedRefusal(uint8_t op) {
 }
 
 wire::Response OrganizerDevice::Execute(uint8_t op, std::span<const uint8_t> payload) {
+  if (op == static_cast<uint8_t>(Op::Begin)) {
+    return Done();  // refusals of a Begin were settled before the session was started
+  }
   if (const auto forced = ForcedRefusal(op)) {
     return Refused(*forced);
   }
@@ -119,9 +123,8 @@ wire::Response OrganizerDevice::Execute(uint8_t op, std::span<const uint8_t> pay
   return std::visit(
       [this](const auto& r) -> wire::Response {
         using T = std::decay_t<decltype(r)>;
-        if constexpr (std::is_same_v<T, wire::BeginRequest>) {
-          return Done();  // the session was started before the cache was looked at
-        } else if constexpr (std::is_same_v<T, wire::EndRequest>) {
+        if constexpr (std::is_same_v<T, wire::BeginRequest> ||
+                      std::is_same_v<T, wire::EndRequest>) {
           return Done();
         } else if constexpr (std::is_same_v<T, wire::PutCommandRequest>) {
           return PutCommand(r);
