@@ -171,7 +171,9 @@ wire::Response OrganizerDevice::GetSysInfo(const wire::GetSysInfoRequest& reques
   }
   const StoreState& state = store_.State();
   const int64_t granted = int64_t{state.nextRecordId} - FirstRecordId;
-  if (state.nextRecordId == INT32_MAX || (conditions_.maxIds && granted >= *conditions_.maxIds)) {
+  // A full table refuses here, so the store never holds more than it can load.
+  if (state.nextRecordId == INT32_MAX || state.grants.size() >= RecordCapacity ||
+      (conditions_.maxIds && granted >= *conditions_.maxIds)) {
     return Refused(code::IdTableFull);
   }
   StoreState next = state;

@@ -61,6 +61,17 @@ bool ReadUpTo(int fd, std::vector<uint8_t>& bytes, std::size_t limit) {
   return true;
 }
 
+// What keeps a file of this kind from being a store, if anything.
+std::optional<std::string> KindProblem(const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) {
+    return "is a folder, not a store file";
+  }
+  if (!S_ISREG(info.st_mode)) {
+    return "is not a regular file";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::array<std::string, CategoryCount> DefaultCategories() {
@@ -110,8 +121,8 @@ std::vector<uint8_t> SerializeStore(const StoreState& state) {
 
 std::size_t LargestStoreSize() {
   constexpr std::size_t categories = CategoryCount * (1 + CategoryNameCapacity);
-  constexpr std::size_t memo = 4 + 1 + 2 + 2 + memo_record::TitleCapacity + 2 +
-                               memo_record::BodyCapacity;
+  constexpr std::size_t memo =
+      4 + 1 + 2 + 2 + memo_record::TitleCapacity + 2 + memo_record::BodyCapacity;
   return HeaderSize + 4 + categories + 4 + 8 * RecordCapacity + 4 + memo * RecordCapacity + 2 +
          4 * TombstoneCapacity + 4;
 }
@@ -285,6 +296,13 @@ Problem SimStore::Lock() {
   if (!fs::is_directory(folder, error)) {
     return Subject() + ": there is no folder " + folder.string();
   }
+  // Before the lock file is made beside it: a folder or a device is no store.
+  struct stat info {};
+  if (::stat(target_.c_str(), &info) == 0) {
+    if (const Problem kind = KindProblem(info)) {
+      return Subject() + ": " + *kind;
+    }
+  }
   const std::string lockPath = target_ + ".lock";
   const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
   if (fd < 0) {
@@ -331,14 +349,11 @@ Problem SimStore::Load() {
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
     problem = WithErrno(Subject() + ": cannot look at it");
-  } else if (S_ISDIR(info.st_mode)) {
-    problem = Subject() + ": is a folder, not a store file";
-  } else if (!S_ISREG(info.st_mode)) {
-    problem = Subject() + ": is not a regular file";
+  } else if (const Problem kind = KindProblem(info)) {
+    problem = Subject() + ": " + *kind;
   } else if (static_cast<uint64_t>(info.st_size) > LargestStoreSize()) {
     problem = Subject() + ": " + std::to_string(info.st_size) +
-              " bytes, larger than any store (at most " + std::to_string(LargestStoreSize()) +
-              ")";
+              " bytes, larger than any store (at most " + std::to_string(LargestStoreSize()) + ")";
   } else if (!ReadUpTo(fd, bytes, HeaderSize)) {
     problem = WithErrno(Subject() + ": cannot read");
   } else if (Problem header = HeaderProblem(bytes)) {
