@@ -370,7 +370,8 @@ slave side at PATH and answers the program's requests there until SIGINT, SIGTER
     }
     Wrap(out, flag.meaning, MeaningColumn, MeaningColumn, Width);
   }
-  out += "\nOP for --refuse is " + OpList() + "; CODE is any 32-bit value.\n";
+  out += "\n";
+  Wrap(out, "OP for --refuse is " + OpList() + "; CODE is any 32-bit value.", 0, 0, Width);
   return out;
 }
 
