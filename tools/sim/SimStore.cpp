@@ -62,7 +62,7 @@ bool ReadUpTo(int fd, std::vector<uint8_t>& bytes, std::size_t limit) {
 }
 
 // What keeps a file of this kind from being a store, if anything.
-std::optional<std::string> KindProblem(const struct stat& info) {
+Problem KindProblem(const struct stat& info) {
   if (S_ISDIR(info.st_mode)) {
     return "is a folder, not a store file";
   }
