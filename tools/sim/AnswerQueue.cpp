@@ -8,14 +8,11 @@ void AnswerQueue::Push(std::vector<OutByte> answer) {
   }
   bytes_ += answer.size();
   answers_.push_back(std::move(answer));
-  // Each pass drops one answer, so this ends within the queue's length.
-  while (bytes_ > capacity_) {
-    const std::size_t oldest = headSent_ > 0 ? 1 : 0;  // the front one, unless it has begun
-    if (oldest + 1 >= answers_.size()) {
-      break;  // only the newest is left to drop
-    }
-    bytes_ -= answers_[oldest].size();
-    answers_.erase(answers_.begin() + static_cast<std::ptrdiff_t>(oldest));
+  // The front answer stays: it is being sent, or its delay is already running. Each pass
+  // drops one answer behind it, so this ends within the queue's length.
+  while (bytes_ > capacity_ && answers_.size() > 2) {
+    bytes_ -= answers_[1].size();
+    answers_.erase(answers_.begin() + 1);
     ++dropped_;
   }
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The answers waiting for the line, oldest first, held to a bound. A client that sends
-// without reading would otherwise grow it without end; past the bound the oldest answers not
-// yet begun are dropped whole, as a real line loses what nobody reads. An answer already
-// begun and the newest answer are never dropped, so the queue holds at most the bound plus
-// one answer.
+// without reading would otherwise grow it without end; past the bound the oldest answers
+// behind the front one are dropped whole, as a real line loses what nobody reads. The front
+// answer (being sent) and the newest are never dropped, so the queue holds at most the bound
+// plus two answers.
 
 #include <cstddef>
 #include <cstdint>
