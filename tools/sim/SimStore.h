@@ -25,11 +25,10 @@
 #include <vector>
 
 #include "Problem.h"
+#include "link/Records.h"
 
 namespace orlisk::sim {
 
-inline constexpr std::size_t CategoryCount = 8;
-inline constexpr std::size_t CategoryNameCapacity = 16;
 inline constexpr std::size_t TombstoneCapacity = 32;
 inline constexpr int32_t FirstRecordId = 1;
 // Record IDs held at once (every live memo holds its own): the ID table. It bounds the
