@@ -1,7 +1,9 @@
 #pragma once
+#include "link/MemoListCache.h"
 #include "link/ViveZir.h"
 #include "platform/MessageSink.h"
 #include "platform/Pointer.h"
+#include "platform/Printer.h"
 #include "platform/SettingsStore.h"
 #include "platform/StatusLine.h"
 
@@ -14,6 +16,8 @@ struct AppServices {
   StatusLine& status;
   SettingsStore& settings;
   ViveZir& link;
+  MemoListCache& memoList;
+  Printer& printer;
 };
 
 // Settings are kept under this application and section.

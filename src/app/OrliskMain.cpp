@@ -7,7 +7,9 @@
 #include <QStatusBar>
 
 #include "app/AboutFrm.h"
+#include "app/ConfigFrm.h"
 #include "app/Fonts.h"
+#include "app/ListMemoFrm.h"
 #include "app/NewMemoFrm.h"
 #include "app/Twips.h"
 #include "link/StrNumber.h"
@@ -38,9 +40,9 @@ OrliskMain::OrliskMain(AppServices services, QWidget* parent)
   auto* area = new QWidget(this);
   setCentralWidget(area);
   newMemoFrm_ = new NewMemoFrm(services_, state_, area);
-  listMemoFrm_ = MakePanel(area, "ListMemoFrm", QStringLiteral("ListMemo"));
+  configFrm_ = new ConfigFrm(services_, state_, area);
+  listMemoFrm_ = new ListMemoFrm(services_, state_, *configFrm_, area);
   webFrm_ = MakePanel(area, "WebFrm", QStringLiteral("Pagivex"));
-  configFrm_ = MakePanel(area, "ConfigFrm", QStringLiteral("Configuration"));
   for (QWidget* panel : {static_cast<QWidget*>(newMemoFrm_), static_cast<QWidget*>(listMemoFrm_),
                          static_cast<QWidget*>(webFrm_), static_cast<QWidget*>(configFrm_)}) {
     panel->setGeometry(Twips(120, 120, 4935, 3015));
@@ -82,7 +84,7 @@ void OrliskMain::BuildMenus() {
 }
 
 void OrliskMain::Load() {
-  // The queue of deletion marks is emptied here once the memo cache exists.
+  services_.memoList.ResetPendingTags();
 
   const std::string comPort =
       services_.settings.Read(SettingsApplication, SettingsSection, "ComPort");
@@ -136,7 +138,7 @@ void OrliskMain::ShowConfiguration() {
   configFrm_->move(Twips(120, 120, 0, 0).topLeft());
   HideAll({listMemoFrm_, newMemoFrm_, webFrm_});
   services_.status.SetText("");
-  // The panel is filled here before it is shown, once it has controls.
+  configFrm_->Fill();
   configFrm_->setVisible(true);
 }
 

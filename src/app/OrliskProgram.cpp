@@ -19,8 +19,9 @@ SerialOptions LinkOptions(const SettingsStore& settings) {
 OrliskProgram::OrliskProgram()
     : serial_(LinkOptions(settings_)),
       link_(serial_.Library(), messages_),
+      memoList_(serial_.Library(), link_),
       window_(std::make_unique<OrliskMain>(
-          AppServices{messages_, pointer_, status_, settings_, link_})) {
+          AppServices{messages_, pointer_, status_, settings_, link_, memoList_, printer_})) {
   messages_.Attach(window_.get());
   status_.Attach(window_->statusBar());
 }

@@ -2,10 +2,12 @@
 #include <memory>
 
 #include "app/OrliskMain.h"
+#include "link/MemoListCache.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
 #include "platform/QtMessageSink.h"
 #include "platform/QtPointer.h"
+#include "platform/QtPrinter.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/QtStatusLine.h"
 
@@ -26,8 +28,10 @@ class OrliskProgram {
   QtMessageSink messages_;
   QtPointer pointer_;
   QtStatusLine status_;
+  QtPrinter printer_;
   SerialTops serial_;
   ViveZir link_;
+  MemoListCache memoList_;
   std::unique_ptr<OrliskMain> window_;
 };
 

@@ -23,6 +23,8 @@ struct AppFixture {
   MemorySettingsStore settings;
   FakeOrganizer organizer{journal};
   ViveZir link{organizer.Library(), messages};
+  MemoListCache memoList{organizer.Library(), link};
+  RecordingPrinter printer{journal};
   std::unique_ptr<OrliskMain> window;
 
   explicit AppFixture(const char* comPort = " 1") {
@@ -33,10 +35,14 @@ struct AppFixture {
 
   // Builds the window and runs its start-up; the journal then starts empty.
   OrliskMain& Start() {
-    window = std::make_unique<OrliskMain>(AppServices{messages, pointer, status, settings, link});
+    window = std::make_unique<OrliskMain>(Services());
     window->Load();
     journal.Clear();
     return *window;
+  }
+
+  AppServices Services() {
+    return AppServices{messages, pointer, status, settings, link, memoList, printer};
   }
 
   template <typename T>
