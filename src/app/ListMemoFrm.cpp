@@ -43,7 +43,8 @@ QLabel* MakeBoxLabel(QWidget* parent, const char* name, const QString& tooltip, 
   return label;
 }
 
-// The organizer's CR LF as the text box's line breaks; a lone CR breaks a line too.
+// Line breaks as the text box shows them: CR LF is one, and so is the CR CR LF that a stored
+// CR LF comes out as; the text box takes a lone CR as one too.
 QString ShownText(std::string_view organizerText) {
   return FromOrganizerText(organizerText).replace(QLatin1String("\r\n"), QLatin1String("\n"));
 }

@@ -95,7 +95,9 @@ class Bench {
       }
       for (std::size_t i = 0; i < body.size(); ++i) {
         // Text with line breaks; now and then a byte the framing has to escape.
-        body[i] = i % 64 == 63 ? '\n' : i % 997 == 5 ? '\x7E' : static_cast<char>('a' + (k + i) % 26);
+        body[i] = i % 64 == 63   ? '\n'
+                  : i % 997 == 5 ? '\x7E'
+                                 : static_cast<char>('a' + (k + i) % 26);
       }
       ok = link_.SendMemo(title, body, static_cast<int16_t>(k % 8)) == 0;
     }
@@ -108,7 +110,8 @@ class Bench {
   }
 
   int Refresh(int memos) {
-    OrliskMain window(AppServices{messages_, pointer_, status_, settings_, link_, memoList_, printer_});
+    OrliskMain window(
+        AppServices{messages_, pointer_, status_, settings_, link_, memoList_, printer_});
     status_.Attach(window.statusBar());
     settings_.Write(SettingsApplication, SettingsSection, "ComPort", " 1");
     window.Load();
@@ -128,8 +131,8 @@ class Bench {
     }
     const QString position = window.findChild<QLabel*>(QStringLiteral("PosLbl"))->text();
     if (window.state().MemoCount != memos || messages_.count != 0 ||
-        payload != static_cast<uint64_t>(memos) * (memo_record::TitleCapacity +
-                                                    memo_record::BodyCapacity)) {
+        payload != static_cast<uint64_t>(memos) *
+                       (memo_record::TitleCapacity + memo_record::BodyCapacity)) {
       std::fprintf(stderr, "refresh-bench: Refresh gave %d memos, %llu bytes, \"%s\"\n",
                    window.state().MemoCount, static_cast<unsigned long long>(payload),
                    position.toUtf8().constData());
@@ -202,7 +205,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
   // The settings go to a folder of the run's own, never to the user's configuration.
-  std::string config = (std::filesystem::temp_directory_path() / "orlisk-refresh-bench-config-XXXXXX").string();
+  std::string config =
+      (std::filesystem::temp_directory_path() / "orlisk-refresh-bench-config-XXXXXX").string();
   if (::mkdtemp(config.data()) == nullptr) {
     std::perror("refresh-bench: mkdtemp");
     return 1;
