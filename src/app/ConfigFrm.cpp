@@ -9,6 +9,7 @@
 
 #include "app/Text.h"
 #include "app/Twips.h"
+#include "app/Widgets.h"
 #include "link/StrNumber.h"
 
 namespace orlisk {
@@ -65,10 +66,8 @@ ConfigFrm::ConfigFrm(AppServices services, WindowState& state, QWidget* parent)
   password_->setMaxLength(PasswordLength);
   password_->setEchoMode(QLineEdit::Password);
   password_->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // '*'
-  auto* clear = new QPushButton(QStringLiteral("Clear"), passwordFrame);
-  clear->setObjectName(QStringLiteral("Command9"));
-  clear->setToolTip(QStringLiteral("Clears the password"));
-  clear->setGeometry(Twips(2400, 360, 615, 375));
+  auto* clear = MakeButton(passwordFrame, "Command9", QStringLiteral("Clear"),
+                           QStringLiteral("Clears the password"), Twips(2400, 360, 615, 375));
 
   connect(enableOpt_, &QRadioButton::clicked, this, &ConfigFrm::Enable);
   connect(disableOpt_, &QRadioButton::clicked, this, &ConfigFrm::Disable);

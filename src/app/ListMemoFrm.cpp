@@ -13,26 +13,11 @@
 #include "app/LinkSession.h"
 #include "app/Text.h"
 #include "app/Twips.h"
+#include "app/Widgets.h"
 #include "link/StrNumber.h"
 
 namespace orlisk {
 namespace {
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect twips) {
-  auto* label = new QLabel(caption, parent);
-  label->setObjectName(QLatin1String(name));
-  label->setGeometry(twips);
-  return label;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
-                        const QString& tooltip, QRect twips) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(QLatin1String(name));
-  button->setToolTip(tooltip);
-  button->setGeometry(twips);
-  return button;
-}
 
 // A label with a fixed single border.
 QLabel* MakeBoxLabel(QWidget* parent, const char* name, const QString& tooltip, QRect twips) {
@@ -58,10 +43,12 @@ constexpr const char* PrinterTrouble = "Please check printer connection";
 
 }  // namespace
 
-ListMemoFrm::ListMemoFrm(AppServices services, WindowState& state, const ConfigFrm& config,
-                         QWidget* parent)
+ListMemoFrm::ListMemoFrm(AppServices services, LinkSessions& sessions, MemoListCache& memoList,
+                         WindowState& state, const ConfigFrm& config, QWidget* parent)
     : QGroupBox(QStringLiteral("ListMemo"), parent),
       services_(services),
+      sessions_(sessions),
+      memoList_(memoList),
       state_(state),
       config_(config) {
   setObjectName(QStringLiteral("ListMemoFrm"));
@@ -119,9 +106,9 @@ void ListMemoFrm::Refresh() {
   services_.status.SetText(" Refreshing list");
   services_.pointer.SetBusy();
   bool opened = false;
-  InLinkSession(services_, state_.PortNumber, [&] {
+  InLinkSession(services_, sessions_, state_.PortNumber, [&] {
     opened = true;
-    state_.MemoCount = services_.memoList.RefreshMemoList(config_.Password());
+    state_.MemoCount = memoList_.RefreshMemoList(config_.Password());
     if (state_.MemoCount == ResultLocked) {
       services_.messages.ShowMessage(LockedMessage);
     }
@@ -139,7 +126,7 @@ void ListMemoFrm::ShowFirstMemo() {
   memoLeft_->setEnabled(true);
   memoRight_->setEnabled(true);
   SteppedMemo memo;
-  const int16_t code = services_.memoList.StepMemo(true, memo);
+  const int16_t code = memoList_.StepMemo(true, memo);
   if (code == NavAtFirst) {
     memoLeft_->setEnabled(false);
   } else if (code == NavOnlyOne) {
@@ -172,12 +159,12 @@ void ListMemoFrm::ShowMemo(const SteppedMemo& memo) {
 }
 
 void ListMemoFrm::SetDeleteFromState(int32_t state) {
-  deleteChk_->setChecked(state == tag_state::Marked);
+  deleteChk_->setChecked(state == MarkedState);
 }
 
 void ListMemoFrm::Next() {
   SteppedMemo memo;
-  const int16_t code = services_.memoList.StepMemo(true, memo);
+  const int16_t code = memoList_.StepMemo(true, memo);
   SetDeleteFromState(memo.state);
   memoLeft_->setEnabled(true);
   if (code == NavAtLast) {
@@ -188,7 +175,7 @@ void ListMemoFrm::Next() {
 
 void ListMemoFrm::Previous() {
   SteppedMemo memo;
-  const int16_t code = services_.memoList.StepMemo(false, memo);
+  const int16_t code = memoList_.StepMemo(false, memo);
   SetDeleteFromState(memo.state);
   memoRight_->setEnabled(true);
   if (code == NavAtFirst) {
@@ -199,8 +186,8 @@ void ListMemoFrm::Previous() {
 
 void ListMemoFrm::DeleteChanged(bool checked) {
   if (!checked) {
-    services_.memoList.UnmarkForDeletion();
-  } else if (!services_.memoList.MarkForDeletion()) {
+    memoList_.UnmarkForDeletion();
+  } else if (!memoList_.MarkForDeletion()) {
     // The queue is full: the memo is not marked, and the box says so.
     deleteChk_->setChecked(false);
   }

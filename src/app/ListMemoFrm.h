@@ -3,6 +3,7 @@
 
 #include "app/AppServices.h"
 #include "app/WindowState.h"
+#include "link/LinkSessions.h"
 #include "link/MemoListCache.h"
 
 class QCheckBox;
@@ -22,9 +23,10 @@ class ListMemoFrm : public QGroupBox {
   Q_OBJECT
 
  public:
-  // The password for Refresh is read from config's password box.
-  ListMemoFrm(AppServices services, WindowState& state, const ConfigFrm& config,
-              QWidget* parent = nullptr);
+  // Uses the link's sessions and its memo list cache; the password for Refresh is read from
+  // config's password box.
+  ListMemoFrm(AppServices services, LinkSessions& sessions, MemoListCache& memoList,
+              WindowState& state, const ConfigFrm& config, QWidget* parent = nullptr);
 
   // Handlers.
   void Refresh();
@@ -40,6 +42,8 @@ class ListMemoFrm : public QGroupBox {
   void SetDeleteFromState(int32_t state);
 
   AppServices services_;
+  LinkSessions& sessions_;
+  MemoListCache& memoList_;
   WindowState& state_;
   const ConfigFrm& config_;
   QLineEdit* memoTitle_;

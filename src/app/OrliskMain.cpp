@@ -27,11 +27,12 @@ constexpr int StatusBarHeight = 375 / TwipsPerPixel;
 
 }  // namespace
 
-OrliskMain::OrliskMain(AppServices services, QWidget* parent)
+OrliskMain::OrliskMain(AppServices services, ViveZir& link, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                               Qt::MSWindowsFixedSizeDialogHint),
-      services_(services) {
+      services_(services),
+      memoList_(link.memoList) {
   setObjectName(QStringLiteral("OrliskMain"));
   setWindowTitle(QLatin1String(Caption));
   setWindowIcon(QIcon(QStringLiteral(":/orlisk.png")));
@@ -39,9 +40,11 @@ OrliskMain::OrliskMain(AppServices services, QWidget* parent)
 
   auto* area = new QWidget(this);
   setCentralWidget(area);
-  newMemoFrm_ = new NewMemoFrm(services_, state_, area);
+  newMemoFrm_ =
+      new NewMemoFrm(services_, link.sessions, link.categories, link.upload, state_, area);
   configFrm_ = new ConfigFrm(services_, state_, area);
-  listMemoFrm_ = new ListMemoFrm(services_, state_, *configFrm_, area);
+  listMemoFrm_ =
+      new ListMemoFrm(services_, link.sessions, link.memoList, state_, *configFrm_, area);
   webFrm_ = MakePanel(area, "WebFrm", QStringLiteral("Pagivex"));
   for (QWidget* panel : {static_cast<QWidget*>(newMemoFrm_), static_cast<QWidget*>(listMemoFrm_),
                          static_cast<QWidget*>(webFrm_), static_cast<QWidget*>(configFrm_)}) {
@@ -84,7 +87,7 @@ void OrliskMain::BuildMenus() {
 }
 
 void OrliskMain::Load() {
-  services_.memoList.ResetPendingTags();
+  memoList_.ResetPendingTags();
 
   const std::string comPort =
       services_.settings.Read(SettingsApplication, SettingsSection, "ComPort");

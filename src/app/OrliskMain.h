@@ -3,6 +3,7 @@
 
 #include "app/AppServices.h"
 #include "app/WindowState.h"
+#include "link/ViveZir.h"
 
 class QGroupBox;
 
@@ -18,7 +19,8 @@ class OrliskMain : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit OrliskMain(AppServices services, QWidget* parent = nullptr);
+  // Hands each panel the parts of link that it uses.
+  OrliskMain(AppServices services, ViveZir& link, QWidget* parent = nullptr);
 
   void Load();
 
@@ -44,6 +46,7 @@ class OrliskMain : public QMainWindow {
   void HideAll(std::initializer_list<QWidget*> panels);
 
   AppServices services_;
+  MemoListCache& memoList_;  // its queue of deletion marks is emptied at start-up
   WindowState state_;
   NewMemoFrm* newMemoFrm_;
   ListMemoFrm* listMemoFrm_;

@@ -19,9 +19,8 @@ SerialOptions LinkOptions(const SettingsStore& settings) {
 OrliskProgram::OrliskProgram()
     : serial_(LinkOptions(settings_)),
       link_(serial_.Library(), messages_),
-      memoList_(serial_.Library(), link_),
       window_(std::make_unique<OrliskMain>(
-          AppServices{messages_, pointer_, status_, settings_, link_, memoList_, printer_})) {
+          AppServices{messages_, pointer_, status_, settings_, printer_}, link_)) {
   messages_.Attach(window_.get());
   status_.Attach(window_->statusBar());
 }

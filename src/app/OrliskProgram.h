@@ -2,7 +2,6 @@
 #include <memory>
 
 #include "app/OrliskMain.h"
-#include "link/MemoListCache.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
 #include "platform/QtMessageSink.h"
@@ -31,7 +30,6 @@ class OrliskProgram {
   QtPrinter printer_;
   SerialTops serial_;
   ViveZir link_;
-  MemoListCache memoList_;
   std::unique_ptr<OrliskMain> window_;
 };
 

@@ -7,12 +7,6 @@
 namespace orlisk {
 namespace {
 
-// An absent library function counts as a failed call.
-template <typename Fn, typename... Args>
-int32_t Call(const Fn& fn, Args... args) {
-  return fn ? fn(args...) : 0;
-}
-
 TagEntry EntryAt(const TagTableBytes& entries, std::size_t k) {
   const uint8_t* bytes = &entries[k * tag_entry::Size];
   return {GetLE32(bytes + tag_entry::RecordIdOffset), GetLE16(bytes + tag_entry::StateOffset)};
@@ -47,8 +41,8 @@ void PendingTagList::Put(std::size_t k, TagEntry entry) {
   PutLE16(bytes + tag_entry::StateOffset, entry.state);
 }
 
-MemoListCache::MemoListCache(const TopsLibrary& library, ViveZir& link)
-    : library_(library), link_(link) {}
+MemoListCache::MemoListCache(LinkCore core, LinkSessions& sessions, CategoryTable& categories)
+    : core_(core), sessions_(sessions), categories_(categories) {}
 
 void MemoListCache::ResetPendingTags() {
   pending_.count = 0;
@@ -56,13 +50,13 @@ void MemoListCache::ResetPendingTags() {
 }
 
 MemoListCache::Flush MemoListCache::FlushMarks() {
-  if (Call(library_.TOPS_PutTags, MemoRecordType, pending_.count,
-           static_cast<const uint8_t*>(pending_.entries.data())) == 1) {
+  if (CallLibrary(core_.library.TOPS_PutTags, MemoRecordType, pending_.count,
+                  static_cast<const uint8_t*>(pending_.entries.data())) == 1) {
     pending_.dirty = false;
     pending_.count = 0;
     return Flush::Sent;
   }
-  return link_.ReadDeviceResponse() == 0 ? Flush::Locked : Flush::Kept;
+  return sessions_.ReadDeviceResponse() == 0 ? Flush::Locked : Flush::Kept;
 }
 
 int16_t MemoListCache::RefreshMemoList(std::string_view password) {
@@ -73,7 +67,7 @@ int16_t MemoListCache::RefreshMemoList(std::string_view password) {
     Flush flush = FlushMarks();
     // The organizer locks itself at every session; the marks would otherwise never get
     // through to a password-protected one.
-    if (flush == Flush::Locked && !password.empty() && link_.UnlockOrganizer(password)) {
+    if (flush == Flush::Locked && !password.empty() && sessions_.UnlockOrganizer(password)) {
       unlocked = true;
       flush = FlushMarks();
     }
@@ -82,13 +76,13 @@ int16_t MemoListCache::RefreshMemoList(std::string_view password) {
     }
   }
   for (;;) {
-    link_.LoadCategoryTable();
+    categories_.LoadCategoryTable();
     cache_.position = -1;
     if (FetchTags(password)) {
       return ReadMemos();
     }
-    if (link_.ReadDeviceResponse() != 0 || password.empty() || unlocked ||
-        !link_.UnlockOrganizer(password)) {
+    if (sessions_.ReadDeviceResponse() != 0 || password.empty() || unlocked ||
+        !sessions_.UnlockOrganizer(password)) {
       return ResultLocked;
     }
     unlocked = true;
@@ -96,9 +90,10 @@ int16_t MemoListCache::RefreshMemoList(std::string_view password) {
 }
 
 bool MemoListCache::FetchTags(std::string_view password) {
-  const int16_t flags = password.empty() ? ListMemosFlags : ListMemosWithPasswordFlags;
+  const int16_t flags = GetTagsFlags(!password.empty());
   int16_t count = 0;
-  if (Call(library_.TOPS_GetTags, MemoRecordType, flags, &count, tags_.entries.data()) != 1) {
+  if (CallLibrary(core_.library.TOPS_GetTags, MemoRecordType, flags, &count,
+                  tags_.entries.data()) != 1) {
     return false;
   }
   // The table holds 256 entries; a count beyond them names nothing the library wrote.
@@ -110,7 +105,7 @@ int16_t MemoListCache::ReadMemos() {
   const auto tagCount = static_cast<std::size_t>(tags_.count);
   std::size_t memoCount = 0;
   for (std::size_t k = 0; k < tagCount; ++k) {
-    memoCount += tags_.At(k).state != tag_state::NoMemo ? 1 : 0;
+    memoCount += tags_.At(k).state != DeletedState ? 1 : 0;
   }
   cache_.entries.assign(memoCount, MemoCacheEntry{});
   cache_.count = static_cast<int16_t>(memoCount);
@@ -120,15 +115,15 @@ int16_t MemoListCache::ReadMemos() {
   std::size_t m = 0;
   bool lastRead = true;
   while (lastRead && t < tagCount && m < memoCount) {
-    while (t < tagCount && tags_.At(t).state == tag_state::NoMemo) {
+    while (t < tagCount && tags_.At(t).state == DeletedState) {
       ++t;
     }
     if (t == tagCount) {
       break;
     }
     int32_t status = 0;
-    lastRead = Call(library_.TOPS_GetRecord, MemoRecordType, tags_.At(t).recordId, &status,
-                    record_.data()) == 1;
+    lastRead = CallLibrary(core_.library.TOPS_GetRecord, MemoRecordType, tags_.At(t).recordId,
+                           &status, record_.data()) == 1;
     if (lastRead) {
       Keep(cache_.entries[m], static_cast<int16_t>(t), status);
       ++m;
@@ -149,7 +144,7 @@ void MemoListCache::Keep(MemoCacheEntry& entry, int16_t tagIndex, int32_t status
   std::memcpy(entry.body.data(), &record_[mr::BodyOffset], bodyLength);
   entry.tagIndex = tagIndex;
   entry.state = Saturated16(status);
-  entry.categoryName = link_.CategoryName(entry.category);
+  entry.categoryName = categories_.CategoryName(entry.category);
 }
 
 int16_t MemoListCache::StepMemo(bool forward, SteppedMemo& memo) {
@@ -200,16 +195,16 @@ bool MemoListCache::MarkForDeletion() {
   if (entry == nullptr) {
     return false;
   }
-  if (entry->state == tag_state::Marked) {
+  if (entry->state == MarkedState) {
     return true;
   }
   // The list holds 256 entries; a further mark is refused rather than written past it.
   if (pending_.count >= static_cast<int16_t>(tag_entry::TableCapacity)) {
     return false;
   }
-  entry->state = tag_state::Marked;
+  entry->state = MarkedState;
   pending_.Put(static_cast<std::size_t>(pending_.count),
-               {tags_.At(static_cast<std::size_t>(entry->tagIndex)).recordId, tag_state::Marked});
+               {tags_.At(static_cast<std::size_t>(entry->tagIndex)).recordId, MarkedState});
   pending_.dirty = true;
   ++pending_.count;
   return true;
@@ -217,14 +212,14 @@ bool MemoListCache::MarkForDeletion() {
 
 void MemoListCache::UnmarkForDeletion() {
   MemoCacheEntry* entry = Current();
-  if (entry == nullptr || entry->state != tag_state::Marked) {
+  if (entry == nullptr || entry->state != MarkedState) {
     return;
   }
-  entry->state = tag_state::Unmarked;
+  entry->state = LiveState;
   const int32_t recordId = tags_.At(static_cast<std::size_t>(entry->tagIndex)).recordId;
   for (std::size_t i = 0; i < static_cast<std::size_t>(pending_.count); ++i) {
     if (pending_.At(i).recordId == recordId) {
-      pending_.Put(i, {recordId, tag_state::Unmarked});
+      pending_.Put(i, {recordId, LiveState});
     }
   }
 }

@@ -10,9 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "link/CategoryTable.h"
+#include "link/LinkCore.h"
+#include "link/LinkSessions.h"
+#include "link/Organizer.h"
 #include "link/Records.h"
-#include "link/ViveZir.h"
-#include "link/tops.h"
 
 namespace orlisk {
 
@@ -20,17 +22,6 @@ namespace orlisk {
 inline constexpr int16_t NavAtLast = -9;
 inline constexpr int16_t NavAtFirst = -8;
 inline constexpr int16_t NavOnlyOne = -10;
-
-// Tag states: no mark; the tag stands for no memo; marked for deletion.
-namespace tag_state {
-inline constexpr int16_t Unmarked = 0;
-inline constexpr int16_t NoMemo = 4;
-inline constexpr int16_t Marked = 8;
-}  // namespace tag_state
-
-// GetTags flags: memo records, plus 256 when a password is set.
-inline constexpr int16_t ListMemosFlags = 8;
-inline constexpr int16_t ListMemosWithPasswordFlags = 264;
 
 // The two fields of a TagEntry that the program uses; bytes 4-5 belong to the library.
 struct TagEntry {
@@ -89,7 +80,8 @@ struct SteppedMemo {
 
 class MemoListCache {
  public:
-  MemoListCache(const TopsLibrary& library, ViveZir& link);
+  // Organizer errors are read and shown through sessions; names come from categories.
+  MemoListCache(LinkCore core, LinkSessions& sessions, CategoryTable& categories);
 
   // Empties the queue of deletion marks; the first step of start-up.
   void ResetPendingTags();
@@ -122,8 +114,9 @@ class MemoListCache {
   void Keep(MemoCacheEntry& entry, int16_t tagIndex, int32_t status);
   [[nodiscard]] MemoCacheEntry* Current();
 
-  const TopsLibrary& library_;
-  ViveZir& link_;
+  LinkCore core_;
+  LinkSessions& sessions_;
+  CategoryTable& categories_;
   TagTable tags_;
   PendingTagList pending_;
   MemoCache cache_;

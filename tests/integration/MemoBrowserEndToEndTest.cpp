@@ -19,7 +19,6 @@
 
 #include "app/OrliskMain.h"
 #include "harness/SimulatorProcess.h"
-#include "link/MemoListCache.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
 #include "support/RecordingPlatform.h"
@@ -46,14 +45,13 @@ struct Program {
   orlisk::SerialTops tops{orlisk::SerialOptions{
       115200, [this](int port) { return port == SimPort ? LinkPath() : std::string(); }}};
   orlisk::ViveZir link{tops.Library(), messages};
-  orlisk::MemoListCache memoList{tops.Library(), link};
   std::unique_ptr<SimulatorProcess> sim;
   std::unique_ptr<orlisk::OrliskMain> window;
 
   Program() {
     settings.Write("Orlisk", "Configuration", "ComPort", " 1");
     window = std::make_unique<orlisk::OrliskMain>(
-        orlisk::AppServices{messages, pointer, status, settings, link, memoList, printer});
+        orlisk::AppServices{messages, pointer, status, settings, printer}, link);
     window->Load();
   }
 

@@ -22,7 +22,6 @@
 
 #include "app/OrliskMain.h"
 #include "harness/SimulatorProcess.h"
-#include "link/MemoListCache.h"
 #include "link/Records.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
@@ -62,7 +61,6 @@ class Bench {
       : folder_(std::move(folder)),
         tops_(SerialOptions{Baud, [this](int port) { return port == Port ? Link() : ""; }}),
         link_(tops_.Library(), messages_),
-        memoList_(tops_.Library(), link_),
         printer_(QString::fromStdString((folder_ / "unused.pdf").string())) {}
 
   bool StartSimulator(bool throttled) {
@@ -82,7 +80,7 @@ class Bench {
 
   // Full memos through the link's own upload: each one part, 256-byte title, 3584-byte body.
   bool Seed(int memos) {
-    if (!link_.OpenLinkSession(Port)) {
+    if (!link_.sessions.OpenLinkSession(Port)) {
       std::fprintf(stderr, "refresh-bench: the organizer did not answer\n");
       return false;
     }
@@ -99,9 +97,9 @@ class Bench {
                   : i % 997 == 5 ? '\x7E'
                                  : static_cast<char>('a' + (k + i) % 26);
       }
-      ok = link_.SendMemo(title, body, static_cast<int16_t>(k % 8)) == 0;
+      ok = link_.upload.SendMemo(title, body, static_cast<int16_t>(k % 8)) == 0;
     }
-    link_.CloseLinkSession();
+    link_.sessions.CloseLinkSession();
     if (!ok || messages_.count != 0) {
       std::fprintf(stderr, "refresh-bench: could not store the memos to refresh\n");
       return false;
@@ -110,8 +108,7 @@ class Bench {
   }
 
   int Refresh(int memos) {
-    OrliskMain window(
-        AppServices{messages_, pointer_, status_, settings_, link_, memoList_, printer_});
+    OrliskMain window(AppServices{messages_, pointer_, status_, settings_, printer_}, link_);
     status_.Attach(window.statusBar());
     settings_.Write(SettingsApplication, SettingsSection, "ComPort", " 1");
     window.Load();
@@ -123,7 +120,7 @@ class Bench {
     refresh->click();
     const double seconds = std::chrono::duration<double>(Wall::now() - start).count();
 
-    const MemoCache& cache = memoList_.Cache();
+    const MemoCache& cache = link_.memoList.Cache();
     uint64_t payload = 0;
     for (const MemoCacheEntry& entry : cache.entries) {
       payload += static_cast<uint16_t>(GetLE16(entry.titleLength.data())) +
@@ -161,7 +158,6 @@ class Bench {
   QtSettingsStore settings_;
   SerialTops tops_;
   ViveZir link_;
-  MemoListCache memoList_;
   QtPrinter printer_;
   std::unique_ptr<sim::SimulatorProcess> sim_;
 };
