@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
 
 #include "AppFixture.h"
@@ -23,6 +24,14 @@ class MemoBrowserTest : public QObject {
   void controlsSitAtTheirTwips_data();
   void controlsSitAtTheirTwips();
   void startsWithOnlyRefreshEnabled();
+  void refreshShowsTheFirstMemo_data();
+  void refreshShowsTheFirstMemo();
+  void refreshOfALockedOrganizerClearsThePanel();
+  void refreshThatCannotOpenKeepsWhatItShowed();
+  void stepsStayInsideTheList();
+  void deleteBoxHandlerRunsOnTheProgramsChanges();
+  void refreshUnmarksAMarkedFirstMemo();
+  void aMarkBeyondAFullQueueUnchecksTheBox();
   void printSendsTitleCarriageReturnAndBody();
   void printFailureSkipsTheRestAndSaysSo_data();
   void printFailureSkipsTheRestAndSaysSo();
@@ -34,6 +43,45 @@ namespace {
 
 orlisk::ListMemoFrm* Browser(AppFixture& app) {
   return app.Find<orlisk::ListMemoFrm>("ListMemoFrm");
+}
+
+// The organizer holds memos 100, 101, ... titled "Memo 0", "Memo 1", ..., bodies of two lines,
+// in category k % 8 whose name is "Cat k % 8".
+void Hold(AppFixture& app, int memos, int16_t firstState = orlisk::LiveState) {
+  orlisk::sim::StoreState state = app.rig.store.State();
+  for (int k = 0; k < memos; ++k) {
+    const std::string n = std::to_string(k);
+    state.memos[100 + k] = orlisk::sim::StoredMemo{
+        static_cast<uint8_t>(k % 8), k == 0 ? firstState : orlisk::LiveState, "Memo " + n,
+        "Line one of " + n + "\r\nLine two"};
+  }
+  for (std::size_t c = 0; c < orlisk::CategoryCount; ++c) {
+    state.categories[c] = "Cat " + std::to_string(c);
+  }
+  QVERIFY(!app.rig.store.Commit(std::move(state)).has_value());
+}
+
+// What the panel shows: position, title, category, and which controls are enabled.
+QString Shown(AppFixture& app) {
+  QString enabled;
+  for (const char* name : {"MemoLeft", "MemoRight", "DeleteChk", "PrintBtn"}) {
+    if (app.Find<QWidget>(name)->isEnabled()) {
+      enabled += QLatin1Char(' ') + QLatin1String(name);
+    }
+  }
+  return QStringLiteral("'%1' '%2' '%3' |%4")
+      .arg(app.Find<QLabel>("PosLbl")->text(), app.Find<QLineEdit>("MemoTitle")->text(),
+           app.Find<QLabel>("CatLabel")->text(), enabled);
+}
+
+QStringList Queue(AppFixture& app) {
+  const orlisk::PendingTagList& pending = app.rig.link.memoList.Pending();
+  QStringList queue;
+  for (int16_t i = 0; i < pending.count; ++i) {
+    const orlisk::TagEntry entry = pending.At(static_cast<std::size_t>(i));
+    queue << QStringLiteral("%1=%2").arg(entry.recordId).arg(entry.state);
+  }
+  return queue;
 }
 
 void Type(AppFixture& app, const QString& title, const QString& body) {
@@ -102,6 +150,194 @@ void MemoBrowserTest::startsWithOnlyRefreshEnabled() {
   QCOMPARE(app.Find<QCheckBox>("DeleteChk")->layoutDirection(), Qt::RightToLeft);
   const QIcon icon = app.Find<QPushButton>("PrintBtn")->icon();
   QCOMPARE(icon.availableSizes().value(0), QSize(16, 16));
+}
+
+void MemoBrowserTest::refreshShowsTheFirstMemo_data() {
+  QTest::addColumn<int>("memos");
+  QTest::addColumn<QString>("shown");
+  QTest::addColumn<QStringList>("reads");
+  QTest::newRow("one memo") << 1 << "' 1/ 1' 'Memo 0' 'Cat 0' | DeleteChk PrintBtn"
+                            << QStringList{"TOPS_GetRecord(1, 100)"};
+  QTest::newRow("three memos") << 3 << "' 1/ 3' 'Memo 0' 'Cat 0' | MemoRight DeleteChk PrintBtn"
+                               << QStringList{"TOPS_GetRecord(1, 100)", "TOPS_GetRecord(1, 101)",
+                                              "TOPS_GetRecord(1, 102)"};
+  QTest::newRow("no memo") << 0 << "'0/0' '' '' |" << QStringList{};
+}
+
+void MemoBrowserTest::refreshShowsTheFirstMemo() {
+  QFETCH(int, memos);
+  QFETCH(QString, shown);
+  QFETCH(QStringList, reads);
+  AppFixture app(" 2");
+  Hold(app, memos);
+  app.Start();
+  app.Click("MemoRefresh");
+  QCOMPARE(Shown(app), shown);
+  QCOMPARE(app.window->state().MemoCount, memos);
+  QStringList expected = {"status: ' Refreshing list'", "pointer: busy", orlisk::test::BeginCall(2),
+                          "TOPS_GetRecord(32772, 1)", "TOPS_GetTags(1, 8)"};
+  expected << reads << "TOPS_EndSession()"
+           << "pointer: default"
+           << "status: ''";
+  QCOMPARE(app.Entries(), expected);
+  if (memos > 0) {
+    // The body's own line breaks show as separate lines.
+    auto* body = app.Find<QPlainTextEdit>("MemoBody");
+    QCOMPARE(body->toPlainText(), QStringLiteral("Line one of 0\nLine two"));
+    QCOMPARE(body->document()->blockCount(), 2);
+  }
+}
+
+void MemoBrowserTest::refreshOfALockedOrganizerClearsThePanel() {
+  AppFixture app;
+  Hold(app, 2);
+  app.Start();
+  app.Click("MemoRefresh");
+  app.Find<QCheckBox>("DeleteChk")->setChecked(true);
+  app.rig.Conditions().password = "pw";  // locked from the next session on
+  app.journal.Clear();
+  app.Click("MemoRefresh");
+  const QStringList expected = {"status: ' Refreshing list'",
+                                "pointer: busy",
+                                orlisk::test::BeginCall(1),
+                                "TOPS_PutTags(1, 1: 100=8)",
+                                "TOPS_GetUnexpectedResponse()",
+                                "message: Please unlock your Avigo first!",
+                                "TOPS_EndSession()",
+                                "pointer: default",
+                                "status: ''"};
+  QCOMPARE(app.Entries(), expected);
+  QCOMPARE(app.window->state().MemoCount, orlisk::ResultLocked);
+  QCOMPARE(Shown(app), QStringLiteral("'0/0' '' '' |"));
+  QCOMPARE(app.Find<QPlainTextEdit>("MemoBody")->toPlainText(), QString());
+  // The box keeps its check mark, disabled.
+  QVERIFY(app.Find<QCheckBox>("DeleteChk")->isChecked());
+}
+
+void MemoBrowserTest::refreshThatCannotOpenKeepsWhatItShowed() {
+  AppFixture app;
+  Hold(app, 3);
+  app.Start();
+  app.Click("MemoRefresh");
+  app.Click("MemoRight");
+  app.Click("MemoRight");
+  const QString before = Shown(app);
+  QCOMPARE(before, QStringLiteral("' 3/ 3' 'Memo 2' 'Cat 2' | MemoLeft DeleteChk PrintBtn"));
+  app.rig.attached = false;
+  app.journal.Clear();
+  app.Click("MemoRefresh");
+  QCOMPARE(app.Entries(),
+           (QStringList{"status: ' Refreshing list'", "pointer: busy", orlisk::test::BeginCall(1),
+                        "pointer: default", "message: Could not open Avigo - Check connection!",
+                        "TOPS_EndSession()", "pointer: default", "status: ''"}));
+  QCOMPARE(app.window->state().MemoCount, 3);
+  QCOMPARE(Shown(app), before);
+  // The position is still on the last memo, so the way back works and leads inside the list.
+  app.Click("MemoLeft");
+  QCOMPARE(Shown(app),
+           QStringLiteral("' 2/ 3' 'Memo 1' 'Cat 1' | MemoLeft MemoRight DeleteChk PrintBtn"));
+}
+
+void MemoBrowserTest::stepsStayInsideTheList() {
+  AppFixture app;
+  Hold(app, 3);
+  app.Start();
+  app.Click("MemoRefresh");
+  QCOMPARE(Shown(app), QStringLiteral("' 1/ 3' 'Memo 0' 'Cat 0' | MemoRight DeleteChk PrintBtn"));
+  app.Click("MemoRight");
+  QCOMPARE(Shown(app),
+           QStringLiteral("' 2/ 3' 'Memo 1' 'Cat 1' | MemoLeft MemoRight DeleteChk PrintBtn"));
+  app.Click("MemoRight");
+  QCOMPARE(Shown(app), QStringLiteral("' 3/ 3' 'Memo 2' 'Cat 2' | MemoLeft DeleteChk PrintBtn"));
+  app.Click("MemoLeft");
+  QCOMPARE(Shown(app),
+           QStringLiteral("' 2/ 3' 'Memo 1' 'Cat 1' | MemoLeft MemoRight DeleteChk PrintBtn"));
+  app.Click("MemoLeft");
+  QCOMPARE(Shown(app), QStringLiteral("' 1/ 3' 'Memo 0' 'Cat 0' | MemoRight DeleteChk PrintBtn"));
+  // Typed text is lost at the next step; switching panels changes nothing.
+  app.Find<QLineEdit>("MemoTitle")->setText(QStringLiteral("typed"));
+  app.window->ShowComposer();
+  app.window->ShowMemoList();
+  QCOMPARE(app.Find<QLineEdit>("MemoTitle")->text(), QStringLiteral("typed"));
+  app.Click("MemoRight");
+  QCOMPARE(app.Find<QLineEdit>("MemoTitle")->text(), QStringLiteral("Memo 1"));
+}
+
+void MemoBrowserTest::deleteBoxHandlerRunsOnTheProgramsChanges() {
+  AppFixture app;
+  Hold(app, 3);
+  app.Start();
+  app.Click("MemoRefresh");
+  auto* box = app.Find<QCheckBox>("DeleteChk");
+  app.Click("MemoRight");
+  QTest::mouseClick(box, Qt::LeftButton);  // the user marks memo 101
+  QVERIFY(box->isChecked());
+  QCOMPARE(Queue(app), QStringList{"101=8"});
+  // Stepping on unchecks the box, and its handler unmarks memo 102, which has no mark.
+  app.Click("MemoRight");
+  QVERIFY(!box->isChecked());
+  QCOMPARE(Queue(app), QStringList{"101=8"});
+  // Stepping back checks it again; marking memo 101 once more queues nothing.
+  app.Click("MemoLeft");
+  QVERIFY(box->isChecked());
+  QCOMPARE(Queue(app), QStringList{"101=8"});
+  // Unchecking before the next refresh withdraws the mark.
+  QTest::mouseClick(box, Qt::LeftButton);
+  QCOMPARE(Queue(app), QStringList{"101=0"});
+  app.journal.Clear();
+  app.Click("MemoRefresh");
+  QVERIFY(app.Entries().contains(QStringLiteral("TOPS_PutTags(1, 1: 101=0)")));
+  QCOMPARE(app.window->state().MemoCount, 3);
+}
+
+void MemoBrowserTest::refreshUnmarksAMarkedFirstMemo() {
+  AppFixture app;
+  Hold(app, 2, orlisk::MarkedState);  // the organizer lists memo 100 marked
+  app.Start();
+  app.Click("MemoRefresh");
+  auto* box = app.Find<QCheckBox>("DeleteChk");
+  QVERIFY(!box->isChecked());
+  app.Click("MemoRight");
+  QTest::mouseClick(box, Qt::LeftButton);
+  QCOMPARE(Queue(app), QStringList{"101=8"});
+  // A refresh with the box checked unchecks it, and the handler withdraws the first memo's
+  // mark; a refresh that finds none leaves it checked but disabled.
+  app.Click("MemoRefresh");
+  QVERIFY(!box->isChecked());
+  QCOMPARE(app.rig.link.memoList.Cache().entries.at(0).state, orlisk::LiveState);
+  QCOMPARE(app.window->state().MemoCount, 1);
+  QTest::mouseClick(box, Qt::LeftButton);  // memo 100
+  app.Click("MemoRefresh");
+  QCOMPARE(app.window->state().MemoCount, 0);
+  QVERIFY(box->isChecked());
+  QVERIFY(!box->isEnabled());
+}
+
+void MemoBrowserTest::aMarkBeyondAFullQueueUnchecksTheBox() {
+  // 129 memos marked twice over: every flush fails and keeps the queue.
+  AppFixture app;
+  Hold(app, 129);
+  app.rig.Conditions().lowBattery = true;
+  app.Start();
+  auto* box = app.Find<QCheckBox>("DeleteChk");
+  int marked = 0;
+  for (int refresh = 0; refresh < 2; ++refresh) {
+    app.Click("MemoRefresh");
+    for (int k = 0; k < 129 && Queue(app).size() < 256; ++k) {
+      QTest::mouseClick(box, Qt::LeftButton);
+      ++marked;
+      if (k < 128) {
+        app.Click("MemoRight");
+      }
+    }
+  }
+  QCOMPARE(marked, 256);
+  // On the 128th memo of the second round: the 257th mark is refused and the box says so.
+  QCOMPARE(app.Find<QLabel>("PosLbl")->text(), QStringLiteral(" 128/ 129"));
+  QVERIFY(!box->isChecked());
+  QTest::mouseClick(box, Qt::LeftButton);
+  QVERIFY(!box->isChecked());
+  QCOMPARE(Queue(app).size(), 256);
 }
 
 void MemoBrowserTest::printSendsTitleCarriageReturnAndBody() {
