@@ -153,6 +153,14 @@ void ConfigurationTest::portIsStoredWhenTheListLosesTheFocus() {
   QTRY_VERIFY(ports->hasFocus());
   app.Find<QLineEdit>("Password")->setFocus();
   QTRY_COMPARE(Stored(app, "ComPort"), QStringLiteral(" 3"));
+
+  // Leaving the panel by the menu while the list has the focus stores it too.
+  ports->setFocus();
+  QTRY_VERIFY(ports->hasFocus());
+  ports->setCurrentIndex(1);
+  app.window->findChild<QAction*>(QStringLiteral("ListMemo"))->trigger();
+  QTRY_COMPARE(app.window->state().PortNumber, 2);
+  QCOMPARE(Stored(app, "ComPort"), QStringLiteral(" 2"));
 }
 
 void ConfigurationTest::leavingTheListWithNothingSelectedStoresPortZero() {
