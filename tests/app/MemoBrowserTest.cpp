@@ -32,6 +32,7 @@ class MemoBrowserTest : public QObject {
   void deleteBoxHandlerRunsOnTheProgramsChanges();
   void refreshUnmarksAMarkedFirstMemo();
   void aMarkBeyondAFullQueueUnchecksTheBox();
+  void startUpEmptiesTheQueueOfMarks();
   void printSendsTitleCarriageReturnAndBody();
   void printFailureSkipsTheRestAndSaysSo_data();
   void printFailureSkipsTheRestAndSaysSo();
@@ -338,6 +339,19 @@ void MemoBrowserTest::aMarkBeyondAFullQueueUnchecksTheBox() {
   QTest::mouseClick(box, Qt::LeftButton);
   QVERIFY(!box->isChecked());
   QCOMPARE(Queue(app).size(), 256);
+}
+
+void MemoBrowserTest::startUpEmptiesTheQueueOfMarks() {
+  AppFixture app;
+  Hold(app, 2);
+  app.Start();
+  app.Click("MemoRefresh");
+  QTest::mouseClick(app.Find<QCheckBox>("DeleteChk"), Qt::LeftButton);
+  QCOMPARE(Queue(app), QStringList{"100=8"});
+  // The link module lives for the run; a window starting over it begins with no marks.
+  app.Start();
+  QCOMPARE(Queue(app), QStringList{});
+  QVERIFY(!app.rig.link.memoList.Pending().dirty);
 }
 
 void MemoBrowserTest::printSendsTitleCarriageReturnAndBody() {
