@@ -12,10 +12,10 @@ TagEntry EntryAt(const TagTableBytes& entries, std::size_t k) {
   return {GetLE32(bytes + tag_entry::RecordIdOffset), GetLE16(bytes + tag_entry::StateOffset)};
 }
 
-// A length field read from the organizer, cut to what its field holds.
+// A length field read from the organizer, cut to what its field holds; one with its top bit
+// set reads as the large unsigned value it is, as the serial client reads it.
 std::size_t FieldLength(const uint8_t* lengthField, std::size_t capacity) {
-  return std::clamp<std::size_t>(static_cast<uint16_t>(std::max<int16_t>(GetLE16(lengthField), 0)),
-                                 0, capacity);
+  return std::min<std::size_t>(static_cast<uint16_t>(GetLE16(lengthField)), capacity);
 }
 
 // A status beyond 16 bits keeps its sign and stays far from the tag states 0, 4 and 8.
