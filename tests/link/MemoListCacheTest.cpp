@@ -166,6 +166,30 @@ TEST(StepMemo, LineFeedsComeOutAsCarriageReturnLineFeed) {
   EXPECT_EQ(memo.state, 0);
 }
 
+TEST(RefreshMemoList, LengthsBeyondTheirFieldsAreCut) {
+  // Not the serial client, which cuts them itself: a library that hands back a record whose
+  // lengths say more than the fields hold (one with its top bit set).
+  test::LinkRig rig;
+  Hold(rig, 1);
+  TopsLibrary library = rig.library;
+  library.TOPS_GetRecord = [&rig](int32_t type, int32_t id, int32_t* status, uint8_t* record) {
+    const int32_t result = rig.library.TOPS_GetRecord(type, id, status, record);
+    if (type == MemoRecordType) {
+      record[memo_record::TitleLengthOffset + 1] = 0x80;
+      PutLE16(record + memo_record::BodyLengthOffset, 4000);
+    }
+    return result;
+  };
+  MemoListCache cache({library, rig.messages}, rig.link.sessions, rig.link.categories);
+  rig.BeginSession();
+  ASSERT_EQ(cache.RefreshMemoList(""), 1);
+  SteppedMemo memo;
+  (void)cache.StepMemo(true, memo);
+  EXPECT_EQ(memo.title.size(), memo_record::TitleCapacity);
+  EXPECT_EQ(memo.title.substr(0, 6), "Memo 0");
+  EXPECT_EQ(memo.body.size(), memo_record::BodyCapacity);
+}
+
 // A refresh of memos 100-102 whose first step stands on memo 100.
 struct MarksRig {
   test::LinkRig rig;
