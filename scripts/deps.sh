@@ -9,8 +9,10 @@ ORLISK_PACKAGES=(
   libgtest-dev libgmock-dev
   fonts-liberation
 )
-# The package check needs dpkg-dev (dpkg-shlibdeps), file and desktop-file-utils.
-ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format dpkg-dev file desktop-file-utils)
+# poppler-utils: pdftotext reads back what the print test printed into a PDF file. The package
+# check needs dpkg-dev (dpkg-shlibdeps), file and desktop-file-utils.
+ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format poppler-utils dpkg-dev file
+                      desktop-file-utils)
 
 orlisk_install_missing() {
   local missing=()

@@ -2,6 +2,7 @@
 #include "link/PortFailure.h"
 #include "platform/MessageSink.h"
 #include "platform/Pointer.h"
+#include "platform/Printer.h"
 #include "platform/SettingsStore.h"
 #include "platform/StatusLine.h"
 
@@ -15,6 +16,7 @@ struct AppServices {
   Pointer& pointer;
   StatusLine& status;
   SettingsStore& settings;
+  Printer& printer;
   const PortDiagnosis& ports;
 };
 

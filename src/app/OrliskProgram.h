@@ -6,6 +6,7 @@
 #include "link/serial/SerialTops.h"
 #include "platform/QtMessageSink.h"
 #include "platform/QtPointer.h"
+#include "platform/QtPrinter.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/QtStatusLine.h"
 
@@ -26,6 +27,7 @@ class OrliskProgram {
   QtMessageSink messages_;
   QtPointer pointer_;
   QtStatusLine status_;
+  QtPrinter printer_;
   SerialTops serial_;
   ViveZir link_;
   std::unique_ptr<OrliskMain> window_;

@@ -23,6 +23,7 @@ struct AppFixture {
   RecordingPointer pointer{journal};
   RecordingStatusLine status{journal};
   MemorySettingsStore settings;
+  RecordingPrinter printer{journal};
   FixedPortDiagnosis ports;  // why the serial client could not open a port
   std::unique_ptr<OrliskMain> window;
 
@@ -40,7 +41,9 @@ struct AppFixture {
     return *window;
   }
 
-  AppServices Services() { return AppServices{messages, pointer, status, settings, ports}; }
+  AppServices Services() {
+    return AppServices{messages, pointer, status, settings, printer, ports};
+  }
 
   template <typename T>
   T* Find(const char* name) const {
