@@ -1,6 +1,7 @@
 // orlisk --set-port, run as a program over a scratch config folder and read back through the
 // settings store, as the program reads it at start-up.
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -14,6 +15,7 @@ class CommandLineTest : public QObject {
   void init();
   void setPortStoresTheDeviceAsGivenAndSelectsAFirstPort();
   void emptyDeviceRemovesTheSetting();
+  void unreadableSettingsFailSayingWhy();
   void wrongArgumentsChangeNothing_data();
   void wrongArgumentsChangeNothing();
 
@@ -65,6 +67,15 @@ void CommandLineTest::emptyDeviceRemovesTheSetting() {
   QCOMPARE(Run({"--set-port", "2", ""}), 0);
   QCOMPARE(Read("Ports", "COM2"), std::string());
   QCOMPARE(Read("Configuration", "ComPort"), std::string(" 2"));
+}
+
+void CommandLineTest::unreadableSettingsFailSayingWhy() {
+  // A folder where the file belongs: nothing can be stored, and a script must not go on.
+  const QString file = folder_->path() + QStringLiteral("/Orlisk/Orlisk.conf");
+  QVERIFY(QDir().mkpath(file));
+  QCOMPARE(Run({"--set-port", "1", "/dev/ttyUSB0"}), 1);
+  QVERIFY2(stderr_.contains(file + QStringLiteral(" cannot be read: it is a folder, not a file.")),
+           qPrintable(stderr_));
 }
 
 void CommandLineTest::wrongArgumentsChangeNothing_data() {
