@@ -2,7 +2,7 @@
 # Installs a configured build folder into a staging folder (DESTDIR), builds the Debian package
 # from it and unpacks that too, and checks that both hold what a desktop installation needs:
 # both programs (which start), the menu entry (valid for desktop-file-validate), the icons and
-# the man pages; and that the package's dependencies name the Qt libraries (dpkg-shlibdeps).
+# the man pages; and that the package's dependencies name the Qt libraries (dpkg-shlibdeps) and resolve here.
 set -euo pipefail
 
 build=${1:?usage: check-package.sh BUILD_DIR}
@@ -42,4 +42,7 @@ for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-pl
     *) echo "check-package.sh: Depends lacks $library: $depends" >&2; exit 1 ;;
   esac
 done
+# The dependencies resolve on this system (a simulation: nothing is installed).
+apt-get install -s "$deb" >"$work/apt.log" 2>&1 && grep -q '^Inst orlisk ' "$work/apt.log" ||
+  { cat "$work/apt.log" >&2; exit 1; }
 echo "check-package.sh: install and $(basename "$deb") hold every file; Depends: $depends"
