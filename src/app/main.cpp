@@ -44,6 +44,8 @@ int main(int argc, char* argv[]) {
   }
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Orlisk"));
+  // The installed menu entry: lets the desktop give the window the entry's name and icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("orlisk"));
   orlisk::OrliskProgram program;
   program.Start();
   return QApplication::exec();
