@@ -1,5 +1,8 @@
 #pragma once
+#include "app/WorkGate.h"
 #include "link/ViveZir.h"
+#include "platform/Browser.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
 #include "platform/Pointer.h"
 #include "platform/SettingsStore.h"
@@ -7,13 +10,17 @@
 
 namespace orlisk {
 
-// What the window's handlers act through: the platform and the organizer link.
+// What the window's handlers act through: the platform and the organizer link, and the gate
+// that keeps browser events out of organizer work.
 struct AppServices {
   MessageSink& messages;
   Pointer& pointer;
   StatusLine& status;
   SettingsStore& settings;
   ViveZir& link;
+  FileDialog& fileDialog;  // one dialog for the whole window
+  Browser& browser;
+  WorkGate& gate;
 };
 
 // Settings are kept under this application and section.

@@ -3,15 +3,19 @@
 namespace orlisk {
 
 void InLinkSession(AppServices& services, int16_t port, const std::function<void()>& work) {
-  if (services.link.OpenLinkSession(port)) {
-    work();
-  } else {
+  // Message boxes inside the session run the event loop; a page that completes meanwhile
+  // waits until the session is closed.
+  services.gate.Hold([&] {
+    if (services.link.OpenLinkSession(port)) {
+      work();
+    } else {
+      services.pointer.SetDefault();
+      services.messages.ShowMessage(NoLinkMessage);
+    }
+    services.link.CloseLinkSession();
     services.pointer.SetDefault();
-    services.messages.ShowMessage(NoLinkMessage);
-  }
-  services.link.CloseLinkSession();
-  services.pointer.SetDefault();
-  services.status.SetText("");
+    services.status.SetText("");
+  });
 }
 
 }  // namespace orlisk

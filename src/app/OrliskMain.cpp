@@ -11,6 +11,7 @@
 #include "app/NewMemoFrm.h"
 #include "app/Twips.h"
 #include "link/StrNumber.h"
+#include "web/WebFrm.h"
 
 namespace orlisk {
 namespace {
@@ -39,7 +40,9 @@ OrliskMain::OrliskMain(AppServices services, QWidget* parent)
   setCentralWidget(area);
   newMemoFrm_ = new NewMemoFrm(services_, state_, area);
   listMemoFrm_ = MakePanel(area, "ListMemoFrm", QStringLiteral("ListMemo"));
-  webFrm_ = MakePanel(area, "WebFrm", QStringLiteral("Pagivex"));
+  webFrm_ = new WebFrm(
+      services_, state_,
+      [this](const QString& title, const QString& body) { ShowPageInComposer(title, body); }, area);
   configFrm_ = MakePanel(area, "ConfigFrm", QStringLiteral("Configuration"));
   for (QWidget* panel : {static_cast<QWidget*>(newMemoFrm_), static_cast<QWidget*>(listMemoFrm_),
                          static_cast<QWidget*>(webFrm_), static_cast<QWidget*>(configFrm_)}) {
@@ -128,8 +131,13 @@ void OrliskMain::ShowMemoList() {
 void OrliskMain::ShowWebPanel() {
   PlaceAndShow(webFrm_);
   HideAll({listMemoFrm_, newMemoFrm_, configFrm_});
-  // The web panel's own set-up, which empties the status line, comes with the panel.
-  services_.status.SetText("");
+  webFrm_->Open();
+}
+
+void OrliskMain::ShowPageInComposer(const QString& title, const QString& body) {
+  newMemoFrm_->SetPage(title, body);
+  PlaceAndShow(newMemoFrm_);
+  HideAll({listMemoFrm_, webFrm_, configFrm_});
 }
 
 void OrliskMain::ShowConfiguration() {

@@ -2,12 +2,15 @@
 #include <memory>
 
 #include "app/OrliskMain.h"
+#include "app/WorkGate.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
+#include "platform/QtFileDialog.h"
 #include "platform/QtMessageSink.h"
 #include "platform/QtPointer.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/QtStatusLine.h"
+#include "platform/QtWebBrowser.h"
 
 namespace orlisk {
 
@@ -26,6 +29,9 @@ class OrliskProgram {
   QtMessageSink messages_;
   QtPointer pointer_;
   QtStatusLine status_;
+  QtFileDialog fileDialog_;
+  QtWebBrowser browser_;  // outlives the window, whose panel holds its preview
+  WorkGate gate_;
   SerialTops serial_;
   ViveZir link_;
   std::unique_ptr<OrliskMain> window_;

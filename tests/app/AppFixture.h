@@ -21,6 +21,9 @@ struct AppFixture {
   RecordingPointer pointer{journal};
   RecordingStatusLine status{journal};
   MemorySettingsStore settings;
+  RecordingFileDialog fileDialog{journal};
+  RecordingBrowser browser{journal};
+  WorkGate gate;
   FakeOrganizer organizer{journal};
   ViveZir link{organizer.Library(), messages};
   std::unique_ptr<OrliskMain> window;
@@ -31,9 +34,13 @@ struct AppFixture {
     }
   }
 
+  AppServices Services() {
+    return AppServices{messages, pointer, status, settings, link, fileDialog, browser, gate};
+  }
+
   // Builds the window and runs its start-up; the journal then starts empty.
   OrliskMain& Start() {
-    window = std::make_unique<OrliskMain>(AppServices{messages, pointer, status, settings, link});
+    window = std::make_unique<OrliskMain>(Services());
     window->Load();
     journal.Clear();
     return *window;

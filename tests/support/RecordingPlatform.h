@@ -2,6 +2,7 @@
 #include <map>
 #include <string>
 
+#include "platform/Browser.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
 #include "platform/Pointer.h"
@@ -91,6 +92,29 @@ class RecordingFileDialog : public FileDialog {
   [[nodiscard]] std::string FileName() const override { return fileName; }
   std::string nextChoice;  // what the user picks at the next ShowOpen; empty cancels
   std::string fileName;
+
+ private:
+  Journal& journal_;
+};
+
+// A browser that records what it was told; a test plays the engine's part by delivering
+// progress and completed documents through the events it was given.
+class RecordingBrowser : public Browser {
+ public:
+  explicit RecordingBrowser(Journal& journal) : journal_(journal) {}
+  void SetEvents(BrowserEvents* events) override { this->events = events; }
+  void Create() override { journal_.Add("browser: create"); }
+  void Navigate2(std::string_view address) override {
+    journal_.Add("browser: navigate '" + std::string(address) + "'");
+  }
+  void Stop() override { journal_.Add("browser: stop"); }
+
+  void Progress(int32_t progress, int32_t progressMax) const {
+    events->ProgressChange(progress, progressMax);
+  }
+  void Complete(const PageDocument& document) const { events->DocumentComplete(document); }
+
+  BrowserEvents* events = nullptr;
 
  private:
   Journal& journal_;
