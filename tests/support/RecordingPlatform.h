@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 
@@ -23,7 +24,13 @@ class RecordingMessageSink : public MessageSink {
       entry += " | " + std::string(detail);
     }
     journal_.Add(std::move(entry));
+    if (whileShown) {
+      whileShown(text);
+    }
   }
+  // Runs while a message is "open": a modal box runs the event loop, so events such as a
+  // finished page can arrive there.
+  std::function<void(std::string_view text)> whileShown;
 
  private:
   Journal& journal_;
