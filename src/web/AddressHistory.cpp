@@ -24,10 +24,11 @@ std::vector<std::string> ReadAddressHistory(const SettingsStore& settings) {
 
 void StoreAddressHistory(SettingsStore& settings, const std::vector<std::string>& entries) {
   const int stored = std::min(static_cast<int>(entries.size()), AddressHistorySize);
+  SettingsStore::KeyValues values;
   for (int i = 0; i < stored; ++i) {
-    settings.Write(SettingsApplication, SettingsSection, AddressKey(i),
-                   entries[static_cast<std::size_t>(i)]);
+    values.emplace_back(AddressKey(i), entries[static_cast<std::size_t>(i)]);
   }
+  settings.WriteAll(SettingsApplication, SettingsSection, values);
 }
 
 }  // namespace orlisk
