@@ -1,6 +1,5 @@
 #pragma once
 #include "app/WorkGate.h"
-#include "link/ViveZir.h"
 #include "platform/Browser.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
@@ -10,14 +9,14 @@
 
 namespace orlisk {
 
-// What the window's handlers act through: the platform and the organizer link, and the gate
-// that keeps browser events out of organizer work.
+// The platform that the window's handlers act through, and the gate that keeps browser events
+// out of organizer work. The organizer link is handed to each panel apart, as the parts of
+// ViveZir that the panel uses.
 struct AppServices {
   MessageSink& messages;
   Pointer& pointer;
   StatusLine& status;
   SettingsStore& settings;
-  ViveZir& link;
   FileDialog& fileDialog;  // one dialog for the whole window
   Browser& browser;
   WorkGate& gate;

@@ -2,17 +2,18 @@
 
 namespace orlisk {
 
-void InLinkSession(AppServices& services, int16_t port, const std::function<void()>& work) {
+void InLinkSession(AppServices& services, LinkSessions& sessions, int16_t port,
+                   const std::function<void()>& work) {
   // Message boxes inside the session run the event loop; a page that completes meanwhile
   // waits until the session is closed.
   services.gate.Hold([&] {
-    if (services.link.OpenLinkSession(port)) {
+    if (sessions.OpenLinkSession(port)) {
       work();
     } else {
       services.pointer.SetDefault();
       services.messages.ShowMessage(NoLinkMessage);
     }
-    services.link.CloseLinkSession();
+    sessions.CloseLinkSession();
     services.pointer.SetDefault();
     services.status.SetText("");
   });

@@ -26,7 +26,7 @@ constexpr int StatusBarHeight = 375 / TwipsPerPixel;
 
 }  // namespace
 
-OrliskMain::OrliskMain(AppServices services, QWidget* parent)
+OrliskMain::OrliskMain(AppServices services, ViveZir& link, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                               Qt::MSWindowsFixedSizeDialogHint),
@@ -38,10 +38,11 @@ OrliskMain::OrliskMain(AppServices services, QWidget* parent)
 
   auto* area = new QWidget(this);
   setCentralWidget(area);
-  newMemoFrm_ = new NewMemoFrm(services_, state_, area);
+  newMemoFrm_ =
+      new NewMemoFrm(services_, link.sessions, link.categories, link.upload, state_, area);
   listMemoFrm_ = MakePanel(area, "ListMemoFrm", QStringLiteral("ListMemo"));
   webFrm_ = new WebFrm(
-      services_, state_,
+      services_, link.sessions, link.categories, link.upload, state_,
       [this](const QString& title, const QString& body) { ShowPageInComposer(title, body); }, area);
   configFrm_ = MakePanel(area, "ConfigFrm", QStringLiteral("Configuration"));
   for (QWidget* panel : {static_cast<QWidget*>(newMemoFrm_), static_cast<QWidget*>(listMemoFrm_),

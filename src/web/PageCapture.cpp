@@ -19,8 +19,9 @@ CaptureReading ReadCapture(const PageDocument& document) {
   return reading;
 }
 
-PageCapture::PageCapture(AppServices services, WindowState& state, CapturePanel& panel)
-    : services_(services), state_(state), panel_(panel) {}
+PageCapture::PageCapture(AppServices services, LinkSessions& sessions, MemoUpload& upload,
+                         WindowState& state, CapturePanel& panel)
+    : services_(services), sessions_(sessions), upload_(upload), state_(state), panel_(panel) {}
 
 void PageCapture::DocumentComplete(const PageDocument& document) {
   panel_.DisableAbort();
@@ -45,13 +46,13 @@ void PageCapture::DocumentComplete(const PageDocument& document) {
 
 void PageCapture::SendToOrganizer(const CaptureReading& page) {
   services_.pointer.SetBusy();
-  InLinkSession(services_, state_.PortNumber, [&] {
+  InLinkSession(services_, sessions_, state_.PortNumber, [&] {
     const int selected = panel_.SelectedCategory();
     const auto category = static_cast<int16_t>(selected < 0 ? 0 : selected);
     // The engine ends lines with LF; the organizer's memos end them with CR LF.
     const QString body = FromUtf8(page.text).replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    const int16_t result = services_.link.SendMemo(ToOrganizerText(FromUtf8(page.title)),
-                                                   ToOrganizerText(body), category);
+    const int16_t result =
+        upload_.SendMemo(ToOrganizerText(FromUtf8(page.title)), ToOrganizerText(body), category);
     if (result == ResultLocked) {
       services_.messages.ShowMessage(LockedMessage);
     } else if (result == ResultNotSent) {

@@ -7,6 +7,8 @@
 
 #include "app/AppServices.h"
 #include "app/WindowState.h"
+#include "link/LinkSessions.h"
+#include "link/MemoUpload.h"
 #include "platform/Browser.h"
 
 namespace orlisk {
@@ -34,7 +36,9 @@ class CapturePanel {
 
 class PageCapture {
  public:
-  PageCapture(AppServices services, WindowState& state, CapturePanel& panel);
+  // Sends through the link's sessions and memo upload.
+  PageCapture(AppServices services, LinkSessions& sessions, MemoUpload& upload, WindowState& state,
+              CapturePanel& panel);
 
   // The handling of a completed document, in its seven steps.
   void DocumentComplete(const PageDocument& document);
@@ -44,6 +48,8 @@ class PageCapture {
   void Fail(const std::string& description);
 
   AppServices services_;
+  LinkSessions& sessions_;
+  MemoUpload& upload_;
   WindowState& state_;
   CapturePanel& panel_;
 };

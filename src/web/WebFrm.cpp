@@ -11,20 +11,12 @@
 #include "app/LinkSession.h"
 #include "app/Text.h"
 #include "app/Twips.h"
+#include "app/Widgets.h"
 #include "web/AddressHistory.h"
 #include "web/FetchProgress.h"
 
 namespace orlisk {
 namespace {
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
-                        const QString& tooltip, QRect twips) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(QLatin1String(name));
-  button->setToolTip(tooltip);
-  button->setGeometry(twips);
-  return button;
-}
 
 QComboBox* MakeCombo(QWidget* parent, const char* name, QRect twips) {
   auto* combo = new QComboBox(parent);
@@ -53,17 +45,18 @@ constexpr int ShortestAddress = 10;
 
 }  // namespace
 
-WebFrm::WebFrm(AppServices services, WindowState& state, ToComposer toComposer, QWidget* parent)
+WebFrm::WebFrm(AppServices services, LinkSessions& sessions, CategoryTable& categories,
+               MemoUpload& upload, WindowState& state, ToComposer toComposer, QWidget* parent)
     : QGroupBox(QStringLiteral("Pagivex"), parent),
       services_(services),
+      sessions_(sessions),
+      categories_(categories),
       state_(state),
       toComposer_(std::move(toComposer)),
-      capture_(services, state, *this) {
+      capture_(services, sessions, upload, state, *this) {
   setObjectName(QStringLiteral("WebFrm"));
 
-  auto* label = new QLabel(QStringLiteral("URL"), this);
-  label->setObjectName(QStringLiteral("Label3"));
-  label->setGeometry(Twips(120, 480, 375, 255));
+  MakeLabel(this, "Label3", QStringLiteral("URL"), Twips(120, 480, 375, 255));
   url_ = MakeCombo(this, "url", Twips(600, 360, 3015, 315));
   auto* browse = MakeButton(this, "Command5", QStringLiteral("Browse.."),
                             QStringLiteral("Load a local Web page"), Twips(3720, 360, 975, 375));
@@ -180,16 +173,16 @@ void WebFrm::ApplySendTo() {
 void WebFrm::LoadCategories() {
   services_.pointer.SetBusy();
   services_.status.SetText(" Loading categories");
-  InLinkSession(services_, state_.PortNumber, [this] {
+  InLinkSession(services_, sessions_, state_.PortNumber, [this] {
     catCombo1_->clear();
-    services_.link.LoadCategoryTable();
+    categories_.LoadCategoryTable();
     AddCategoryNames();
   });
 }
 
 void WebFrm::AddCategoryNames() {
   for (uint8_t n = 0; n < 8; ++n) {
-    catCombo1_->addItem(FromOrganizerText(services_.link.CategoryName(n)));
+    catCombo1_->addItem(FromOrganizerText(categories_.CategoryName(n)));
   }
   catCombo1_->setCurrentIndex(0);
 }

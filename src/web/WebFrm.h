@@ -4,6 +4,9 @@
 
 #include "app/AppServices.h"
 #include "app/WindowState.h"
+#include "link/CategoryTable.h"
+#include "link/LinkSessions.h"
+#include "link/MemoUpload.h"
 #include "platform/Browser.h"
 #include "web/PageCapture.h"
 
@@ -22,10 +25,11 @@ class WebFrm : public QGroupBox, public BrowserEvents, public CapturePanel {
   Q_OBJECT
 
  public:
-  // toComposer fills the composer's title and body and switches to it.
+  // toComposer fills the composer's title and body and switches to it. Uses the link's
+  // sessions, its category table and memo upload.
   using ToComposer = std::function<void(const QString& title, const QString& body)>;
-  WebFrm(AppServices services, WindowState& state, ToComposer toComposer,
-         QWidget* parent = nullptr);
+  WebFrm(AppServices services, LinkSessions& sessions, CategoryTable& categories,
+         MemoUpload& upload, WindowState& state, ToComposer toComposer, QWidget* parent = nullptr);
   ~WebFrm() override;
 
   // Handlers.
@@ -54,6 +58,8 @@ class WebFrm : public QGroupBox, public BrowserEvents, public CapturePanel {
   void AddCategoryNames();
 
   AppServices services_;
+  LinkSessions& sessions_;
+  CategoryTable& categories_;
   WindowState& state_;
   ToComposer toComposer_;
   PageCapture capture_;

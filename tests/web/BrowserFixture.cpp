@@ -31,7 +31,7 @@ BrowserFixture::BrowserFixture() {
 
 BrowserFixture::~BrowserFixture() {
   window.reset();
-  link.CloseLinkSession();
+  link.sessions.CloseLinkSession();
   if (simulator) {
     (void)simulator->Stop();
   }
@@ -63,7 +63,7 @@ std::vector<sim::ListedMemo> BrowserFixture::Memos() const {
 
 void BrowserFixture::OpenWebPanel() {
   window = std::make_unique<OrliskMain>(
-      AppServices{messages, pointer, status, settings, link, fileDialog, browser, gate});
+      AppServices{messages, pointer, status, settings, fileDialog, browser, gate}, link);
   browser.Attach(window->webPanel()->previewHost());
   window->Load();
   window->show();

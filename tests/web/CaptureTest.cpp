@@ -170,7 +170,7 @@ void CaptureTest::abortedLoadIsIgnored() {
 
 void CaptureTest::completionDuringCategoriesIsHeld() {
   WebFixture app;
-  app.organizer.linkAvailable = false;  // the session cannot open and says so in a message box
+  app.rig.attached = false;  // the session cannot open and says so in a message box
   app.OpenWebPanel();
   app.ClickOption("MemoOpt");
   app.Find<QCheckBox>("HTMLChk")->setChecked(false);

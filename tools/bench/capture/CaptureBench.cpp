@@ -113,7 +113,7 @@ int main(int argc, char* argv[]) {
   orlisk::SerialTops serial{orlisk::SerialOptions{}};
   orlisk::ViveZir link(serial.Library(), messages);
   orlisk::OrliskMain window(
-      orlisk::AppServices{messages, pointer, status, settings, link, fileDialog, browser, gate});
+      orlisk::AppServices{messages, pointer, status, settings, fileDialog, browser, gate}, link);
   messages.Attach(&window);
   status.Attach(window.statusBar());
   browser.Attach(window.webPanel()->previewHost());
