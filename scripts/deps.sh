@@ -6,10 +6,11 @@ set -euo pipefail
 ORLISK_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-webengine-dev libqt6webenginecore6-bin
   libgtest-dev libgmock-dev
   fonts-liberation
 )
-ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format)
+ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format xvfb xauth)
 
 orlisk_install_missing() {
   local missing=()

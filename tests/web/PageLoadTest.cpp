@@ -11,6 +11,7 @@
 
 #include "BrowserFixture.h"
 #include "app/WindowState.h"
+#include "web/WebFrm.h"
 
 using orlisk::test::BrowserFixture;
 using orlisk::test::LoopbackServer;
@@ -39,6 +40,7 @@ class PageLoadTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void engineComesWithThePanelNotAtStartUp();
   void intoComposer_data();
   void intoComposer();
   void localFileIntoComposer();
@@ -54,6 +56,24 @@ class PageLoadTest : public QObject {
   void pageCaptureToolRefusesBadArguments_data();
   void pageCaptureToolRefusesBadArguments();
 };
+
+void PageLoadTest::engineComesWithThePanelNotAtStartUp() {
+  BrowserFixture app;
+  app.window = std::make_unique<orlisk::OrliskMain>(
+      orlisk::AppServices{app.messages, app.pointer, app.status, app.settings, app.fileDialog,
+                          app.browser, app.gate},
+      app.link);
+  app.browser.Attach(app.window->webPanel()->previewHost());
+  app.window->Load();
+  app.window->show();
+  QVERIFY(!app.browser.Created());
+  app.window->ShowWebPanel();
+  QVERIFY(app.browser.Created());
+  // The preview fills its 255 x 255 twips.
+  auto* view = app.window->webPanel()->previewHost()->findChild<QWidget*>();
+  QVERIFY(view != nullptr);
+  QCOMPARE(view->size(), QSize(17, 17));
+}
 
 void PageLoadTest::intoComposer_data() {
   QTest::addColumn<bool>("asHtml");
