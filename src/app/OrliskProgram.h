@@ -5,12 +5,12 @@
 #include "app/WorkGate.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
+#include "platform/LoadedBrowser.h"
 #include "platform/QtFileDialog.h"
 #include "platform/QtMessageSink.h"
 #include "platform/QtPointer.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/QtStatusLine.h"
-#include "platform/QtWebBrowser.h"
 
 namespace orlisk {
 
@@ -30,7 +30,7 @@ class OrliskProgram {
   QtPointer pointer_;
   QtStatusLine status_;
   QtFileDialog fileDialog_;
-  QtWebBrowser browser_;  // outlives the window, whose panel holds its preview
+  LoadedBrowser browser_;  // outlives the window, whose panel holds its preview
   WorkGate gate_;
   SerialTops serial_;
   ViveZir link_;

@@ -1,5 +1,7 @@
 #include "platform/QtWebBrowser.h"
 
+#include "platform/QtWebBrowserModule.h"
+
 #include <QUrl>
 #include <QVariantMap>
 #include <QWebEngineDownloadRequest>
@@ -201,3 +203,9 @@ void QtWebBrowser::Finished(bool ok) {
 }
 
 }  // namespace orlisk
+
+extern "C" Q_DECL_EXPORT orlisk::Browser* orlisk_create_web_browser(QWidget* host) {
+  auto* browser = new orlisk::QtWebBrowser;
+  browser->Attach(host);
+  return browser;
+}

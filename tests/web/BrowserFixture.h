@@ -20,7 +20,7 @@
 #include "harness/SimulatorProcess.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
-#include "platform/QtWebBrowser.h"
+#include "platform/LoadedBrowser.h"
 #include "support/RecordingPlatform.h"
 
 namespace orlisk::test {
@@ -34,7 +34,7 @@ struct BrowserFixture {
   RecordingStatusLine status{journal};
   MemorySettingsStore settings;
   RecordingFileDialog fileDialog{journal};
-  QtWebBrowser browser;
+  LoadedBrowser browser;
   WorkGate gate;
   SerialTops tops{
       SerialOptions{115200, [this](int port) { return port == 1 ? LinkPath() : std::string(); }}};

@@ -66,9 +66,9 @@ void PageLoadTest::engineComesWithThePanelNotAtStartUp() {
   app.browser.Attach(app.window->webPanel()->previewHost());
   app.window->Load();
   app.window->show();
-  QVERIFY(!app.browser.Created());
+  QVERIFY(!app.browser.Loaded());
   app.window->ShowWebPanel();
-  QVERIFY(app.browser.Created());
+  QVERIFY2(app.browser.Loaded(), app.browser.LoadError().c_str());
   // The preview fills its 255 x 255 twips.
   auto* view = app.window->webPanel()->previewHost()->findChild<QWidget*>();
   QVERIFY(view != nullptr);

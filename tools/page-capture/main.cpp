@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/QtWebBrowser.h"
+#include "platform/LoadedBrowser.h"
 #include "web/PageCapture.h"
 
 namespace {
@@ -141,7 +141,7 @@ int main(int argc, char* argv[]) {
     return 2;
   }
 
-  orlisk::QtWebBrowser browser;
+  orlisk::LoadedBrowser browser;
   CapturePrinter printer(browser);
   browser.SetEvents(&printer);
   QTimer::singleShot(LongestRun, [] {

@@ -31,12 +31,12 @@
 #include "app/WorkGate.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
+#include "platform/LoadedBrowser.h"
 #include "platform/QtFileDialog.h"
 #include "platform/QtMessageSink.h"
 #include "platform/QtPointer.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/QtStatusLine.h"
-#include "platform/QtWebBrowser.h"
 #include "web/WebFrm.h"
 
 namespace {
@@ -108,7 +108,7 @@ int main(int argc, char* argv[]) {
   orlisk::QtPointer pointer;
   orlisk::QtStatusLine status;
   orlisk::QtFileDialog fileDialog;
-  orlisk::QtWebBrowser browser;
+  orlisk::LoadedBrowser browser;
   orlisk::WorkGate gate;
   orlisk::SerialTops serial{orlisk::SerialOptions{}};
   orlisk::ViveZir link(serial.Library(), messages);
