@@ -86,9 +86,6 @@ std::string Utf8(const QString& text) {
 // How long a failed load waits for the engine's description of the failure.
 constexpr std::chrono::milliseconds FailureDescriptionWait{500};
 
-// The preview shows the page at the engine's smallest zoom.
-constexpr double PreviewZoom = 0.25;
-
 }  // namespace
 
 QtWebBrowser::QtWebBrowser() = default;
@@ -145,7 +142,6 @@ void QtWebBrowser::Create() {
     view_ = new QWebEngineView(host_);
     view_->setPage(page);
     view_->setGeometry(host_->rect());
-    view_->setZoomFactor(PreviewZoom);
     view_->setToolTip(host_->toolTip());
     view_->show();
   }

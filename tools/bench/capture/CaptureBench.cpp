@@ -123,10 +123,17 @@ int main(int argc, char* argv[]) {
   auto* url = window.findChild<QComboBox*>(QStringLiteral("url"));
   auto* fetch = window.findChild<QPushButton*>(QStringLiteral("Command4"));
 
-  // The reference: a bare page of its own profile, as it comes.
+  // The references: bare pages of their own profile, one shown in a view of the preview's size
+  // (the engine's work as Orlisk has it done), one never shown.
   QWebEngineProfile bareProfile;
   QWebEnginePage bare(&bareProfile);
+  QWebEngineView bareView;
+  bareView.setPage(&bare);
+  bareView.resize(17, 17);
+  bareView.show();
+  QWebEnginePage hidden(&bareProfile);
   bool bareDone = false;
+  QObject::connect(&hidden, &QWebEnginePage::loadFinished, [&](bool) { bareDone = true; });
 
   QObject::connect(&bare, &QWebEnginePage::loadFinished, [&](bool) { bareDone = true; });
 
@@ -155,11 +162,11 @@ int main(int argc, char* argv[]) {
     }
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
   };
-  const auto bareOnce = [&]() -> double {
+  const auto bareOnce = [&](QWebEnginePage& page) -> double {
     bareDone = false;
     QElapsedTimer clock;
     clock.start();
-    bare.load(QUrl(address));
+    page.load(QUrl(address));
     if (!Wait([&] { return bareDone; })) {
       return -1;
     }
@@ -167,21 +174,23 @@ int main(int argc, char* argv[]) {
   };
 
   // One unmeasured run of each starts the engine and warms the file cache.
-  if (captureOnce() < 0 || bareOnce() < 0) {
+  if (captureOnce() < 0 || bareOnce(bare) < 0 || bareOnce(hidden) < 0) {
     std::fprintf(stderr, "capture-bench: a warm-up load did not finish\n");
     return 1;
   }
   const int captured = memo->toPlainText().size();
-  std::vector<double> orliskMs, bareMs;
+  std::vector<double> orliskMs, bareMs, hiddenMs;
   for (int i = 0; i < runs; ++i) {
     const double orlisk = captureOnce();
-    const double reference = bareOnce();
-    if (orlisk < 0 || reference < 0) {
+    const double reference = bareOnce(bare);
+    const double unseen = bareOnce(hidden);
+    if (orlisk < 0 || reference < 0 || unseen < 0) {
       std::fprintf(stderr, "capture-bench: a load did not finish within %d ms\n", RunLimitMs);
       return 1;
     }
     orliskMs.push_back(orlisk);
     bareMs.push_back(reference);
+    hiddenMs.push_back(unseen);
   }
   // Where the time goes: the composer taking the text, and one read of a freshly loaded
   // document in the same world Orlisk reads it from.
@@ -194,7 +203,7 @@ int main(int argc, char* argv[]) {
     memo->setPlainText(text);
     fillMs.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
     bool read = false;
-    if (bareOnce() < 0) {
+    if (bareOnce(bare) < 0) {
       return 1;
     }
     clock.restart();
@@ -211,8 +220,12 @@ int main(int argc, char* argv[]) {
   std::printf("platform: %s, %d runs each (medians), page of %d characters (%d in the composer)\n",
               qPrintable(QGuiApplication::platformName()), runs, PageCharacters, captured);
   std::printf("Fetch && Send to composer filled: %.1f ms\n", orlisk);
-  std::printf("bare Qt WebEngine load of the same page: %.1f ms\n", reference);
+  std::printf(
+      "bare Qt WebEngine load of the same page, shown in a view of the same size: %.1f ms\n",
+      reference);
   std::printf("ratio: %.2f (target at most 1.20)\n", orlisk / reference);
+  std::printf("bare load of a page never shown: %.1f ms (ratio %.2f)\n", Median(hiddenMs),
+              orlisk / Median(hiddenMs));
   std::printf(
       "of which: Fetch && Send's handler (history stored) %.1f ms, load finished after "
       "%.1f ms,\n",
