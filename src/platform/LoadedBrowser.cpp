@@ -1,9 +1,12 @@
 #include "platform/LoadedBrowser.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QStringList>
+#include <QTimer>
 
 #include "platform/QtWebBrowserModule.h"
 
@@ -14,6 +17,16 @@ QStringList ModulePlaces() {
   return {QStringLiteral(ORLISK_BROWSER_MODULE),
           QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/orlisk/") +
               QFileInfo(QStringLiteral(ORLISK_BROWSER_MODULE)).fileName()};
+}
+
+// Chromium refuses to run as root with its sandbox and takes the process down with it.
+bool SandboxRefusesRoot() {
+  if (::geteuid() != 0) {
+    return false;
+  }
+  return !qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS")
+              .contains(QStringLiteral("--no-sandbox")) &&
+         qEnvironmentVariable("QTWEBENGINE_DISABLE_SANDBOX") != QStringLiteral("1");
 }
 
 }  // namespace
@@ -36,6 +49,10 @@ bool LoadedBrowser::Load() {
   }
   if (!loadError_.empty()) {
     return false;  // tried once; a missing module stays missing
+  }
+  if (SandboxRefusesRoot()) {
+    loadError_ = "The web browser does not run as root; start Orlisk as a normal user.";
+    return false;
   }
   for (const QString& place : ModulePlaces()) {
     if (!QFileInfo::exists(place)) {
@@ -66,7 +83,16 @@ void LoadedBrowser::Create() {
 void LoadedBrowser::Navigate2(std::string_view address) {
   if (Load()) {
     engine_->Navigate2(address);
+    return;
   }
+  QTimer::singleShot(0, &pending_, [this, where = std::string(address)] {
+    if (events_ != nullptr) {
+      PageDocument document;
+      document.address = where;
+      document.failure = loadError_;
+      events_->DocumentComplete(document);
+    }
+  });
 }
 
 void LoadedBrowser::Stop() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QObject>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -12,8 +13,10 @@ namespace orlisk {
 // some 190 ms and 80 MB of relocated library pages, web panel used or not.
 //
 // The module is looked for where the build put it, then in ../lib/orlisk beside the
-// executable; never on a path from outside. Without it, Create and Navigate2 do nothing and
-// Loaded() stays false.
+// executable; never on a path from outside. It is not loaded as root unless the engine's
+// sandbox has been turned off outside the program: the engine would end the whole process.
+// When it cannot be loaded, Create does nothing and a Navigate2 completes, a moment later, as a
+// failed load that says why.
 class LoadedBrowser : public Browser {
  public:
   LoadedBrowser();
@@ -39,6 +42,7 @@ class LoadedBrowser : public Browser {
   BrowserEvents* events_ = nullptr;
   std::unique_ptr<Browser> engine_;
   std::string loadError_;
+  QObject pending_;  // owns the queued report of a load that could not start
 };
 
 }  // namespace orlisk

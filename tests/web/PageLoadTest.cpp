@@ -1,6 +1,8 @@
 // Pages loaded by the real engine from a loopback server and from files, captured by the real
 // web panel into the composer or sent to organizer-sim over a pseudo-terminal.
 
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QDir>
 #include <QProcess>
@@ -52,6 +54,7 @@ class PageLoadTest : public QObject {
   void abortedLoadCapturesNothing();
   void forwardingPageIsCapturedAtEachCompletion();
   void pageGetsNoDownloadPopupOrPermission();
+  void engineIsNotStartedAsRootWithItsSandbox();
   void pageCaptureToolPrintsCaptures();
   void pageCaptureToolRefusesBadArguments_data();
   void pageCaptureToolRefusesBadArguments();
@@ -314,6 +317,30 @@ navigator.geolocation.getCurrentPosition(
                               QDir(HomeFolder() + QStringLiteral("/Downloads"))
                                   .entryList({QStringLiteral("file.bin*")}, QDir::Files);
   QVERIFY2(written.isEmpty(), qPrintable(written.join(u' ')));
+}
+
+void PageLoadTest::engineIsNotStartedAsRootWithItsSandbox() {
+  if (::geteuid() != 0) {
+    QSKIP("only as root: the engine would end the process there");
+  }
+  struct Completions : orlisk::BrowserEvents {
+    void ProgressChange(int32_t, int32_t) override {}
+    void DocumentComplete(const orlisk::PageDocument& document) override {
+      seen.push_back(document);
+    }
+    std::vector<orlisk::PageDocument> seen;
+  } completions;
+  const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  orlisk::LoadedBrowser browser;
+  browser.SetEvents(&completions);
+  browser.Navigate2("file:///nowhere.html");
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+  QVERIFY(completions.seen.empty());  // reported after the call, as a load would be
+  QVERIFY(QTest::qWaitFor([&] { return !completions.seen.empty(); }, 5000));
+  QVERIFY(!browser.Loaded());
+  QCOMPARE(completions.seen[0].failure,
+           std::string("The web browser does not run as root; start Orlisk as a normal user."));
 }
 
 void PageLoadTest::pageCaptureToolPrintsCaptures() {
