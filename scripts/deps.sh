@@ -10,7 +10,9 @@ ORLISK_PACKAGES=(
   libgtest-dev libgmock-dev
   fonts-liberation
 )
-ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format xvfb xauth)
+# poppler-utils: pdftotext reads back what the print test printed into a PDF file. xvfb and
+# xauth: the benchmarks that need a display (xvfb-run).
+ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format poppler-utils xvfb xauth)
 
 orlisk_install_missing() {
   local missing=()

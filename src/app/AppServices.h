@@ -4,6 +4,7 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
 #include "platform/Pointer.h"
+#include "platform/Printer.h"
 #include "platform/SettingsStore.h"
 #include "platform/StatusLine.h"
 
@@ -17,6 +18,7 @@ struct AppServices {
   Pointer& pointer;
   StatusLine& status;
   SettingsStore& settings;
+  Printer& printer;
   FileDialog& fileDialog;  // one dialog for the whole window
   Browser& browser;
   WorkGate& gate;

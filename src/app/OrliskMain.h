@@ -9,6 +9,8 @@ class QGroupBox;
 
 namespace orlisk {
 
+class ConfigFrm;
+class ListMemoFrm;
 class NewMemoFrm;
 class WebFrm;
 
@@ -36,6 +38,7 @@ class OrliskMain : public QMainWindow {
   WindowState& state() { return state_; }
   NewMemoFrm* composer() const { return newMemoFrm_; }
   WebFrm* webPanel() const { return webFrm_; }
+  ConfigFrm* configuration() const { return configFrm_; }
 
   static constexpr const char* Caption = "Orlisk (1.5)";
   // The area below the menu bar, status bar included: 5160 x 3540 twips.
@@ -48,11 +51,12 @@ class OrliskMain : public QMainWindow {
   void HideAll(std::initializer_list<QWidget*> panels);
 
   AppServices services_;
+  MemoListCache& memoList_;  // its queue of deletion marks is emptied at start-up
   WindowState state_;
   NewMemoFrm* newMemoFrm_;
-  QGroupBox* listMemoFrm_;
+  ListMemoFrm* listMemoFrm_;
   WebFrm* webFrm_;
-  QGroupBox* configFrm_;
+  ConfigFrm* configFrm_;
 };
 
 }  // namespace orlisk

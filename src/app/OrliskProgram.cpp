@@ -21,9 +21,9 @@ SerialOptions LinkOptions(const SettingsStore& settings) {
 OrliskProgram::OrliskProgram()
     : serial_(LinkOptions(settings_)),
       link_(serial_.Library(), messages_),
-      window_(std::make_unique<OrliskMain>(
-          AppServices{messages_, pointer_, status_, settings_, fileDialog_, browser_, gate_},
-          link_)) {
+      window_(std::make_unique<OrliskMain>(AppServices{messages_, pointer_, status_, settings_,
+                                                       printer_, fileDialog_, browser_, gate_},
+                                           link_)) {
   messages_.Attach(window_.get());
   status_.Attach(window_->statusBar());
   fileDialog_.Attach(window_.get());

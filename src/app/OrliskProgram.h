@@ -9,6 +9,7 @@
 #include "platform/QtFileDialog.h"
 #include "platform/QtMessageSink.h"
 #include "platform/QtPointer.h"
+#include "platform/QtPrinter.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/QtStatusLine.h"
 
@@ -29,6 +30,7 @@ class OrliskProgram {
   QtMessageSink messages_;
   QtPointer pointer_;
   QtStatusLine status_;
+  QtPrinter printer_;
   QtFileDialog fileDialog_;
   LoadedBrowser browser_;  // outlives the window, whose panel holds its preview
   WorkGate gate_;

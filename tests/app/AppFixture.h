@@ -22,6 +22,7 @@ struct AppFixture {
   RecordingPointer pointer{journal};
   RecordingStatusLine status{journal};
   MemorySettingsStore settings;
+  RecordingPrinter printer{journal};
   RecordingFileDialog fileDialog{journal};
   RecordingBrowser browser{journal};
   WorkGate gate;
@@ -42,7 +43,7 @@ struct AppFixture {
   }
 
   AppServices Services() {
-    return AppServices{messages, pointer, status, settings, fileDialog, browser, gate};
+    return AppServices{messages, pointer, status, settings, printer, fileDialog, browser, gate};
   }
 
   template <typename T>

@@ -63,7 +63,7 @@ std::vector<sim::ListedMemo> BrowserFixture::Memos() const {
 
 void BrowserFixture::OpenWebPanel() {
   window = std::make_unique<OrliskMain>(
-      AppServices{messages, pointer, status, settings, fileDialog, browser, gate}, link);
+      AppServices{messages, pointer, status, settings, printer, fileDialog, browser, gate}, link);
   browser.Attach(window->webPanel()->previewHost());
   window->Load();
   window->show();

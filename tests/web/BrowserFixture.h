@@ -33,6 +33,7 @@ struct BrowserFixture {
   RecordingPointer pointer{journal};
   RecordingStatusLine status{journal};
   MemorySettingsStore settings;
+  RecordingPrinter printer{journal};
   RecordingFileDialog fileDialog{journal};
   LoadedBrowser browser;
   WorkGate gate;

@@ -63,8 +63,8 @@ class PageLoadTest : public QObject {
 void PageLoadTest::engineComesWithThePanelNotAtStartUp() {
   BrowserFixture app;
   app.window = std::make_unique<orlisk::OrliskMain>(
-      orlisk::AppServices{app.messages, app.pointer, app.status, app.settings, app.fileDialog,
-                          app.browser, app.gate},
+      orlisk::AppServices{app.messages, app.pointer, app.status, app.settings, app.printer,
+                          app.fileDialog, app.browser, app.gate},
       app.link);
   app.browser.Attach(app.window->webPanel()->previewHost());
   app.window->Load();

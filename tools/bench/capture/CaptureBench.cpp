@@ -35,6 +35,7 @@
 #include "platform/QtFileDialog.h"
 #include "platform/QtMessageSink.h"
 #include "platform/QtPointer.h"
+#include "platform/QtPrinter.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/QtStatusLine.h"
 #include "web/WebFrm.h"
@@ -107,13 +108,15 @@ int main(int argc, char* argv[]) {
   orlisk::QtMessageSink messages;
   orlisk::QtPointer pointer;
   orlisk::QtStatusLine status;
+  orlisk::QtPrinter printer;  // never used: nothing is printed
   orlisk::QtFileDialog fileDialog;
   orlisk::LoadedBrowser browser;
   orlisk::WorkGate gate;
   orlisk::SerialTops serial{orlisk::SerialOptions{}};
   orlisk::ViveZir link(serial.Library(), messages);
   orlisk::OrliskMain window(
-      orlisk::AppServices{messages, pointer, status, settings, fileDialog, browser, gate}, link);
+      orlisk::AppServices{messages, pointer, status, settings, printer, fileDialog, browser, gate},
+      link);
   messages.Attach(&window);
   status.Attach(window.statusBar());
   browser.Attach(window.webPanel()->previewHost());
