@@ -46,6 +46,7 @@ class CaptureTest : public QObject {
   void frameCompletionOnlyDisablesAbort();
   void abortedLoadIsIgnored();
   void completionDuringCategoriesIsHeld();
+  void completionDuringRefreshOpensItsSessionAfterwards();
 };
 
 void CaptureTest::intoComposer_data() {
@@ -198,6 +199,42 @@ void CaptureTest::completionDuringCategoriesIsHeld() {
       entries.mid(closed, sending - closed + 1),
       (QStringList{"TOPS_EndSession()", "pointer: default", "status: ''", "status: 'Sending..'"}));
   QCOMPARE(app.Find<QLineEdit>("Title")->text(), QStringLiteral("Held"));
+  QCOMPARE(app.gate.Waiting(), std::size_t{0});
+}
+
+void CaptureTest::completionDuringRefreshOpensItsSessionAfterwards() {
+  WebFixture app;
+  app.rig.Conditions().password = "pw";  // Refresh reports the lock from inside its session
+  app.OpenWebPanel();
+  app.Type(QStringLiteral("http://127.0.0.1/trip.html"));
+  app.Click("Command4");
+  // The page goes straight to the organizer, and completes while the memo browser's Refresh
+  // has its lock message up.
+  app.window->ShowMemoList();
+  bool delivered = false;
+  app.messages.whileShown = [&](std::string_view text) {
+    if (!delivered && text == "Please unlock your Avigo first!") {
+      delivered = true;
+      app.browser.Complete(Page("Held", "Held text"));
+    }
+  };
+  app.journal.Clear();
+  app.Click("MemoRefresh");
+  QVERIFY(delivered);
+  const QStringList entries = app.Entries();
+  const auto closed = entries.indexOf(QStringLiteral("TOPS_EndSession()"));
+  QVERIFY2(closed >= 0, qPrintable(entries.join(u'\n')));
+  // One session at a time: Refresh's own ends, with its pointer and status, before the
+  // capture opens the next.
+  QCOMPARE(entries.mid(0, closed).count(orlisk::test::BeginCall(1)), 1);
+  QCOMPARE(entries.mid(closed, 5),
+           (QStringList{"TOPS_EndSession()", "pointer: default", "status: ''",
+                        "status: 'Sending..'", "pointer: busy"}));
+  QCOMPARE(entries.mid(closed + 5, 1), QStringList{orlisk::test::BeginCall(1)});
+  // Still locked: the capture says so too, and closes its session.
+  QCOMPARE(entries.count(QStringLiteral("message: Please unlock your Avigo first!")), 2);
+  QCOMPARE(entries.count(QStringLiteral("TOPS_EndSession()")), 2);
+  QCOMPARE(entries.last(), QStringLiteral("status: ''"));
   QCOMPARE(app.gate.Waiting(), std::size_t{0});
 }
 
