@@ -139,8 +139,6 @@ void QtWebBrowser::Create() {
   QObject::connect(page, &QWebEnginePage::loadFinished, [this](bool ok) { Finished(ok); });
 
   if (host_ != nullptr) {
-    // At 255 twips a side the scroll bars would fill the miniature.
-    page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     view_ = new QWebEngineView(host_);
     view_->setPage(page);
     view_->setGeometry(host_->rect());

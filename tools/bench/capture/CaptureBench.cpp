@@ -44,6 +44,7 @@ namespace {
 
 constexpr int PageCharacters = 40000;
 constexpr int RunLimitMs = 30000;
+constexpr int SettleMs = 300;
 
 QByteArray MakePage() {
   QByteArray page = "<html><head><title>Forty thousand</title></head><body>\n";
@@ -135,8 +136,17 @@ int main(int argc, char* argv[]) {
   bareView.resize(17, 17);
   bareView.show();
   QWebEnginePage hidden(&bareProfile);
+  // The same view inside a window of Orlisk's size: what showing the page in a window costs.
+  QWebEnginePage framed(&bareProfile);
+  QWidget frame;
+  frame.setFixedSize(window.size());
+  QWebEngineView framedView(&frame);
+  framedView.setPage(&framed);
+  framedView.setGeometry(128, 112, 17, 17);
+  frame.show();
   bool bareDone = false;
   QObject::connect(&hidden, &QWebEnginePage::loadFinished, [&](bool) { bareDone = true; });
+  QObject::connect(&framed, &QWebEnginePage::loadFinished, [&](bool) { bareDone = true; });
 
   QObject::connect(&bare, &QWebEnginePage::loadFinished, [&](bool) { bareDone = true; });
 
@@ -148,6 +158,11 @@ int main(int argc, char* argv[]) {
     window.findChild<QCheckBox*>(QStringLiteral("HTMLChk"))->setChecked(false);
     memo->clear();
     url->setEditText(address);
+    // The user opens the panel and types before pressing Fetch && Send: the preview, hidden
+    // while the composer was shown, is on screen again by then.
+    QElapsedTimer settle;
+    settle.start();
+    Wait([&] { return settle.elapsed() >= SettleMs; });
     QElapsedTimer clock;
     clock.start();
     QMetaObject::Connection watch;
@@ -177,23 +192,26 @@ int main(int argc, char* argv[]) {
   };
 
   // One unmeasured run of each starts the engine and warms the file cache.
-  if (captureOnce() < 0 || bareOnce(bare) < 0 || bareOnce(hidden) < 0) {
+  if (captureOnce() < 0 || bareOnce(bare) < 0 || bareOnce(hidden) < 0 ||
+      bareOnce(framed) < 0) {
     std::fprintf(stderr, "capture-bench: a warm-up load did not finish\n");
     return 1;
   }
   const int captured = memo->toPlainText().size();
-  std::vector<double> orliskMs, bareMs, hiddenMs;
+  std::vector<double> orliskMs, bareMs, hiddenMs, framedMs;
   for (int i = 0; i < runs; ++i) {
     const double orlisk = captureOnce();
     const double reference = bareOnce(bare);
     const double unseen = bareOnce(hidden);
-    if (orlisk < 0 || reference < 0 || unseen < 0) {
+    const double inWindow = bareOnce(framed);
+    if (orlisk < 0 || reference < 0 || unseen < 0 || inWindow < 0) {
       std::fprintf(stderr, "capture-bench: a load did not finish within %d ms\n", RunLimitMs);
       return 1;
     }
     orliskMs.push_back(orlisk);
     bareMs.push_back(reference);
     hiddenMs.push_back(unseen);
+    framedMs.push_back(inWindow);
   }
   // Where the time goes: the composer taking the text, and one read of a freshly loaded
   // document in the same world Orlisk reads it from.
@@ -229,6 +247,8 @@ int main(int argc, char* argv[]) {
   std::printf("ratio: %.2f (target at most 1.20)\n", orlisk / reference);
   std::printf("bare load of a page never shown: %.1f ms (ratio %.2f)\n", Median(hiddenMs),
               orlisk / Median(hiddenMs));
+  std::printf("bare load, its view inside a window of Orlisk's size: %.1f ms (ratio %.2f)\n",
+              Median(framedMs), orlisk / Median(framedMs));
   std::printf(
       "of which: Fetch && Send's handler (history stored) %.1f ms, load finished after "
       "%.1f ms,\n",
