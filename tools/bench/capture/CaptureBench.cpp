@@ -192,8 +192,7 @@ int main(int argc, char* argv[]) {
   };
 
   // One unmeasured run of each starts the engine and warms the file cache.
-  if (captureOnce() < 0 || bareOnce(bare) < 0 || bareOnce(hidden) < 0 ||
-      bareOnce(framed) < 0) {
+  if (captureOnce() < 0 || bareOnce(bare) < 0 || bareOnce(hidden) < 0 || bareOnce(framed) < 0) {
     std::fprintf(stderr, "capture-bench: a warm-up load did not finish\n");
     return 1;
   }
