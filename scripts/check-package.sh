@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Installs a configured build folder into a staging folder (DESTDIR), builds the Debian package
 # from it and unpacks that too, and checks that both hold what a desktop installation needs:
-# both programs (which start), the menu entry (valid for desktop-file-validate), the icons and
-# the man pages; and that the package's dependencies name the Qt libraries (dpkg-shlibdeps) and resolve here.
+# both programs (which start), the web browser's module, the menu entry (valid for
+# desktop-file-validate), the icons and the man pages; and that the package's dependencies name
+# the Qt libraries (dpkg-shlibdeps) and resolve here.
 set -euo pipefail
 
 build=${1:?usage: check-package.sh BUILD_DIR}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-files=(bin/orlisk bin/organizer-sim
+files=(bin/orlisk bin/organizer-sim lib/orlisk/liborlisk-browser.so
        share/applications/orlisk.desktop
        share/icons/hicolor/{32x32,48x48,64x64,128x128,256x256}/apps/orlisk.png
        share/man/man1/orlisk.1.gz share/man/man1/organizer-sim.1.gz)
@@ -36,7 +37,8 @@ dpkg-deb -x "$deb" "$work/root"
 check_tree "the package" "$work/root/usr"
 
 depends=$(dpkg-deb -I "$deb" control | sed -n 's/^Depends: //p')
-for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins; do
+for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6webenginewidgets6 \
+               qt6-qpa-plugins; do
   case ", $depends," in
     *", $library "* | *", $library,"*) ;;
     *) echo "check-package.sh: Depends lacks $library: $depends" >&2; exit 1 ;;

@@ -6,13 +6,15 @@ set -euo pipefail
 ORLISK_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-webengine-dev libqt6webenginecore6-bin
   libgtest-dev libgmock-dev
   fonts-liberation
 )
-# poppler-utils: pdftotext reads back what the print test printed into a PDF file. The package
-# check needs dpkg-dev (dpkg-shlibdeps), file and desktop-file-utils.
-ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format poppler-utils dpkg-dev file
-                      desktop-file-utils)
+# poppler-utils: pdftotext reads back what the print test printed into a PDF file. xvfb and
+# xauth: the benchmarks that need a display (xvfb-run). The package check needs dpkg-dev
+# (dpkg-shlibdeps), file and desktop-file-utils.
+ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format poppler-utils xvfb xauth dpkg-dev
+                      file desktop-file-utils)
 
 orlisk_install_missing() {
   local missing=()

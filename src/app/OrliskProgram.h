@@ -2,8 +2,11 @@
 #include <memory>
 
 #include "app/OrliskMain.h"
+#include "app/WorkGate.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
+#include "platform/LoadedBrowser.h"
+#include "platform/QtFileDialog.h"
 #include "platform/QtMessageSink.h"
 #include "platform/QtPointer.h"
 #include "platform/QtPrinter.h"
@@ -28,6 +31,9 @@ class OrliskProgram {
   QtPointer pointer_;
   QtStatusLine status_;
   QtPrinter printer_;
+  QtFileDialog fileDialog_;
+  LoadedBrowser browser_;  // outlives the window, whose panel holds its preview
+  WorkGate gate_;
   SerialTops serial_;
   ViveZir link_;
   std::unique_ptr<OrliskMain> window_;

@@ -42,6 +42,9 @@ int main(int argc, char* argv[]) {
     case orlisk::CommandLine::Action::Run:
       break;
   }
+  // The embedded browser shares OpenGL contexts with the window; Qt wants this said before
+  // the application exists, even though the browser itself comes only when first needed.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Orlisk"));
   // The installed menu entry: lets the desktop give the window the entry's name and icon.

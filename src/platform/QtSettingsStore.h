@@ -14,6 +14,8 @@ class QtSettingsStore : public SettingsStore {
   void Remove(std::string_view application, std::string_view section,
               std::string_view key) override;
   [[nodiscard]] std::string ReadFailure(std::string_view application) const override;
+  void WriteAll(std::string_view application, std::string_view section,
+                const KeyValues& values) override;
 };
 
 }  // namespace orlisk

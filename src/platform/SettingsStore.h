@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace orlisk {
 
@@ -19,6 +21,15 @@ class SettingsStore {
   // Why the application's settings cannot be read, naming where they are kept; empty when
   // they can (also when there are none yet). Every key of unreadable settings reads as empty.
   [[nodiscard]] virtual std::string ReadFailure(std::string_view application) const = 0;
+  // Several keys of one section in one go, each replaced as by Write; a store that keeps a
+  // file writes it once.
+  using KeyValues = std::vector<std::pair<std::string, std::string>>;
+  virtual void WriteAll(std::string_view application, std::string_view section,
+                        const KeyValues& values) {
+    for (const auto& [key, value] : values) {
+      Write(application, section, key, value);
+    }
+  }
 };
 
 }  // namespace orlisk

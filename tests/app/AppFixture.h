@@ -24,6 +24,9 @@ struct AppFixture {
   RecordingStatusLine status{journal};
   MemorySettingsStore settings;
   RecordingPrinter printer{journal};
+  RecordingFileDialog fileDialog{journal};
+  RecordingBrowser browser{journal};
+  WorkGate gate;
   FixedPortDiagnosis ports;  // why the serial client could not open a port
   std::unique_ptr<OrliskMain> window;
 
@@ -42,7 +45,8 @@ struct AppFixture {
   }
 
   AppServices Services() {
-    return AppServices{messages, pointer, status, settings, printer, ports};
+    return AppServices{messages,   pointer, status, settings, printer,
+                       fileDialog, browser, gate,   ports};
   }
 
   template <typename T>
