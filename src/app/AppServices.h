@@ -4,6 +4,7 @@
 #include "platform/Pointer.h"
 #include "platform/SettingsStore.h"
 #include "platform/StatusLine.h"
+#include "platform/TrayShell.h"
 
 namespace orlisk {
 
@@ -14,6 +15,7 @@ struct AppServices {
   StatusLine& status;
   SettingsStore& settings;
   ViveZir& link;
+  TrayShell& tray;
 };
 
 // Settings are kept under this application and section.

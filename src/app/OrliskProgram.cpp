@@ -20,14 +20,16 @@ OrliskProgram::OrliskProgram()
     : serial_(LinkOptions(settings_)),
       link_(serial_.Library(), messages_),
       window_(std::make_unique<OrliskMain>(
-          AppServices{messages_, pointer_, status_, settings_, link_})) {
+          AppServices{messages_, pointer_, status_, settings_, link_, tray_})) {
   messages_.Attach(window_.get());
   status_.Attach(window_->statusBar());
 }
 
 void OrliskProgram::Start() {
   window_->Load();
-  window_->show();
+  if (!window_->HiddenAtStart()) {
+    window_->show();
+  }
 }
 
 }  // namespace orlisk

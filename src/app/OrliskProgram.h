@@ -8,6 +8,7 @@
 #include "platform/QtPointer.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/QtStatusLine.h"
+#include "platform/QtTrayShell.h"
 
 namespace orlisk {
 
@@ -17,7 +18,7 @@ class OrliskProgram {
  public:
   OrliskProgram();
 
-  // Runs the window's start-up and shows it.
+  // Runs the window's start-up and shows it, unless it starts in the tray.
   void Start();
   OrliskMain& window() { return *window_; }
 
@@ -26,6 +27,7 @@ class OrliskProgram {
   QtMessageSink messages_;
   QtPointer pointer_;
   QtStatusLine status_;
+  QtTrayShell tray_;
   SerialTops serial_;
   ViveZir link_;
   std::unique_ptr<OrliskMain> window_;

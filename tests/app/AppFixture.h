@@ -21,6 +21,7 @@ struct AppFixture {
   RecordingPointer pointer{journal};
   RecordingStatusLine status{journal};
   MemorySettingsStore settings;
+  RecordingTrayShell tray{journal};
   FakeOrganizer organizer{journal};
   ViveZir link{organizer.Library(), messages};
   std::unique_ptr<OrliskMain> window;
@@ -33,7 +34,7 @@ struct AppFixture {
 
   // Builds the window and runs its start-up; the journal then starts empty.
   OrliskMain& Start() {
-    window = std::make_unique<OrliskMain>(AppServices{messages, pointer, status, settings, link});
+    window = std::make_unique<OrliskMain>(AppServices{messages, pointer, status, settings, link, tray});
     window->Load();
     journal.Clear();
     return *window;
