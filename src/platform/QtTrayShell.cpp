@@ -42,7 +42,9 @@ bool QtTrayShell::NotifyIcon(uint32_t message, const NotifyIconRecord& record) {
       icon->setContextMenu(menu_.get());
       QObject::connect(icon, &QSystemTrayIcon::activated, icon,
                        [this, key](QSystemTrayIcon::ActivationReason reason) {
-                         Activated(key, reason);
+                         for (uint32_t mouseMessage : MouseMessages(reason)) {
+                           Deliver(key, mouseMessage);
+                         }
                        });
       Apply(*icon, data);
       icons_[key] = ShownIcon{icon, (data.uFlags & NifMessage) != 0 ? data.uCallbackMessage : 0};
@@ -109,26 +111,20 @@ void QtTrayShell::SetMenu(std::vector<TrayMenuEntry> entries) {
   }
 }
 
-void QtTrayShell::Activated(IconKey key, QSystemTrayIcon::ActivationReason reason) {
+std::vector<uint32_t> QtTrayShell::MouseMessages(QSystemTrayIcon::ActivationReason reason) {
   switch (reason) {
     case QSystemTrayIcon::Trigger:
-      Deliver(key, WmLButtonDown);
-      Deliver(key, WmLButtonUp);
-      break;
+      return {WmLButtonDown, WmLButtonUp};
     case QSystemTrayIcon::DoubleClick:
-      Deliver(key, WmLButtonDblClk);
-      break;
+      return {WmLButtonDblClk};
     case QSystemTrayIcon::Context:
-      Deliver(key, WmRButtonDown);
-      Deliver(key, WmRButtonUp);
-      break;
+      return {WmRButtonDown, WmRButtonUp};
     case QSystemTrayIcon::MiddleClick:
-      Deliver(key, WmMButtonDown);
-      Deliver(key, WmMButtonUp);
-      break;
+      return {WmMButtonDown, WmMButtonUp};
     case QSystemTrayIcon::Unknown:
       break;
   }
+  return {};
 }
 
 void QtTrayShell::Deliver(IconKey key, uint32_t mouseMessage) {

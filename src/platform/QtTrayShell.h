@@ -23,6 +23,9 @@ class QtTrayShell : public TrayShell {
   [[nodiscard]] uint32_t LoadIcon(std::string_view image) override;
   void SetMenu(std::vector<TrayMenuEntry> entries) override;
 
+  // The mouse messages an activation becomes, in the order they are delivered.
+  [[nodiscard]] static std::vector<uint32_t> MouseMessages(QSystemTrayIcon::ActivationReason reason);
+
  private:
   using IconKey = std::pair<WindowHandle, uint32_t>;
   struct ShownIcon {
@@ -30,7 +33,6 @@ class QtTrayShell : public TrayShell {
     uint32_t callbackMessage = 0;
   };
   void Apply(QSystemTrayIcon& icon, const NotifyIconData& data);
-  void Activated(IconKey key, QSystemTrayIcon::ActivationReason reason);
   void Deliver(IconKey key, uint32_t mouseMessage);
 
   std::unique_ptr<QMenu> menu_;

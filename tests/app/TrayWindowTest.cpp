@@ -1,0 +1,223 @@
+#include <QApplication>
+#include <QCloseEvent>
+#include <QImage>
+#include <QTimer>
+#include <functional>
+#include <QWindow>
+#include <QtTest>
+#include <qpa/qwindowsysteminterface.h>
+
+#include "AppFixture.h"
+#include "platform/QtTrayShell.h"
+#include "tray/SysTrayFace.h"
+
+using orlisk::test::AppFixture;
+
+// The main window living in the tray, over the recording tray shell.
+class TrayWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void startUpFollowsTrayOption_data();
+  void startUpFollowsTrayOption();
+  void closeBoxHidesOnlyInTheTray_data();
+  void closeBoxHidesOnlyInTheTray();
+  void quitFromTheSessionAlwaysCloses();
+  void doubleClickShowsWindowWhereItWas_data();
+  void doubleClickShowsWindowWhereItWas();
+  void iconMenuShowsAndQuits();
+  void trayIconFollowsSetInTray();
+  void faceKeepsItsSizeAndIcon();
+  void activationsBecomeMouseMessages_data();
+  void activationsBecomeMouseMessages();
+};
+
+namespace {
+
+// Runs the event loop around an action; true when the program ended there, as it does when
+// its last window closes.
+bool ProgramEnds(const std::function<void()>& action) {
+  bool ended = true;
+  QTimer guard;  // stops with this frame, so it never ends a later loop
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&ended] {
+    ended = false;
+    QCoreApplication::exit(1);
+  });
+  guard.start(300);
+  QTimer::singleShot(0, qApp, action);
+  QApplication::exec();
+  return ended;
+}
+
+// A close as the window system sends it from the close box or the system menu.
+bool CloseByCloseBox(QWidget& window) {
+  return ProgramEnds([&window] {
+    QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+        window.windowHandle());
+  });
+}
+
+}  // namespace
+
+void TrayWindowTest::startUpFollowsTrayOption_data() {
+  QTest::addColumn<QString>("stored");
+  QTest::addColumn<bool>("trayAvailable");
+  QTest::addColumn<QStringList>("requests");
+  QTest::addColumn<bool>("hidden");
+  const QString add = QStringLiteral("tray: add flags 7 callback 1125 icon 100 tip 'Orlisk'");
+  QTest::newRow("YES") << "YES" << true << QStringList{add} << true;
+  QTest::newRow("NO") << "NO" << true << QStringList{} << false;
+  QTest::newRow("yes in small letters") << "yes" << true << QStringList{} << false;
+  // Without a notification area the window never hides: it could not be brought back.
+  QTest::newRow("YES without a tray") << "YES" << false << QStringList{add} << false;
+}
+
+void TrayWindowTest::startUpFollowsTrayOption() {
+  QFETCH(QString, stored);
+  QFETCH(bool, trayAvailable);
+  QFETCH(QStringList, requests);
+  QFETCH(bool, hidden);
+  AppFixture app;
+  app.settings.Write("Orlisk", "Configuration", "ShowSysTray", stored.toStdString());
+  app.tray.available = trayAvailable;
+  app.window = std::make_unique<orlisk::OrliskMain>(orlisk::AppServices{
+      app.messages, app.pointer, app.status, app.settings, app.link, app.tray});
+  QCOMPARE(app.Entries(), QStringList{});  // the window's own instance starts out of the tray
+  app.window->Load();
+  QCOMPARE(app.Entries(), requests);
+  QCOMPARE(app.window->sysTray().InTray(), stored == "YES");
+  QCOMPARE(app.window->HiddenAtStart(), hidden);
+}
+
+void TrayWindowTest::closeBoxHidesOnlyInTheTray_data() {
+  QTest::addColumn<QString>("stored");
+  QTest::addColumn<bool>("trayAvailable");
+  QTest::addColumn<bool>("ends");
+  QTest::newRow("option on") << "YES" << true << false;
+  QTest::newRow("option off") << "NO" << true << true;
+  QTest::newRow("option on without a tray") << "YES" << false << true;
+}
+
+void TrayWindowTest::closeBoxHidesOnlyInTheTray() {
+  QFETCH(QString, stored);
+  QFETCH(bool, trayAvailable);
+  QFETCH(bool, ends);
+  AppFixture app;
+  app.settings.Write("Orlisk", "Configuration", "ShowSysTray", stored.toStdString());
+  app.tray.available = trayAvailable;
+  orlisk::OrliskMain& window = app.Start();
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QCOMPARE(CloseByCloseBox(window), ends);
+  QVERIFY(!window.isVisible());
+  // The icon stays while the program runs; it goes only when the control ends.
+  QCOMPARE(app.tray.shown.size(), stored == "YES" ? 1U : 0U);
+  app.window.reset();
+  QVERIFY(app.tray.shown.empty());
+}
+
+void TrayWindowTest::quitFromTheSessionAlwaysCloses() {
+  AppFixture app;
+  app.settings.Write("Orlisk", "Configuration", "ShowSysTray", "YES");
+  orlisk::OrliskMain& window = app.Start();
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  // What a quit from the session or the desktop does: every window is asked to close.
+  QVERIFY(ProgramEnds([] { QCoreApplication::quit(); }));
+  QVERIFY(!window.isVisible());
+}
+
+void TrayWindowTest::doubleClickShowsWindowWhereItWas_data() {
+  QTest::addColumn<uint>("mouseMessage");
+  QTest::addColumn<bool>("shows");
+  QTest::newRow("left double-click") << 515U << true;
+  QTest::newRow("right double-click") << 518U << true;
+  QTest::newRow("left click") << 513U << false;
+  QTest::newRow("right click") << 516U << false;
+  QTest::newRow("middle double-click") << 521U << false;
+}
+
+void TrayWindowTest::doubleClickShowsWindowWhereItWas() {
+  QFETCH(uint, mouseMessage);
+  QFETCH(bool, shows);
+  AppFixture app;
+  app.settings.Write("Orlisk", "Configuration", "ShowSysTray", "YES");
+  orlisk::OrliskMain& window = app.Start();
+  window.move(40, 30);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  const QPoint place = window.pos();
+  QVERIFY(!CloseByCloseBox(window));
+  QVERIFY(!window.isVisible());
+  app.journal.Clear();
+  app.tray.Deliver(mouseMessage);
+  QCOMPARE(window.isVisible(), shows);
+  if (shows) {
+    QCOMPARE(window.pos(), place);
+  }
+  QCOMPARE(app.Entries(), QStringList{});  // the icon stays in the tray
+}
+
+void TrayWindowTest::iconMenuShowsAndQuits() {
+  AppFixture app;
+  app.settings.Write("Orlisk", "Configuration", "ShowSysTray", "YES");
+  orlisk::OrliskMain& window = app.Start();
+  QCOMPARE(app.tray.menu.size(), 2U);
+  QCOMPARE(app.tray.menu[0].text, std::string("Show Orlisk"));
+  QCOMPARE(app.tray.menu[1].text, std::string("Quit"));
+  app.tray.Choose("Show Orlisk");
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QVERIFY(ProgramEnds([&app] { app.tray.Choose("Quit"); }));
+  QVERIFY(!window.isVisible());
+}
+
+void TrayWindowTest::trayIconFollowsSetInTray() {
+  AppFixture app;
+  orlisk::OrliskMain& window = app.Start();
+  window.SetInTray(true);
+  window.SetInTray(true);
+  window.SetInTray(false);
+  QCOMPARE(app.Entries(), (QStringList{"tray: add flags 7 callback 1125 icon 100 tip 'Orlisk'",
+                                       "tray: delete flags 0"}));
+}
+
+void TrayWindowTest::faceKeepsItsSizeAndIcon() {
+  AppFixture app;
+  orlisk::cSysTray control(app.tray);
+  QWidget parent;
+  orlisk::SysTrayFace face(control, &parent);
+  face.resize(100, 60);
+  QCOMPARE(face.size(), QSize(34, 34));  // 510 x 510 twips
+
+  const QImage before = face.grab().toImage();
+  control.SetTrayIcon(std::make_shared<const orlisk::Picture>(
+      orlisk::Picture{orlisk::PictureType::Bitmap, ":/about.png", 9}));
+  QCOMPARE(face.grab().toImage(), before);
+  // The built-in icon within a raised edge: light at the top left, dark at the bottom right.
+  QCOMPARE(before.pixel(0, 10), face.palette().color(QPalette::Light).rgb());
+  QCOMPARE(before.pixel(33, 10), face.palette().color(QPalette::Shadow).rgb());
+  QCOMPARE(before.pixel(10, 33), face.palette().color(QPalette::Shadow).rgb());
+  QCOMPARE(before.pixel(16, 16), QImage(":/icons/orlisk-32.png").pixel(16, 16));
+}
+
+void TrayWindowTest::activationsBecomeMouseMessages_data() {
+  QTest::addColumn<int>("reason");
+  QTest::addColumn<QList<uint>>("messages");
+  QTest::newRow("click") << int(QSystemTrayIcon::Trigger) << QList<uint>{513, 514};
+  QTest::newRow("double-click") << int(QSystemTrayIcon::DoubleClick) << QList<uint>{515};
+  QTest::newRow("context button") << int(QSystemTrayIcon::Context) << QList<uint>{516, 517};
+  QTest::newRow("middle button") << int(QSystemTrayIcon::MiddleClick) << QList<uint>{519, 520};
+  QTest::newRow("unknown") << int(QSystemTrayIcon::Unknown) << QList<uint>{};
+}
+
+void TrayWindowTest::activationsBecomeMouseMessages() {
+  QFETCH(int, reason);
+  QFETCH(QList<uint>, messages);
+  const std::vector<uint32_t> got =
+      orlisk::QtTrayShell::MouseMessages(static_cast<QSystemTrayIcon::ActivationReason>(reason));
+  QCOMPARE(QList<uint>(got.begin(), got.end()), messages);
+}
+
+QTEST_MAIN(TrayWindowTest)
+#include "TrayWindowTest.moc"
