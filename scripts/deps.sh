@@ -9,7 +9,8 @@ ORLISK_PACKAGES=(
   libgtest-dev libgmock-dev
   fonts-liberation
 )
-ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format)
+# xvfb, trayer and xdotool: the tray test runs the program in a real notification area.
+ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format libx11-dev xvfb trayer xdotool)
 
 orlisk_install_missing() {
   local missing=()
