@@ -100,8 +100,8 @@ void OrliskMain::BuildTray() {
   stored.Write("TrayTip", std::u16string(u"Orlisk"));
   sysTray_.ReadProperties(stored);
   sysTray_.events.MouseDblClick = [this](int16_t&, int32_t&) { ShowFromTray(); };
-  services_.tray.SetMenu({{"Show Orlisk", [this] { ShowFromTray(); }},
-                          {"Quit", [this] { QuitProgram(); }}});
+  services_.tray.SetMenu(
+      {{"Show Orlisk", [this] { ShowFromTray(); }}, {"Quit", [this] { QuitProgram(); }}});
 
   // Its face has no use at run time; it sits hidden in the web panel.
   sysTrayFace_ = new SysTrayFace(sysTray_, webFrm_);
@@ -134,7 +134,9 @@ bool OrliskMain::LivesInTray() const {
   return state_.TrayOption && services_.tray.Available();
 }
 
-void OrliskMain::SetInTray(bool inTray) { sysTray_.SetInTray(inTray); }
+void OrliskMain::SetInTray(bool inTray) {
+  sysTray_.SetInTray(inTray);
+}
 
 void OrliskMain::ShowFromTray() {
   show();

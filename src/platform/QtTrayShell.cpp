@@ -10,9 +10,8 @@ namespace {
 QString TipText(const std::array<uint8_t, TipFieldSize>& field) {
   // The tip ends at its zero; a field without one is read whole, never past its end.
   const auto end = std::find(field.begin(), field.end(), uint8_t{0});
-  const std::u16string text = DecodeCp1252(
-      std::string_view(reinterpret_cast<const char*>(field.data()),
-                       static_cast<std::size_t>(end - field.begin())));
+  const std::u16string text = DecodeCp1252(std::string_view(
+      reinterpret_cast<const char*>(field.data()), static_cast<std::size_t>(end - field.begin())));
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -23,6 +22,9 @@ QtTrayShell::QtTrayShell() : menu_(std::make_unique<QMenu>()) {}
 QtTrayShell::~QtTrayShell() {
   for (auto& [key, shown] : icons_) {
     delete shown.icon;
+  }
+  for (const QPointer<QSystemTrayIcon>& icon : removed_) {
+    delete icon.data();
   }
 }
 
@@ -67,6 +69,7 @@ bool QtTrayShell::NotifyIcon(uint32_t message, const NotifyIconRecord& record) {
       it->second.icon->hide();
       // The request may come from inside the icon's own activation.
       it->second.icon->deleteLater();
+      removed_.emplace_back(it->second.icon);
       icons_.erase(it);
       return true;
     default:
@@ -84,7 +87,9 @@ void QtTrayShell::Apply(QSystemTrayIcon& icon, const NotifyIconData& data) {
   }
 }
 
-bool QtTrayShell::Available() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+bool QtTrayShell::Available() const {
+  return QSystemTrayIcon::isSystemTrayAvailable();
+}
 
 uint32_t QtTrayShell::LoadIcon(std::string_view image) {
   const auto it = iconHandles_.find(image);
@@ -102,12 +107,11 @@ void QtTrayShell::SetMenu(std::vector<TrayMenuEntry> entries) {
   menu_->clear();
   for (TrayMenuEntry& entry : entries) {
     QAction* action = menu_->addAction(QString::fromStdString(entry.text));
-    QObject::connect(action, &QAction::triggered, menu_.get(),
-                     [chosen = std::move(entry.chosen)] {
-                       if (chosen) {
-                         chosen();
-                       }
-                     });
+    QObject::connect(action, &QAction::triggered, menu_.get(), [chosen = std::move(entry.chosen)] {
+      if (chosen) {
+        chosen();
+      }
+    });
   }
 }
 

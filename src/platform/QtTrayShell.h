@@ -1,6 +1,7 @@
 #pragma once
 #include <QIcon>
 #include <QMenu>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <map>
 #include <memory>
@@ -24,7 +25,8 @@ class QtTrayShell : public TrayShell {
   void SetMenu(std::vector<TrayMenuEntry> entries) override;
 
   // The mouse messages an activation becomes, in the order they are delivered.
-  [[nodiscard]] static std::vector<uint32_t> MouseMessages(QSystemTrayIcon::ActivationReason reason);
+  [[nodiscard]] static std::vector<uint32_t> MouseMessages(
+      QSystemTrayIcon::ActivationReason reason);
 
  private:
   using IconKey = std::pair<WindowHandle, uint32_t>;
@@ -37,6 +39,7 @@ class QtTrayShell : public TrayShell {
 
   std::unique_ptr<QMenu> menu_;
   std::map<IconKey, ShownIcon> icons_;
+  std::vector<QPointer<QSystemTrayIcon>> removed_;  // deleted later, or at the end at the latest
   std::map<std::string, uint32_t, std::less<>> iconHandles_;
   std::map<uint32_t, QIcon> iconImages_;
 };

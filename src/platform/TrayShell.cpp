@@ -2,7 +2,9 @@
 
 namespace orlisk {
 
-int32_t DefaultWindowProc(TrayShell&, WindowHandle, uint32_t, uint32_t, int32_t) { return 0; }
+int32_t DefaultWindowProc(TrayShell&, WindowHandle, uint32_t, uint32_t, int32_t) {
+  return 0;
+}
 
 WindowHandle TrayShell::CreateWindow() {
   const WindowHandle window = nextWindow_++;
@@ -10,7 +12,9 @@ WindowHandle TrayShell::CreateWindow() {
   return window;
 }
 
-void TrayShell::DestroyWindow(WindowHandle window) { windows_.erase(window); }
+void TrayShell::DestroyWindow(WindowHandle window) {
+  windows_.erase(window);
+}
 
 WindowProc TrayShell::SetWindowProc(WindowHandle window, WindowProc proc) {
   const auto it = windows_.find(window);

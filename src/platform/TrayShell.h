@@ -29,8 +29,8 @@ using WindowProc = int32_t (*)(TrayShell& shell, WindowHandle window, uint32_t m
                                uint32_t wParam, int32_t lParam);
 
 // What a window without a procedure of its own answers: nothing, 0.
-int32_t DefaultWindowProc(TrayShell& shell, WindowHandle window, uint32_t message,
-                          uint32_t wParam, int32_t lParam);
+int32_t DefaultWindowProc(TrayShell& shell, WindowHandle window, uint32_t message, uint32_t wParam,
+                          int32_t lParam);
 
 // One entry of the icon's context menu.
 struct TrayMenuEntry {
@@ -74,8 +74,8 @@ class TrayShell {
   void SetUserData(WindowHandle window, uintptr_t value);
   [[nodiscard]] uintptr_t GetUserData(WindowHandle window) const;
   // CallWindowProc.
-  int32_t CallWindowProc(WindowProc proc, WindowHandle window, uint32_t message,
-                         uint32_t wParam, int32_t lParam);
+  int32_t CallWindowProc(WindowProc proc, WindowHandle window, uint32_t message, uint32_t wParam,
+                         int32_t lParam);
   // Runs the window's present procedure; 0 for a window that does not exist.
   int32_t SendMessage(WindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam);
 

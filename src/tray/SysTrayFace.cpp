@@ -13,7 +13,9 @@ SysTrayFace::SysTrayFace(cSysTray& control, QWidget* parent) : QWidget(parent), 
   control_.FaceChanged = [this] { update(); };
 }
 
-SysTrayFace::~SysTrayFace() { control_.FaceChanged = nullptr; }
+SysTrayFace::~SysTrayFace() {
+  control_.FaceChanged = nullptr;
+}
 
 void SysTrayFace::paintEvent(QPaintEvent*) {
   QPainter painter(this);

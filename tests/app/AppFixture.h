@@ -34,7 +34,8 @@ struct AppFixture {
 
   // Builds the window and runs its start-up; the journal then starts empty.
   OrliskMain& Start() {
-    window = std::make_unique<OrliskMain>(AppServices{messages, pointer, status, settings, link, tray});
+    window =
+        std::make_unique<OrliskMain>(AppServices{messages, pointer, status, settings, link, tray});
     window->Load();
     journal.Clear();
     return *window;

@@ -1,11 +1,11 @@
+#include <qpa/qwindowsysteminterface.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QImage>
 #include <QTimer>
-#include <functional>
 #include <QWindow>
 #include <QtTest>
-#include <qpa/qwindowsysteminterface.h>
+#include <functional>
 
 #include "AppFixture.h"
 #include "platform/QtTrayShell.h"
@@ -81,8 +81,8 @@ void TrayWindowTest::startUpFollowsTrayOption() {
   AppFixture app;
   app.settings.Write("Orlisk", "Configuration", "ShowSysTray", stored.toStdString());
   app.tray.available = trayAvailable;
-  app.window = std::make_unique<orlisk::OrliskMain>(orlisk::AppServices{
-      app.messages, app.pointer, app.status, app.settings, app.link, app.tray});
+  app.window = std::make_unique<orlisk::OrliskMain>(
+      orlisk::AppServices{app.messages, app.pointer, app.status, app.settings, app.link, app.tray});
   QCOMPARE(app.Entries(), QStringList{});  // the window's own instance starts out of the tray
   app.window->Load();
   QCOMPARE(app.Entries(), requests);

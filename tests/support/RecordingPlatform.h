@@ -120,8 +120,8 @@ class RecordingTrayShell : public TrayShell {
     requests.push_back({message, record});
     const NotifyIconData data = DecodeNotifyIconData(record);
     const char* names[] = {"add", "modify", "delete"};
-    std::string entry = std::string("tray: ") + (message < 3 ? names[message] : "?") +
-                        " flags " + std::to_string(data.uFlags);
+    std::string entry = std::string("tray: ") + (message < 3 ? names[message] : "?") + " flags " +
+                        std::to_string(data.uFlags);
     const std::string tip = TipOf(data);
     if ((data.uFlags & NifMessage) != 0) {
       entry += " callback " + std::to_string(data.uCallbackMessage);

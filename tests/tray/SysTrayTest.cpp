@@ -31,8 +31,8 @@ struct TrayFixture {
     };
     auto button = [this](const char* event) {
       return [this, event](int16_t& button, int32_t& id) {
-        journal.Add(std::string(event) + "(" + std::to_string(button) + ", " +
-                    std::to_string(id) + ")");
+        journal.Add(std::string(event) + "(" + std::to_string(button) + ", " + std::to_string(id) +
+                    ")");
       };
     };
     tray->events.MouseDown = button("MouseDown");
@@ -87,63 +87,61 @@ TEST_P(RecordTest, RequestCarriesExactlyTheFieldsOfItsOperation) {
   const auto& request = f.shell.requests.back();
   EXPECT_EQ(request.message, row.message);
   const std::string tip = row.tip != nullptr ? row.tip : "";
-  const NotifyIconRecord expected = ExpectedRecord(
-      f.tray->Window(), row.flags, row.callback, row.icon ? icon->handle : 0, tip, row.tip);
+  const NotifyIconRecord expected = ExpectedRecord(f.tray->Window(), row.flags, row.callback,
+                                                   row.icon ? icon->handle : 0, tip, row.tip);
   EXPECT_EQ(request.record, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Operations, RecordTest,
-    ::testing::Values(
-        RecordRow{"add_with_icon_and_tip",
-                  [](TrayFixture& f) {
-                    f.tray->SetTrayIcon(f.Icon(":/icons/a.png"));
-                    f.tray->SetTrayTip(u"Orlisk");
-                    f.tray->SetInTray(true);
-                  },
-                  NimAdd, 7, 1125, true, "Orlisk"},
-        RecordRow{"add_with_empty_tip_leaves_the_tip_flag_out",
-                  [](TrayFixture& f) {
-                    f.tray->SetTrayIcon(f.Icon(":/icons/a.png"));
-                    f.tray->SetInTray(true);
-                  },
-                  NimAdd, 3, 1125, true, nullptr},
-        RecordRow{"add_without_icon",
-                  [](TrayFixture& f) {
-                    f.tray->SetTrayTip(u"Tip");
-                    f.tray->SetInTray(true);
-                  },
-                  NimAdd, 5, 1125, false, "Tip"},
-        RecordRow{"change_tip",
-                  [](TrayFixture& f) {
-                    f.tray->SetTrayIcon(f.Icon(":/icons/a.png"));
-                    f.tray->SetInTray(true);
-                    f.tray->SetTrayTip(u"New tip");
-                  },
-                  NimModify, 4, 0, false, "New tip"},
-        RecordRow{"change_tip_to_empty",
-                  [](TrayFixture& f) {
-                    f.tray->SetTrayTip(u"Old");
-                    f.tray->SetInTray(true);
-                    f.tray->SetTrayTip(u"");
-                  },
-                  NimModify, 4, 0, false, ""},
-        RecordRow{"change_icon",
-                  [](TrayFixture& f) {
-                    f.tray->SetTrayTip(u"Tip");
-                    f.tray->SetInTray(true);
-                    f.tray->SetTrayIcon(f.Icon(":/icons/a.png"));
-                  },
-                  NimModify, 2, 0, true, nullptr},
-        RecordRow{"remove",
-                  [](TrayFixture& f) {
-                    f.tray->SetTrayIcon(f.Icon(":/icons/a.png"));
-                    f.tray->SetTrayTip(u"Tip");
-                    f.tray->SetInTray(true);
-                    f.tray->SetInTray(false);
-                  },
-                  NimDelete, 0, 0, false, nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Operations, RecordTest,
+                         ::testing::Values(RecordRow{"add_with_icon_and_tip",
+                                                     [](TrayFixture& f) {
+                                                       f.tray->SetTrayIcon(f.Icon(":/icons/a.png"));
+                                                       f.tray->SetTrayTip(u"Orlisk");
+                                                       f.tray->SetInTray(true);
+                                                     },
+                                                     NimAdd, 7, 1125, true, "Orlisk"},
+                                           RecordRow{"add_with_empty_tip_leaves_the_tip_flag_out",
+                                                     [](TrayFixture& f) {
+                                                       f.tray->SetTrayIcon(f.Icon(":/icons/a.png"));
+                                                       f.tray->SetInTray(true);
+                                                     },
+                                                     NimAdd, 3, 1125, true, nullptr},
+                                           RecordRow{"add_without_icon",
+                                                     [](TrayFixture& f) {
+                                                       f.tray->SetTrayTip(u"Tip");
+                                                       f.tray->SetInTray(true);
+                                                     },
+                                                     NimAdd, 5, 1125, false, "Tip"},
+                                           RecordRow{"change_tip",
+                                                     [](TrayFixture& f) {
+                                                       f.tray->SetTrayIcon(f.Icon(":/icons/a.png"));
+                                                       f.tray->SetInTray(true);
+                                                       f.tray->SetTrayTip(u"New tip");
+                                                     },
+                                                     NimModify, 4, 0, false, "New tip"},
+                                           RecordRow{"change_tip_to_empty",
+                                                     [](TrayFixture& f) {
+                                                       f.tray->SetTrayTip(u"Old");
+                                                       f.tray->SetInTray(true);
+                                                       f.tray->SetTrayTip(u"");
+                                                     },
+                                                     NimModify, 4, 0, false, ""},
+                                           RecordRow{"change_icon",
+                                                     [](TrayFixture& f) {
+                                                       f.tray->SetTrayTip(u"Tip");
+                                                       f.tray->SetInTray(true);
+                                                       f.tray->SetTrayIcon(f.Icon(":/icons/a.png"));
+                                                     },
+                                                     NimModify, 2, 0, true, nullptr},
+                                           RecordRow{"remove",
+                                                     [](TrayFixture& f) {
+                                                       f.tray->SetTrayIcon(f.Icon(":/icons/a.png"));
+                                                       f.tray->SetTrayTip(u"Tip");
+                                                       f.tray->SetInTray(true);
+                                                       f.tray->SetInTray(false);
+                                                     },
+                                                     NimDelete, 0, 0, false, nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct TipRow {
   const char* name;
@@ -166,13 +164,12 @@ TEST_P(TipFieldTest, PlacesAtMost63CharactersThenZeroThenBlanks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tips, TipFieldTest,
-    ::testing::Values(TipRow{"empty", u"", ""},
-                      TipRow{"exactly_63_characters_whole", std::u16string(63, u'a'),
-                             std::string(63, 'a')},
-                      TipRow{"64_characters_cut_to_63", std::u16string(63, u'a') + u"b",
-                             std::string(63, 'a')},
-                      TipRow{"eight_bit_text", u"Caf\u00e9 \u20ac", "Caf\xe9 \x80"},
-                      TipRow{"outside_the_code_page", u"\u4e2d", "?"}),
+    ::testing::Values(
+        TipRow{"empty", u"", ""},
+        TipRow{"exactly_63_characters_whole", std::u16string(63, u'a'), std::string(63, 'a')},
+        TipRow{"64_characters_cut_to_63", std::u16string(63, u'a') + u"b", std::string(63, 'a')},
+        TipRow{"eight_bit_text", u"Caf\u00e9 \u20ac", "Caf\xe9 \x80"},
+        TipRow{"outside_the_code_page", u"\u4e2d", "?"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SysTrayProperties, BitmapOrNoPictureLeavesIconAndFaceUnchanged) {
@@ -218,8 +215,8 @@ TEST(SysTrayProperties, WhileAbsentTipAndIconAreOnlyStoredForTheNextAdd) {
   EXPECT_EQ(f.journal.entries, (Strings{"changed: TrayTip", "changed: TrayIcon"}));
   f.tray->SetInTray(true);
   EXPECT_EQ(f.journal.entries.back(), "changed: InTray");
-  EXPECT_EQ(f.journal.entries[2],
-            "tray: add flags 7 callback 1125 icon " + std::to_string(icon->handle) + " tip 'First'");
+  EXPECT_EQ(f.journal.entries[2], "tray: add flags 7 callback 1125 icon " +
+                                      std::to_string(icon->handle) + " tip 'First'");
 }
 
 TEST(SysTrayProperties, FalseWhileAbsentOnlyRecordsTheValue) {
@@ -240,10 +237,10 @@ TEST(SysTrayProperties, LoadsInTrayThenIconThenTipAndSavesInThatOrder) {
   stored.Write("TrayIcon", icon);
   stored.Write("InTray", true);
   f.tray->ReadProperties(stored);
-  EXPECT_EQ(f.journal.entries,
-            (Strings{"tray: add flags 1 callback 1125", "changed: InTray",
-                     "tray: modify flags 2 icon " + std::to_string(icon->handle),
-                     "changed: TrayIcon", "tray: modify flags 4 tip 'Orlisk'", "changed: TrayTip"}));
+  EXPECT_EQ(f.journal.entries, (Strings{"tray: add flags 1 callback 1125", "changed: InTray",
+                                        "tray: modify flags 2 icon " + std::to_string(icon->handle),
+                                        "changed: TrayIcon", "tray: modify flags 4 tip 'Orlisk'",
+                                        "changed: TrayTip"}));
 
   PropertyBag saved;
   f.tray->WriteProperties(saved);
@@ -269,8 +266,7 @@ TEST(SysTrayProperties, AbsentOrMistypedStoredPropertiesLoadTheDefaults) {
 // The window's own procedure before the control replaced it: counts what reaches it.
 struct Previous {
   static inline std::vector<std::string> seen;
-  static int32_t Proc(TrayShell&, WindowHandle, uint32_t message, uint32_t wParam,
-                      int32_t lParam) {
+  static int32_t Proc(TrayShell&, WindowHandle, uint32_t message, uint32_t wParam, int32_t lParam) {
     seen.push_back(std::to_string(message) + " " + std::to_string(wParam) + " " +
                    std::to_string(lParam));
     return 42;
@@ -333,8 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HandlerRow{"right_down_516", 516, {"MouseDown(2, 0)"}},
                       HandlerRow{"right_up_517", 517, {"MouseUp(2, 0)"}},
                       HandlerRow{"right_double_518", 518, {"MouseDblClick(2, 0)"}},
-                      HandlerRow{"middle_down_519", 519, {}},
-                      HandlerRow{"middle_up_520", 520, {}},
+                      HandlerRow{"middle_down_519", 519, {}}, HandlerRow{"middle_up_520", 520, {}},
                       HandlerRow{"middle_double_521", 521, {}},
                       HandlerRow{"below_the_table_511", 511, {}},
                       HandlerRow{"keyboard_message_256", 256, {}}),

@@ -45,7 +45,8 @@ bool OnPath(const std::string& program) {
   return false;
 }
 
-bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = Patience) {
+bool Eventually(const std::function<bool()>& condition,
+                std::chrono::milliseconds limit = Patience) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
     if (condition()) {
@@ -119,7 +120,9 @@ class Child {
   std::optional<int> status_;
 };
 
-int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }  // windows may vanish while we look
+int IgnoreXErrors(Display*, XErrorEvent*) {
+  return 0;
+}  // windows may vanish while we look
 
 class TrayDesktopTest : public ::testing::Test {
  protected:
@@ -153,10 +156,10 @@ class TrayDesktopTest : public ::testing::Test {
   void StartXServer() {
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
-    xServer_ = std::make_unique<Child>(
-        std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24",
-                                 "-nolisten", "tcp"},
-        BaseEnvironment(), pipeFds[1]);
+    xServer_ =
+        std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0",
+                                                         "640x480x24", "-nolisten", "tcp"},
+                                BaseEnvironment(), pipeFds[1]);
     ::close(pipeFds[1]);
     std::string number;
     char c = 0;
