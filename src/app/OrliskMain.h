@@ -4,6 +4,7 @@
 
 #include "app/AppServices.h"
 #include "app/WindowState.h"
+#include "link/ViveZir.h"
 #include "tray/cSysTray.h"
 
 class QGroupBox;
@@ -21,7 +22,8 @@ class OrliskMain : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit OrliskMain(AppServices services, QWidget* parent = nullptr);
+  // Hands each panel the parts of link that it uses.
+  OrliskMain(AppServices services, ViveZir& link, QWidget* parent = nullptr);
   ~OrliskMain() override;
 
   void Load();

@@ -1,5 +1,5 @@
 #pragma once
-// The real main window over recording fakes and an in-memory organizer.
+// The real main window over recording fakes and the organizer in process (LinkRig).
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -10,20 +10,19 @@
 
 #include "app/NewMemoFrm.h"
 #include "app/OrliskMain.h"
-#include "support/FakeOrganizer.h"
+#include "support/LinkRig.h"
 #include "support/RecordingPlatform.h"
 
 namespace orlisk::test {
 
 struct AppFixture {
-  Journal journal;
-  RecordingMessageSink messages{journal};
+  LinkRig rig;  // its journal and message sink are the window's too
+  Journal& journal = rig.journal;
+  RecordingMessageSink& messages = rig.messages;
   RecordingPointer pointer{journal};
   RecordingStatusLine status{journal};
   MemorySettingsStore settings;
   RecordingTrayShell tray{journal};
-  FakeOrganizer organizer{journal};
-  ViveZir link{organizer.Library(), messages};
   std::unique_ptr<OrliskMain> window;
 
   explicit AppFixture(const char* comPort = " 1") {
@@ -34,12 +33,13 @@ struct AppFixture {
 
   // Builds the window and runs its start-up; the journal then starts empty.
   OrliskMain& Start() {
-    window =
-        std::make_unique<OrliskMain>(AppServices{messages, pointer, status, settings, link, tray});
+    window = std::make_unique<OrliskMain>(Services(), rig.link);
     window->Load();
     journal.Clear();
     return *window;
   }
+
+  AppServices Services() { return AppServices{messages, pointer, status, settings, tray}; }
 
   template <typename T>
   T* Find(const char* name) const {

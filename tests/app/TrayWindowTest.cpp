@@ -81,8 +81,7 @@ void TrayWindowTest::startUpFollowsTrayOption() {
   AppFixture app;
   app.settings.Write("Orlisk", "Configuration", "ShowSysTray", stored.toStdString());
   app.tray.available = trayAvailable;
-  app.window = std::make_unique<orlisk::OrliskMain>(
-      orlisk::AppServices{app.messages, app.pointer, app.status, app.settings, app.link, app.tray});
+  app.window = std::make_unique<orlisk::OrliskMain>(app.Services(), app.rig.link);
   QCOMPARE(app.Entries(), QStringList{});  // the window's own instance starts out of the tray
   app.window->Load();
   QCOMPARE(app.Entries(), requests);
