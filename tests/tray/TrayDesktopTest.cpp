@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -60,7 +61,9 @@ bool Eventually(const std::function<bool()>& condition,
 // A child process, ended (SIGTERM, then SIGKILL) when it goes out of scope.
 class Child {
  public:
-  Child(std::vector<std::string> argv, const std::vector<std::string>& env, int outFd = -1) {
+  // outFd, when given, becomes the child's descriptor 3; its output goes to log, or nowhere.
+  Child(std::vector<std::string> argv, const std::vector<std::string>& env, int outFd = -1,
+        const std::string& log = "/dev/null") {
     std::vector<char*> args;
     for (std::string& a : argv) {
       args.push_back(a.data());
@@ -77,9 +80,9 @@ class Child {
       if (outFd >= 0) {
         ::dup2(outFd, 3);
       }
-      const int devNull = ::open("/dev/null", O_WRONLY);
-      ::dup2(devNull, 1);
-      ::dup2(devNull, 2);
+      const int output = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(output, 1);
+      ::dup2(output, 2);
       ::execvpe(args[0], args.data(), envp.data());
       ::_exit(127);
     }
@@ -190,7 +193,13 @@ class TrayDesktopTest : public ::testing::Test {
         << "[Configuration]\nComPort=\" 1\"\nShowSysTray=" << showSysTray << "\n";
     std::vector<std::string> env = DisplayEnvironment();
     env.push_back("XDG_CONFIG_HOME=" + home_.string());
-    program_ = std::make_unique<Child>(std::vector<std::string>{ORLISK_PROGRAM}, env);
+    program_ = std::make_unique<Child>(std::vector<std::string>{ORLISK_PROGRAM}, env, -1,
+                                       (home_ / "orlisk.log").string());
+  }
+  // What the program wrote, for a failure's message.
+  std::string ProgramOutput() const {
+    std::ifstream in(home_ / "orlisk.log");
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
   static std::vector<std::string> BaseEnvironment() {
@@ -209,6 +218,9 @@ class TrayDesktopTest : public ::testing::Test {
     std::vector<std::string> env = BaseEnvironment();
     env.push_back("DISPLAY=" + displayName_);
     env.push_back("QT_QPA_PLATFORM=xcb");
+    // A bus that cannot be reached: without any address libdbus would try to launch one, and
+    // that attempt leaks a buffer the sanitizer build reports as the program's.
+    env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/orlisk-no-bus");
     return env;
   }
 
@@ -336,7 +348,7 @@ TEST_F(TrayDesktopTest, IconMenuQuitEndsTheProgram) {
   std::this_thread::sleep_for(500ms);
   Xdotool({"key", "Up", "Return"});
   ASSERT_TRUE(program_->WaitExit(Patience)) << "Quit did not end the program";
-  EXPECT_EQ(program_->ExitCode(), 0);
+  EXPECT_EQ(program_->ExitCode(), 0) << ProgramOutput();
 }
 
 TEST_F(TrayDesktopTest, OptionOffCloseBoxEndsTheProgram) {
@@ -346,7 +358,7 @@ TEST_F(TrayDesktopTest, OptionOffCloseBoxEndsTheProgram) {
   EXPECT_FALSE(IconShown());
   PressCloseBox();
   ASSERT_TRUE(program_->WaitExit(Patience)) << "the close box did not end the program";
-  EXPECT_EQ(program_->ExitCode(), 0);
+  EXPECT_EQ(program_->ExitCode(), 0) << ProgramOutput();
 }
 
 TEST_F(TrayDesktopTest, WithoutTrayHostWindowShowsAndCloseBoxEndsTheProgram) {
@@ -355,7 +367,7 @@ TEST_F(TrayDesktopTest, WithoutTrayHostWindowShowsAndCloseBoxEndsTheProgram) {
       << "without a tray the window must show";
   PressCloseBox();
   ASSERT_TRUE(program_->WaitExit(Patience)) << "the close box did not end the program";
-  EXPECT_EQ(program_->ExitCode(), 0);
+  EXPECT_EQ(program_->ExitCode(), 0) << ProgramOutput();
 }
 
 }  // namespace
