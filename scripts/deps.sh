@@ -9,8 +9,10 @@ ORLISK_PACKAGES=(
   libgtest-dev libgmock-dev
   fonts-liberation
 )
+# poppler-utils: pdftotext reads back what the print test printed into a PDF file.
 # xvfb, trayer and xdotool: the tray test runs the program in a real notification area.
-ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format libx11-dev xvfb trayer xdotool)
+ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format poppler-utils libx11-dev xvfb trayer
+  xdotool)
 
 orlisk_install_missing() {
   local missing=()

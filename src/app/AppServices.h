@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/MessageSink.h"
 #include "platform/Pointer.h"
+#include "platform/Printer.h"
 #include "platform/SettingsStore.h"
 #include "platform/StatusLine.h"
 #include "platform/TrayShell.h"
@@ -14,6 +15,7 @@ struct AppServices {
   Pointer& pointer;
   StatusLine& status;
   SettingsStore& settings;
+  Printer& printer;
   TrayShell& tray;
 };
 

@@ -9,7 +9,9 @@
 #include <QStatusBar>
 
 #include "app/AboutFrm.h"
+#include "app/ConfigFrm.h"
 #include "app/Fonts.h"
+#include "app/ListMemoFrm.h"
 #include "app/NewMemoFrm.h"
 #include "app/ProgramIcon.h"
 #include "app/Twips.h"
@@ -34,6 +36,7 @@ OrliskMain::OrliskMain(AppServices services, ViveZir& link, QWidget* parent)
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                               Qt::MSWindowsFixedSizeDialogHint),
       services_(services),
+      memoList_(link.memoList),
       sysTray_(services.tray) {
   setObjectName(QStringLiteral("OrliskMain"));
   setWindowTitle(QLatin1String(Caption));
@@ -44,9 +47,10 @@ OrliskMain::OrliskMain(AppServices services, ViveZir& link, QWidget* parent)
   setCentralWidget(area);
   newMemoFrm_ =
       new NewMemoFrm(services_, link.sessions, link.categories, link.upload, state_, area);
-  listMemoFrm_ = MakePanel(area, "ListMemoFrm", QStringLiteral("ListMemo"));
+  configFrm_ = new ConfigFrm(services_, state_, area);
+  listMemoFrm_ =
+      new ListMemoFrm(services_, link.sessions, link.memoList, state_, *configFrm_, area);
   webFrm_ = MakePanel(area, "WebFrm", QStringLiteral("Pagivex"));
-  configFrm_ = MakePanel(area, "ConfigFrm", QStringLiteral("Configuration"));
   for (QWidget* panel : {static_cast<QWidget*>(newMemoFrm_), static_cast<QWidget*>(listMemoFrm_),
                          static_cast<QWidget*>(webFrm_), static_cast<QWidget*>(configFrm_)}) {
     panel->setGeometry(Twips(120, 120, 4935, 3015));
@@ -103,6 +107,8 @@ void OrliskMain::BuildTray() {
   sysTray_.events.MouseDblClick = [this](int16_t&, int32_t&) { ShowFromTray(); };
   services_.tray.SetMenu(
       {{"Show Orlisk", [this] { ShowFromTray(); }}, {"Quit", [this] { QuitProgram(); }}});
+  // Enable and Disable: the icon is added or removed at once, before the option is saved.
+  connect(configFrm_, &ConfigFrm::TrayOptionChanged, this, &OrliskMain::SetInTray);
 
   // Its face has no use at run time; it sits hidden in the web panel.
   sysTrayFace_ = new SysTrayFace(sysTray_, webFrm_);
@@ -111,7 +117,7 @@ void OrliskMain::BuildTray() {
 }
 
 void OrliskMain::Load() {
-  // The queue of deletion marks is emptied here once the memo cache exists.
+  memoList_.ResetPendingTags();
 
   const std::string comPort =
       services_.settings.Read(SettingsApplication, SettingsSection, "ComPort");
@@ -197,7 +203,7 @@ void OrliskMain::ShowConfiguration() {
   configFrm_->move(Twips(120, 120, 0, 0).topLeft());
   HideAll({listMemoFrm_, newMemoFrm_, webFrm_});
   services_.status.SetText("");
-  // The panel is filled here before it is shown, once it has controls.
+  configFrm_->Fill();
   configFrm_->setVisible(true);
 }
 

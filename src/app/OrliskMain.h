@@ -11,6 +11,8 @@ class QGroupBox;
 
 namespace orlisk {
 
+class ConfigFrm;
+class ListMemoFrm;
 class NewMemoFrm;
 class SysTrayFace;
 
@@ -45,6 +47,7 @@ class OrliskMain : public QMainWindow {
 
   WindowState& state() { return state_; }
   NewMemoFrm* composer() const { return newMemoFrm_; }
+  ConfigFrm* configuration() const { return configFrm_; }
   cSysTray& sysTray() { return sysTray_; }
 
   static constexpr const char* Caption = "Orlisk (1.5)";
@@ -63,11 +66,12 @@ class OrliskMain : public QMainWindow {
   void HideAll(std::initializer_list<QWidget*> panels);
 
   AppServices services_;
+  MemoListCache& memoList_;  // its queue of deletion marks is emptied at start-up
   WindowState state_;
   NewMemoFrm* newMemoFrm_;
-  QGroupBox* listMemoFrm_;
+  ListMemoFrm* listMemoFrm_;
   QGroupBox* webFrm_;
-  QGroupBox* configFrm_;
+  ConfigFrm* configFrm_;
   cSysTray sysTray_;
   SysTrayFace* sysTrayFace_ = nullptr;
   bool hiddenAtStart_ = false;

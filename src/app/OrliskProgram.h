@@ -6,6 +6,7 @@
 #include "link/serial/SerialTops.h"
 #include "platform/QtMessageSink.h"
 #include "platform/QtPointer.h"
+#include "platform/QtPrinter.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/QtStatusLine.h"
 #include "platform/QtTrayShell.h"
@@ -27,6 +28,7 @@ class OrliskProgram {
   QtMessageSink messages_;
   QtPointer pointer_;
   QtStatusLine status_;
+  QtPrinter printer_;
   QtTrayShell tray_;
   SerialTops serial_;
   ViveZir link_;

@@ -22,6 +22,7 @@ struct AppFixture {
   RecordingPointer pointer{journal};
   RecordingStatusLine status{journal};
   MemorySettingsStore settings;
+  RecordingPrinter printer{journal};
   RecordingTrayShell tray{journal};
   std::unique_ptr<OrliskMain> window;
 
@@ -39,7 +40,7 @@ struct AppFixture {
     return *window;
   }
 
-  AppServices Services() { return AppServices{messages, pointer, status, settings, tray}; }
+  AppServices Services() { return AppServices{messages, pointer, status, settings, printer, tray}; }
 
   template <typename T>
   T* Find(const char* name) const {

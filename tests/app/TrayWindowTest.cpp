@@ -2,12 +2,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QImage>
+#include <QRadioButton>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
 #include <functional>
 
 #include "AppFixture.h"
+#include "app/ConfigFrm.h"
 #include "platform/QtTrayShell.h"
 #include "tray/SysTrayFace.h"
 
@@ -26,7 +28,7 @@ class TrayWindowTest : public QObject {
   void doubleClickShowsWindowWhereItWas_data();
   void doubleClickShowsWindowWhereItWas();
   void iconMenuShowsAndQuits();
-  void trayIconFollowsSetInTray();
+  void enableAndDisableSwitchTheIconAtOnce();
   void faceKeepsItsSizeAndIcon();
   void activationsBecomeMouseMessages_data();
   void activationsBecomeMouseMessages();
@@ -171,14 +173,31 @@ void TrayWindowTest::iconMenuShowsAndQuits() {
   QVERIFY(!window.isVisible());
 }
 
-void TrayWindowTest::trayIconFollowsSetInTray() {
+void TrayWindowTest::enableAndDisableSwitchTheIconAtOnce() {
   AppFixture app;
   orlisk::OrliskMain& window = app.Start();
-  window.SetInTray(true);
-  window.SetInTray(true);
-  window.SetInTray(false);
-  QCOMPARE(app.Entries(), (QStringList{"tray: add flags 7 callback 1125 icon 100 tip 'Orlisk'",
-                                       "tray: delete flags 0"}));
+  QStringList seen;
+  // Connected after the window's own connection, so it sees the icon already switched.
+  QObject::connect(window.configuration(), &orlisk::ConfigFrm::TrayOptionChanged, [&](bool inTray) {
+    const std::string stored = app.settings.Read("Orlisk", "Configuration", "ShowSysTray");
+    seen << QStringLiteral("switch %1, icon %2, stored '%3'")
+                .arg(inTray)
+                .arg(window.sysTray().IconAdded())
+                .arg(QString::fromStdString(stored));
+  });
+  window.ShowConfiguration();  // the first opening runs Disable: the icon is already absent
+  QTest::mouseClick(app.Find<QRadioButton>("EnableOpt"), Qt::LeftButton);
+  QTest::mouseClick(app.Find<QRadioButton>("DisableOpt"), Qt::LeftButton);
+  QCOMPARE(seen, (QStringList{"switch 0, icon 0, stored ''", "switch 1, icon 1, stored 'NO'",
+                              "switch 0, icon 0, stored 'YES'"}));
+  QStringList requests;
+  for (const QString& entry : app.Entries()) {
+    if (entry.startsWith("tray:")) {
+      requests << entry;
+    }
+  }
+  QCOMPARE(requests, (QStringList{"tray: add flags 7 callback 1125 icon 100 tip 'Orlisk'",
+                                  "tray: delete flags 0"}));
 }
 
 void TrayWindowTest::faceKeepsItsSizeAndIcon() {
