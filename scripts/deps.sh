@@ -11,8 +11,9 @@ ORLISK_PACKAGES=(
 )
 # poppler-utils: pdftotext reads back what the print test printed into a PDF file.
 # xvfb, trayer and xdotool: the tray test runs the program in a real notification area.
+# qt6-base-private-dev: the window test sends a close as the window system does (QPA).
 ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format poppler-utils libx11-dev xvfb trayer
-  xdotool)
+  xdotool qt6-base-private-dev)
 
 orlisk_install_missing() {
   local missing=()

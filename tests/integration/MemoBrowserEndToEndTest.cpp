@@ -42,6 +42,7 @@ struct Program {
   test::RecordingStatusLine status{journal};
   test::MemorySettingsStore settings;
   test::RecordingPrinter printer{journal};
+  test::RecordingTrayShell tray{journal};
   orlisk::SerialTops tops{orlisk::SerialOptions{
       115200, [this](int port) { return port == SimPort ? LinkPath() : std::string(); }}};
   orlisk::ViveZir link{tops.Library(), messages};
@@ -51,7 +52,7 @@ struct Program {
   Program() {
     settings.Write("Orlisk", "Configuration", "ComPort", " 1");
     window = std::make_unique<orlisk::OrliskMain>(
-        orlisk::AppServices{messages, pointer, status, settings, printer}, link);
+        orlisk::AppServices{messages, pointer, status, settings, printer, tray}, link);
     window->Load();
   }
 

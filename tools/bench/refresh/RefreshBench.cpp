@@ -30,6 +30,7 @@
 #include "platform/QtPrinter.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/QtStatusLine.h"
+#include "platform/QtTrayShell.h"
 
 namespace orlisk {
 namespace {
@@ -108,7 +109,7 @@ class Bench {
   }
 
   int Refresh(int memos) {
-    OrliskMain window(AppServices{messages_, pointer_, status_, settings_, printer_}, link_);
+    OrliskMain window(AppServices{messages_, pointer_, status_, settings_, printer_, tray_}, link_);
     status_.Attach(window.statusBar());
     settings_.Write(SettingsApplication, SettingsSection, "ComPort", " 1");
     window.Load();
@@ -159,6 +160,7 @@ class Bench {
   SerialTops tops_;
   ViveZir link_;
   QtPrinter printer_;
+  QtTrayShell tray_;  // offscreen: no notification area, so the window never hides
   std::unique_ptr<sim::SimulatorProcess> sim_;
 };
 
