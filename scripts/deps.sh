@@ -12,8 +12,9 @@ ORLISK_PACKAGES=(
 # poppler-utils: pdftotext reads back what the print test printed into a PDF file.
 # xvfb, trayer and xdotool: the tray test runs the program in a real notification area.
 # qt6-base-private-dev: the window test sends a close as the window system does (QPA).
+# desktop-file-utils: the desktop entry is checked.
 ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format poppler-utils libx11-dev xvfb trayer
-  xdotool qt6-base-private-dev)
+  xdotool qt6-base-private-dev desktop-file-utils)
 
 orlisk_install_missing() {
   local missing=()

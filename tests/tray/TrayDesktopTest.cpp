@@ -314,6 +314,45 @@ class TrayDesktopTest : public ::testing::Test {
              "--delay", "100", button});
   }
 
+  // A click at a point of the main window's area below its menu bar, in twips as the panels
+  // are laid out (15 to a pixel). The window is that area's 236 pixels high plus the menu bar.
+  void ClickInWindow(int leftTwips, int topTwips) {
+    const Window window = MainWindow();
+    ASSERT_NE(window, None);
+    XWindowAttributes attributes{};
+    ASSERT_NE(XGetWindowAttributes(display_, window, &attributes), 0);
+    const int menuBar = attributes.height - 236;
+    ASSERT_GT(menuBar, 0);
+    Xdotool({"mousemove", "--window", std::to_string(window), std::to_string(leftTwips / 15 + 8),
+             std::to_string(menuBar + topTwips / 15 + 8), "click", "1"});
+  }
+  // Orlisk > Configuration: a click opens the first menu, Left comes round to the last one,
+  // which opens with its first entry selected.
+  void OpenConfiguration() {
+    const Window window = MainWindow();
+    ASSERT_NE(window, None);
+    Xdotool({"mousemove", "--window", std::to_string(window), "12", "6", "click", "1"});
+    std::this_thread::sleep_for(300ms);
+    Xdotool({"key", "Left"});
+    std::this_thread::sleep_for(300ms);
+    Xdotool({"key", "Return"});
+    std::this_thread::sleep_for(300ms);
+  }
+  // The panel at (120, 120), its "System Tray" frame at (1920, 360), the options in it at
+  // (240, 360) and (1440, 360).
+  void ClickEnable() { ClickInWindow(120 + 1920 + 240, 120 + 360 + 360); }
+  void ClickDisable() { ClickInWindow(120 + 1920 + 1440, 120 + 360 + 360); }
+  std::string StoredOption() const {
+    std::ifstream in(home_ / "Orlisk" / "Orlisk.conf");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("ShowSysTray=", 0) == 0) {
+        return line.substr(12);
+      }
+    }
+    return "";
+  }
+
   fs::path home_;
   std::string displayName_;
   Display* display_ = nullptr;
@@ -348,6 +387,29 @@ TEST_F(TrayDesktopTest, IconMenuQuitEndsTheProgram) {
   std::this_thread::sleep_for(500ms);
   Xdotool({"key", "Up", "Return"});
   ASSERT_TRUE(program_->WaitExit(Patience)) << "Quit did not end the program";
+  EXPECT_EQ(program_->ExitCode(), 0) << ProgramOutput();
+}
+
+TEST_F(TrayDesktopTest, EnableAndDisableSwitchTheIconAtOnce) {
+  StartTrayHost();
+  StartProgram("NO");
+  ASSERT_TRUE(Eventually([this] { return MainWindowShown(); }));
+  EXPECT_FALSE(IconShown());
+  OpenConfiguration();
+  ClickEnable();
+  ASSERT_TRUE(Eventually([this] { return IconShown(); })) << "Enable put no icon in the tray";
+  EXPECT_EQ(StoredOption(), "YES");
+
+  PressCloseBox();
+  ASSERT_TRUE(Eventually([this] { return !MainWindowShown(); })) << "close box did not hide";
+  ClickIcon("1", "2");
+  ASSERT_TRUE(Eventually([this] { return MainWindowShown(); })) << "double-click showed nothing";
+
+  ClickDisable();
+  ASSERT_TRUE(Eventually([this] { return !IconShown(); })) << "Disable left the icon";
+  EXPECT_EQ(StoredOption(), "NO");
+  PressCloseBox();
+  ASSERT_TRUE(program_->WaitExit(Patience)) << "the close box did not end the program";
   EXPECT_EQ(program_->ExitCode(), 0) << ProgramOutput();
 }
 
