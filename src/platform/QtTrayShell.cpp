@@ -87,6 +87,11 @@ void QtTrayShell::Apply(QSystemTrayIcon& icon, const NotifyIconData& data) {
   }
 }
 
+QSystemTrayIcon* QtTrayShell::QtIcon(WindowHandle window, uint32_t id) const {
+  const auto it = icons_.find(IconKey{window, id});
+  return it != icons_.end() ? it->second.icon : nullptr;
+}
+
 bool QtTrayShell::Available() const {
   return QSystemTrayIcon::isSystemTrayAvailable();
 }

@@ -24,6 +24,9 @@ class QtTrayShell : public TrayShell {
   [[nodiscard]] uint32_t LoadIcon(std::string_view image) override;
   void SetMenu(std::vector<TrayMenuEntry> entries) override;
 
+  // The Qt icon shown for (window, id), or nullptr while none is.
+  [[nodiscard]] QSystemTrayIcon* QtIcon(WindowHandle window, uint32_t id) const;
+
   // The mouse messages an activation becomes, in the order they are delivered.
   [[nodiscard]] static std::vector<uint32_t> MouseMessages(
       QSystemTrayIcon::ActivationReason reason);

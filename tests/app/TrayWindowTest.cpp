@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QImage>
+#include <QMenu>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTimer>
 #include <QWindow>
@@ -32,6 +34,8 @@ class TrayWindowTest : public QObject {
   void faceKeepsItsSizeAndIcon();
   void activationsBecomeMouseMessages_data();
   void activationsBecomeMouseMessages();
+  void qtShellShowsChangesAndRemovesTheIcon();
+  void qtShellSurvivesRemovalInsideAnActivation();
 };
 
 namespace {
@@ -235,6 +239,101 @@ void TrayWindowTest::activationsBecomeMouseMessages() {
   const std::vector<uint32_t> got =
       orlisk::QtTrayShell::MouseMessages(static_cast<QSystemTrayIcon::ActivationReason>(reason));
   QCOMPARE(QList<uint>(got.begin(), got.end()), messages);
+}
+
+namespace {
+
+// The control's events as text, "down 1 0" for MouseDown(1, 0).
+void RecordEvents(orlisk::cSysTray& control, QStringList& seen) {
+  auto record = [&seen](const char* event) {
+    return [&seen, event](int16_t& button, int32_t& id) {
+      seen << QStringLiteral("%1 %2 %3").arg(QLatin1String(event)).arg(button).arg(id);
+    };
+  };
+  control.events.MouseMove = [&seen](int32_t& id) { seen << QStringLiteral("move %1").arg(id); };
+  control.events.MouseDown = record("down");
+  control.events.MouseUp = record("up");
+  control.events.MouseDblClick = record("double");
+}
+
+}  // namespace
+
+// The real control over the Qt shell: the records become a QSystemTrayIcon and back.
+void TrayWindowTest::qtShellShowsChangesAndRemovesTheIcon() {
+  orlisk::QtTrayShell shell;
+  orlisk::cSysTray control(shell);
+  QStringList seen;
+  RecordEvents(control, seen);
+  QStringList chosen;
+  shell.SetMenu({{"Show Orlisk", [&chosen] { chosen << "show"; }},
+                 {"Quit", [&chosen] { chosen << "quit"; }}});
+  control.SetTrayIcon(orlisk::cSysTray::LoadIconPicture(shell, ":/icons/orlisk-32.png"));
+  control.SetTrayTip(u"Orlisk");
+  QCOMPARE(shell.QtIcon(control.Window(), 0), nullptr);  // stored only, while absent
+
+  control.SetInTray(true);
+  QSystemTrayIcon* icon = shell.QtIcon(control.Window(), 0);
+  QVERIFY(icon != nullptr);
+  QVERIFY(icon->isVisible());
+  QCOMPARE(icon->toolTip(), QStringLiteral("Orlisk"));
+  QCOMPARE(icon->icon().pixmap(32).toImage().pixel(16, 16),
+           QImage(":/icons/orlisk-32.png").pixel(16, 16));
+  // A tip of 64 characters shows its first 63; 8-bit text comes back as it was typed.
+  control.SetTrayTip(std::u16string(63, u'\u00e9') + u"x");
+  QCOMPARE(icon->toolTip(), QString(63, QChar(0xE9)));
+  control.SetTrayIcon(orlisk::cSysTray::LoadIconPicture(shell, ":/icons/orlisk-48.png"));
+  QCOMPARE(icon->icon().pixmap(48).toImage().pixel(24, 24),
+           QImage(":/icons/orlisk-48.png").pixel(24, 24));
+
+  emit icon->activated(QSystemTrayIcon::Trigger);
+  emit icon->activated(QSystemTrayIcon::DoubleClick);
+  emit icon->activated(QSystemTrayIcon::Context);
+  emit icon->activated(QSystemTrayIcon::MiddleClick);
+  QCOMPARE(seen, (QStringList{"down 1 0", "up 1 0", "double 1 0", "down 2 0", "up 2 0"}));
+  QVERIFY(icon->contextMenu() != nullptr);
+  const QList<QAction*> entries = icon->contextMenu()->actions();
+  QCOMPARE(entries.size(), 2);
+  QCOMPARE(entries[0]->text(), QStringLiteral("Show Orlisk"));
+  entries[1]->trigger();
+  QCOMPARE(chosen, QStringList{"quit"});
+
+  // The shell refuses what does not fit what it shows; the control never looks.
+  orlisk::NotifyIconData data;
+  data.hWnd = control.Window();
+  QVERIFY(!shell.NotifyIcon(orlisk::NimAdd, orlisk::EncodeNotifyIconData(data)));
+  data.cbSize = 87;
+  QVERIFY(!shell.NotifyIcon(orlisk::NimDelete, orlisk::EncodeNotifyIconData(data)));
+  QCOMPARE(shell.QtIcon(control.Window(), 0), icon);
+
+  QPointer<QSystemTrayIcon> removed(icon);
+  control.SetInTray(false);
+  QCOMPARE(shell.QtIcon(control.Window(), 0), nullptr);
+  QVERIFY(removed.isNull() || !removed->isVisible());
+  data.cbSize = orlisk::NotifyIconDataSize;
+  QVERIFY(!shell.NotifyIcon(orlisk::NimModify, orlisk::EncodeNotifyIconData(data)));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QVERIFY(removed.isNull());
+}
+
+void TrayWindowTest::qtShellSurvivesRemovalInsideAnActivation() {
+  orlisk::QtTrayShell shell;
+  orlisk::cSysTray control(shell);
+  QStringList seen;
+  RecordEvents(control, seen);
+  // The button's down message removes the icon: its up message has nowhere to go.
+  control.events.MouseDown = [&](int16_t&, int32_t&) {
+    seen << "down, removing";
+    control.SetInTray(false);
+  };
+  control.SetTrayIcon(orlisk::cSysTray::LoadIconPicture(shell, ":/icons/orlisk-32.png"));
+  control.SetInTray(true);
+  QPointer<QSystemTrayIcon> icon(shell.QtIcon(control.Window(), 0));
+  QVERIFY(!icon.isNull());
+  emit icon->activated(QSystemTrayIcon::Trigger);
+  QCOMPARE(seen, QStringList{"down, removing"});
+  QVERIFY(!icon.isNull());  // deleted only once its activation is over
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QVERIFY(icon.isNull());
 }
 
 QTEST_MAIN(TrayWindowTest)
