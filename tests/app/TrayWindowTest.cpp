@@ -26,6 +26,7 @@ class TrayWindowTest : public QObject {
   void startUpFollowsTrayOption();
   void closeBoxHidesOnlyInTheTray_data();
   void closeBoxHidesOnlyInTheTray();
+  void quitFromTheSessionAlwaysCloses_data();
   void quitFromTheSessionAlwaysCloses();
   void doubleClickShowsWindowWhereItWas_data();
   void doubleClickShowsWindowWhereItWas();
@@ -122,15 +123,34 @@ void TrayWindowTest::closeBoxHidesOnlyInTheTray() {
   QVERIFY(app.tray.shown.empty());
 }
 
+void TrayWindowTest::quitFromTheSessionAlwaysCloses_data() {
+  QTest::addColumn<bool>("byEvent");
+  QTest::newRow("application quit") << false;
+  // The session manager's end of the session reaches the program as a quit event.
+  QTest::newRow("quit event") << true;
+}
+
 void TrayWindowTest::quitFromTheSessionAlwaysCloses() {
+  QFETCH(bool, byEvent);
   AppFixture app;
   app.settings.Write("Orlisk", "Configuration", "ShowSysTray", "YES");
   orlisk::OrliskMain& window = app.Start();
   window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&window));
+  // A window that only hid itself would not count as closed.
+  int closed = 0;
+  QObject::connect(qApp, &QGuiApplication::lastWindowClosed, &window, [&closed] { ++closed; });
   // What a quit from the session or the desktop does: every window is asked to close.
-  QVERIFY(ProgramEnds([] { QCoreApplication::quit(); }));
+  QVERIFY(ProgramEnds([byEvent] {
+    if (byEvent) {
+      QEvent quit(QEvent::Quit);
+      QCoreApplication::sendEvent(qApp, &quit);
+    } else {
+      QCoreApplication::quit();
+    }
+  }));
   QVERIFY(!window.isVisible());
+  QCOMPARE(closed, 1);
 }
 
 void TrayWindowTest::doubleClickShowsWindowWhereItWas_data() {
@@ -173,8 +193,13 @@ void TrayWindowTest::iconMenuShowsAndQuits() {
   QCOMPARE(app.tray.menu[1].text, std::string("Quit"));
   app.tray.Choose("Show Orlisk");
   QVERIFY(QTest::qWaitForWindowExposed(&window));
+  int closed = 0;
+  QObject::connect(qApp, &QGuiApplication::lastWindowClosed, &window, [&closed] { ++closed; });
   QVERIFY(ProgramEnds([&app] { app.tray.Choose("Quit"); }));
   QVERIFY(!window.isVisible());
+  QCOMPARE(closed, 1);  // closed, as with the option off, not hidden
+  app.window.reset();
+  QVERIFY(app.tray.shown.empty());
 }
 
 void TrayWindowTest::enableAndDisableSwitchTheIconAtOnce() {
