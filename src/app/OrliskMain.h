@@ -15,6 +15,7 @@ class ConfigFrm;
 class ListMemoFrm;
 class NewMemoFrm;
 class SysTrayFace;
+class WebFrm;
 
 // The main window: three menus, four panels in one rectangle (one shown at a time) and the
 // status line. Load() is the start-up, run once before the window is first shown; the window is
@@ -44,9 +45,13 @@ class OrliskMain : public QMainWindow {
   void ShowWebPanel();       // "Get and Send"
   void ShowConfiguration();  // "Configuration"
   void ShowAbout();          // "About"
+  // A captured page: the composer's title and body filled, then the composer shown; its
+  // category list is not refilled.
+  void ShowPageInComposer(const QString& title, const QString& body);
 
   WindowState& state() { return state_; }
   NewMemoFrm* composer() const { return newMemoFrm_; }
+  WebFrm* webPanel() const { return webFrm_; }
   ConfigFrm* configuration() const { return configFrm_; }
   cSysTray& sysTray() { return sysTray_; }
 
@@ -70,7 +75,7 @@ class OrliskMain : public QMainWindow {
   WindowState state_;
   NewMemoFrm* newMemoFrm_;
   ListMemoFrm* listMemoFrm_;
-  QGroupBox* webFrm_;
+  WebFrm* webFrm_;
   ConfigFrm* configFrm_;
   cSysTray sysTray_;
   SysTrayFace* sysTrayFace_ = nullptr;

@@ -2,8 +2,11 @@
 #include <memory>
 
 #include "app/OrliskMain.h"
+#include "app/WorkGate.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
+#include "platform/LoadedBrowser.h"
+#include "platform/QtFileDialog.h"
 #include "platform/QtMessageSink.h"
 #include "platform/QtPointer.h"
 #include "platform/QtPrinter.h"
@@ -29,7 +32,10 @@ class OrliskProgram {
   QtPointer pointer_;
   QtStatusLine status_;
   QtPrinter printer_;
-  QtTrayShell tray_;
+  QtFileDialog fileDialog_;
+  LoadedBrowser browser_;  // outlives the window, whose panel holds its preview
+  WorkGate gate_;
+  QtTrayShell tray_;  // outlives the window, whose control removes its icon as it ends
   SerialTops serial_;
   ViveZir link_;
   std::unique_ptr<OrliskMain> window_;

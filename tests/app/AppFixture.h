@@ -23,6 +23,9 @@ struct AppFixture {
   RecordingStatusLine status{journal};
   MemorySettingsStore settings;
   RecordingPrinter printer{journal};
+  RecordingFileDialog fileDialog{journal};
+  RecordingBrowser browser{journal};
+  WorkGate gate;
   RecordingTrayShell tray{journal};
   std::unique_ptr<OrliskMain> window;
 
@@ -40,7 +43,10 @@ struct AppFixture {
     return *window;
   }
 
-  AppServices Services() { return AppServices{messages, pointer, status, settings, printer, tray}; }
+  AppServices Services() {
+    return AppServices{messages,   pointer, status, settings, printer,
+                       fileDialog, browser, gate,   tray};
+  }
 
   template <typename T>
   T* Find(const char* name) const {
