@@ -221,6 +221,10 @@ class TrayDesktopTest : public ::testing::Test {
     // A bus that cannot be reached: without any address libdbus would try to launch one, and
     // that attempt leaks a buffer the sanitizer build reports as the program's.
     env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/orlisk-no-bus");
+    // No OpenGL on this X server: the program's shared context would load Mesa's software
+    // driver, whose buffer kept past its unloading the sanitizer build reports as a leak of
+    // no known module. The tray needs no OpenGL.
+    env.push_back("QT_XCB_GL_INTEGRATION=none");
     return env;
   }
 
