@@ -8,6 +8,7 @@
 #include "platform/Printer.h"
 #include "platform/SettingsStore.h"
 #include "platform/StatusLine.h"
+#include "platform/TrayShell.h"
 
 namespace orlisk {
 
@@ -23,6 +24,7 @@ struct AppServices {
   FileDialog& fileDialog;  // one dialog for the whole window
   Browser& browser;
   WorkGate& gate;
+  TrayShell& tray;
   const PortDiagnosis& ports;
 };
 

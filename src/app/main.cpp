@@ -6,6 +6,7 @@
 
 #include "app/CommandLine.h"
 #include "app/OrliskProgram.h"
+#include "app/ProgramIcon.h"
 #include "platform/QtSettingsStore.h"
 
 namespace {
@@ -47,8 +48,9 @@ int main(int argc, char* argv[]) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Orlisk"));
-  // The installed menu entry: lets the desktop give the window the entry's name and icon.
+  // The desktop finds the program's menu entry, and with it the icon, by this name.
   QGuiApplication::setDesktopFileName(QStringLiteral("orlisk"));
+  QApplication::setWindowIcon(orlisk::ProgramIcon());
   orlisk::OrliskProgram program;
   program.Start();
   return QApplication::exec();

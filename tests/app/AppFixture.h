@@ -27,6 +27,7 @@ struct AppFixture {
   RecordingFileDialog fileDialog{journal};
   RecordingBrowser browser{journal};
   WorkGate gate;
+  RecordingTrayShell tray{journal};
   FixedPortDiagnosis ports;  // why the serial client could not open a port
   std::unique_ptr<OrliskMain> window;
 
@@ -46,7 +47,7 @@ struct AppFixture {
 
   AppServices Services() {
     return AppServices{messages,   pointer, status, settings, printer,
-                       fileDialog, browser, gate,   ports};
+                       fileDialog, browser, gate,   tray,     ports};
   }
 
   template <typename T>
