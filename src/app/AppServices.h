@@ -1,9 +1,11 @@
 #pragma once
 #include "link/ViveZir.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
 #include "platform/Pointer.h"
 #include "platform/SettingsStore.h"
 #include "platform/StatusLine.h"
+#include "platform/WordApplication.h"
 
 namespace orlisk {
 
@@ -14,6 +16,8 @@ struct AppServices {
   StatusLine& status;
   SettingsStore& settings;
   ViveZir& link;
+  FileDialog& fileDialog;  // one dialog for the whole window
+  WordApplication& word;
 };
 
 // Settings are kept under this application and section.

@@ -1,17 +1,20 @@
 #include "app/NewMemoFrm.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocument>
+#include <algorithm>
 #include <limits>
 
 #include "app/Fonts.h"
 #include "app/LinkSession.h"
 #include "app/Text.h"
 #include "app/Twips.h"
+#include "import/FileBytes.h"
 
 namespace orlisk {
 namespace {
@@ -32,8 +35,67 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
   return button;
 }
 
-QString OrganizerLineBreaks(QString text) {
-  return text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+// The body box holds a line break where the organizer text has CR LF. A lone LF shows as the
+// box's line separator and a lone CR as its control picture, so imported text goes back to the
+// organizer byte for byte.
+constexpr char16_t LoneLineFeed = 0x2028;
+constexpr char16_t LoneReturn = 0x240D;
+
+QString OrganizerLineBreaks(const QString& raw) {
+  QString text;
+  text.reserve(raw.size() + raw.count(QChar::ParagraphSeparator));
+  for (const QChar c : raw) {
+    if (c == QChar::ParagraphSeparator) {
+      text += QLatin1String("\r\n");
+    } else if (c == LoneLineFeed) {
+      text += QLatin1Char('\n');
+    } else if (c == LoneReturn) {
+      text += QLatin1Char('\r');
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+QString BodyBoxText(std::u16string_view text) {
+  QString box;
+  box.reserve(static_cast<qsizetype>(text.size()));
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+      box += QLatin1Char('\n');
+      ++i;
+    } else if (text[i] == u'\n') {
+      box += QChar(LoneLineFeed);
+    } else if (text[i] == u'\r') {
+      box += QChar(LoneReturn);
+    } else {
+      box += QChar(text[i]);
+    }
+  }
+  return box;
+}
+
+// The dialog's choices, text files first.
+constexpr const char* ImportFilter = "Text (*.txt)|*.txt|Word Doc (*.doc)|*.doc";
+constexpr const char* WordMissingMessage = "Word must be installed for this to work!";
+
+// Only these two spellings of the extension go to Word; ".Doc" is read as a text file.
+bool IsWordDocumentName(const std::string& name) {
+  return name.ends_with(".doc") || name.ends_with(".DOC");
+}
+
+// Word's paragraph marks (CR) as line ends; every other character as it stands.
+std::u16string WithLineFeeds(std::u16string_view text) {
+  std::u16string converted;
+  converted.reserve(text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\r')));
+  for (const char16_t c : text) {
+    converted.push_back(c);
+    if (c == u'\r') {
+      converted.push_back(u'\n');
+    }
+  }
+  return converted;
 }
 
 }  // namespace
@@ -77,10 +139,34 @@ NewMemoFrm::NewMemoFrm(AppServices services, WindowState& state, QWidget* parent
   connect(memo_, &QPlainTextEdit::textChanged, this, &NewMemoFrm::WarnIfSplit);
   connect(send, &QPushButton::clicked, this, &NewMemoFrm::Send);
   connect(categoriesButton, &QPushButton::clicked, this, &NewMemoFrm::LoadCategories);
+  connect(browse_, &QPushButton::clicked, this, &NewMemoFrm::Browse);
+  memo_->installEventFilter(this);
+}
+
+bool NewMemoFrm::eventFilter(QObject* watched, QEvent* event) {
+  // Shift+Enter would insert the box's line separator, which stands for a lone LF; the user
+  // means a line break, CR LF, as with Enter.
+  if (watched == memo_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        (key->modifiers() & Qt::ShiftModifier) != 0) {
+      memo_->textCursor().insertBlock();
+      return true;
+    }
+  }
+  return QGroupBox::eventFilter(watched, event);
+}
+
+QString NewMemoFrm::BodyText() const {
+  return OrganizerLineBreaks(memo_->document()->toRawText());
+}
+
+void NewMemoFrm::ShowBody(std::u16string_view text) {
+  memo_->setPlainText(BodyBoxText(text));
 }
 
 std::string NewMemoFrm::OrganizerBody() const {
-  return ToOrganizerText(OrganizerLineBreaks(memo_->toPlainText()));
+  return ToOrganizerText(BodyText());
 }
 
 int16_t NewMemoFrm::SelectedCategory() const {
@@ -113,7 +199,7 @@ void NewMemoFrm::Clear() {
 }
 
 void NewMemoFrm::WarnIfSplit() {
-  const QString body = OrganizerLineBreaks(memo_->toPlainText());
+  const QString body = BodyText();
   const bool split =
       Cp1252Length(std::u16string_view(reinterpret_cast<const char16_t*>(body.utf16()),
                                        body.size())) > static_cast<std::size_t>(MemoPartLength);
@@ -148,6 +234,59 @@ void NewMemoFrm::LoadCategories() {
     services_.link.LoadCategoryTable();
     AddCategoryNames();
   });
+}
+
+void NewMemoFrm::Browse() {
+  if (!memo_->document()->isEmpty()) {
+    memo_->clear();
+  }
+  services_.fileDialog.SetFilter(ImportFilter);
+  services_.fileDialog.ShowOpen();
+  const std::string name = services_.fileDialog.FileName();
+  if (name.empty()) {
+    services_.pointer.SetDefault();
+    return;
+  }
+  services_.pointer.SetBusy();
+  if (IsWordDocumentName(name)) {
+    if (!ConvertWordDocument(name)) {
+      return;  // the failure path has restored the pointer
+    }
+  } else {
+    LoadTextFile(name);
+  }
+  services_.pointer.SetDefault();
+}
+
+bool NewMemoFrm::ConvertWordDocument(const std::string& name) {
+  services_.status.SetText(" Converting...");
+  WordApplication& word = services_.word;
+  std::u16string text;
+  bool converted = word.Start() && word.Open(name) && word.MainText(text);
+  if (converted) {
+    const std::u16string body = WithLineFeeds(text);
+    title_->setText(FromUtf8(name));
+    ShowBody(body);
+    converted = word.Close() && word.Quit();
+  }
+  if (!converted) {
+    services_.messages.ShowMessage(WordMissingMessage, word.FailureReason());
+    services_.pointer.SetDefault();
+    word.Release();
+    return false;
+  }
+  word.Release();
+  services_.status.SetText("");
+  return true;
+}
+
+void NewMemoFrm::LoadTextFile(const std::string& name) {
+  // Every failure is silent and leaves the body empty; one byte is one character.
+  const std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(name);
+  title_->setText(FromUtf8(name));
+  ShowBody(bytes ? DecodeCp1252(std::string_view(reinterpret_cast<const char*>(bytes->data()),
+                                                 bytes->size()))
+                 : std::u16string());
 }
 
 }  // namespace orlisk

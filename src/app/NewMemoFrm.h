@@ -27,6 +27,7 @@ class NewMemoFrm : public QGroupBox {
   void WarnIfSplit();
   void Send();
   void LoadCategories();
+  void Browse();
 
   // The body as the organizer gets it: line breaks as CR LF, one byte per character.
   [[nodiscard]] std::string OrganizerBody() const;
@@ -40,6 +41,13 @@ class NewMemoFrm : public QGroupBox {
 
  private:
   void AddCategoryNames();
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // Puts organizer text into the body: CR LF as a line break, a lone LF or CR kept as such.
+  void ShowBody(std::u16string_view text);
+  // The body as organizer text, not yet in 8 bits.
+  [[nodiscard]] QString BodyText() const;
+  [[nodiscard]] bool ConvertWordDocument(const std::string& name);
+  void LoadTextFile(const std::string& name);
 
   AppServices services_;
   WindowState& state_;

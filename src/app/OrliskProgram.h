@@ -2,8 +2,10 @@
 #include <memory>
 
 #include "app/OrliskMain.h"
+#include "import/DocWordApplication.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
+#include "platform/QtFileDialog.h"
 #include "platform/QtMessageSink.h"
 #include "platform/QtPointer.h"
 #include "platform/QtSettingsStore.h"
@@ -28,6 +30,8 @@ class OrliskProgram {
   QtStatusLine status_;
   SerialTops serial_;
   ViveZir link_;
+  QtFileDialog fileDialog_;
+  DocWordApplication word_;
   std::unique_ptr<OrliskMain> window_;
 };
 

@@ -10,6 +10,7 @@
 
 #include "app/NewMemoFrm.h"
 #include "app/OrliskMain.h"
+#include "import/DocWordApplication.h"
 #include "support/FakeOrganizer.h"
 #include "support/RecordingPlatform.h"
 
@@ -23,6 +24,9 @@ struct AppFixture {
   MemorySettingsStore settings;
   FakeOrganizer organizer{journal};
   ViveZir link{organizer.Library(), messages};
+  RecordingFileDialog fileDialog{journal};
+  DocWordApplication reader;
+  RecordingWordApplication word{journal, reader};
   std::unique_ptr<OrliskMain> window;
 
   explicit AppFixture(const char* comPort = " 1") {
@@ -33,7 +37,7 @@ struct AppFixture {
 
   // Builds the window and runs its start-up; the journal then starts empty.
   OrliskMain& Start() {
-    window = std::make_unique<OrliskMain>(AppServices{messages, pointer, status, settings, link});
+    window = std::make_unique<OrliskMain>(AppServices{messages, pointer, status, settings, link, fileDialog, word});
     window->Load();
     journal.Clear();
     return *window;
