@@ -1,0 +1,219 @@
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "AppFixture.h"
+
+using orlisk::test::AppFixture;
+
+namespace {
+
+const QString Filter = QStringLiteral("dialog filter: Text (*.txt)|*.txt|Word Doc (*.doc)|*.doc");
+const QByteArray ThreeParagraphs =
+    "First paragraph.\r\n"
+    "Second paragraph \x96 caf\xe9, a line feed follows:\nand the line after it.\r\n"
+    "Third paragraph.\r\n";
+
+QByteArray Fixture(const char* name) {
+  QFile file(QStringLiteral(ORLISK_IMPORT_DATA "/") + QLatin1String(name));
+  if (!file.open(QIODevice::ReadOnly)) {
+    qFatal("missing fixture %s", name);
+  }
+  return file.readAll();
+}
+
+// A file of the given bytes in the test's own folder; its full path.
+QString Put(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+  const QString path = dir.filePath(name);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+    qFatal("cannot write %s", qPrintable(path));
+  }
+  return path;
+}
+
+}  // namespace
+
+class BrowseTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cancelledDialogEmptiesTheBodyOnly();
+  void wordDocumentArrivesWithCrLf_data();
+  void wordDocumentArrivesWithCrLf();
+  void textFileByteForByte_data();
+  void textFileByteForByte();
+  void brokenDocumentTakesTheFailurePath_data();
+  void brokenDocumentTakesTheFailurePath();
+  void failureAfterTheTextIsShown();
+  void importingTwiceReplaces();
+  void typedLineBreaksStayCrLf();
+
+ private:
+  void Choose(AppFixture& app, const QString& path) {
+    app.fileDialog.nextChoice = path.toStdString();
+  }
+  QByteArray Body(const AppFixture& app) const {
+    return QByteArray::fromStdString(app.window->composer()->OrganizerBody());
+  }
+  QString Title(const AppFixture& app) const { return app.Find<QLineEdit>("Title")->text(); }
+};
+
+void BrowseTest::cancelledDialogEmptiesTheBodyOnly() {
+  AppFixture app;
+  app.Start();
+  app.SetTitle("Kept");
+  app.SetBody("Gone");
+  app.journal.Clear();
+  app.Click("Command3");
+  const QStringList expected = {"status: ''", Filter, "dialog: show", "pointer: default"};
+  QCOMPARE(app.Entries(), expected);
+  QCOMPARE(Title(app), QStringLiteral("Kept"));
+  QCOMPARE(Body(app), QByteArray());
+}
+
+void BrowseTest::wordDocumentArrivesWithCrLf_data() {
+  QTest::addColumn<QString>("name");
+  QTest::newRow(".doc") << "letter.doc";
+  QTest::newRow(".DOC") << "LETTER.DOC";
+}
+
+void BrowseTest::wordDocumentArrivesWithCrLf() {
+  QFETCH(QString, name);
+  QTemporaryDir dir;
+  const QString path = Put(dir, name, Fixture("three-paragraphs.doc"));
+  AppFixture app;
+  app.Start();
+  Choose(app, path);
+  app.Click("Command3");
+  const QStringList expected = {Filter,
+                                "dialog: show",
+                                "pointer: busy",
+                                "status: ' Converting...'",
+                                "word: start",
+                                "word: open " + path,
+                                "word: main text",
+                                "status: ''",  // the split warning, as the body is set
+                                "word: close",
+                                "word: quit",
+                                "word: release",
+                                "status: ''",
+                                "pointer: default"};
+  QCOMPARE(app.Entries(), expected);
+  QCOMPARE(Title(app), path);
+  QCOMPARE(Body(app), ThreeParagraphs);  // the line feed stays single
+}
+
+void BrowseTest::textFileByteForByte_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QString>("status");
+  const QByteArray doc = Fixture("three-paragraphs.doc");
+  QTest::newRow("a .Doc name is text") << "letter.Doc" << doc << " Memo will be split";
+  QTest::newRow("Unix and Windows line ends as they are")
+      << "notes.txt" << QByteArray("one\ntwo\r\nthree\rfour\r\n") << "";
+  QTest::newRow("Windows-1252 bytes") << "menu.txt" << QByteArray("caf\xe9 \x80 5\xa0\x81") << "";
+  QTest::newRow("empty file") << "empty.txt" << QByteArray() << "";
+  QTest::newRow("exactly 3584 bytes") << "full.txt" << QByteArray(3584, 'x') << "";
+  QTest::newRow("3585 bytes") << "long.txt" << QByteArray(3585, 'x') << " Memo will be split";
+}
+
+void BrowseTest::textFileByteForByte() {
+  QFETCH(QString, name);
+  QFETCH(QByteArray, bytes);
+  QFETCH(QString, status);
+  QTemporaryDir dir;
+  const QString path = Put(dir, name, bytes);
+  AppFixture app;
+  app.Start();
+  Choose(app, path);
+  app.Click("Command3");
+  QCOMPARE(app.Entries().mid(0, 3), (QStringList{Filter, "dialog: show", "pointer: busy"}));
+  QCOMPARE(app.Entries().last(), QStringLiteral("pointer: default"));
+  QCOMPARE(Title(app), path);
+  QCOMPARE(Body(app), bytes);
+  QCOMPARE(QString::fromStdString(app.status.text), status);
+}
+
+void BrowseTest::brokenDocumentTakesTheFailurePath_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QString>("reason");
+  QTest::newRow("truncated") << Fixture("table.doc").left(5000) << "The file is damaged.";
+  QTest::newRow("text named .doc") << QByteArray("Dear Sir,\r\n") << "Not a Word 97-2003 document.";
+}
+
+void BrowseTest::brokenDocumentTakesTheFailurePath() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(QString, reason);
+  QTemporaryDir dir;
+  const QString path = Put(dir, "report.doc", bytes);
+  AppFixture app;
+  app.Start();
+  app.SetTitle("Kept");
+  app.journal.Clear();
+  Choose(app, path);
+  app.Click("Command3");
+  const QStringList expected = {Filter,
+                                "dialog: show",
+                                "pointer: busy",
+                                "status: ' Converting...'",
+                                "word: start",
+                                "word: open " + path + " (failed)",
+                                "message: Word must be installed for this to work! | " + reason,
+                                "pointer: default",
+                                "word: release"};
+  QCOMPARE(app.Entries(), expected);
+  QCOMPARE(Title(app), QStringLiteral("Kept"));
+  QCOMPARE(Body(app), QByteArray());
+  QCOMPARE(app.status.text, std::string(" Converting..."));
+}
+
+void BrowseTest::failureAfterTheTextIsShown() {
+  QTemporaryDir dir;
+  const QString path = Put(dir, "letter.doc", Fixture("three-paragraphs.doc"));
+  AppFixture app;
+  app.Start();
+  app.word.closeFails = true;
+  Choose(app, path);
+  app.Click("Command3");
+  QCOMPARE(app.Entries().mid(8), (QStringList{"word: close (failed)",
+                                              "message: Word must be installed for this to work! "
+                                              "| Word stopped responding.",
+                                              "pointer: default", "word: release"}));
+  QCOMPARE(Title(app), path);
+  QCOMPARE(Body(app), ThreeParagraphs);
+}
+
+void BrowseTest::importingTwiceReplaces() {
+  QTemporaryDir dir;
+  const QString text = Put(dir, "first.txt", "first body");
+  const QString doc = Put(dir, "second.doc", Fixture("three-paragraphs.doc"));
+  AppFixture app;
+  app.Start();
+  Choose(app, text);
+  app.Click("Command3");
+  Choose(app, doc);
+  app.Click("Command3");
+  QCOMPARE(Title(app), doc);
+  QCOMPARE(Body(app), ThreeParagraphs);
+  Choose(app, text);
+  app.Click("Command3");
+  QCOMPARE(Title(app), text);
+  QCOMPARE(Body(app), QByteArray("first body"));
+}
+
+// The body box keeps a lone LF as its line separator; Shift+Enter must not type one.
+void BrowseTest::typedLineBreaksStayCrLf() {
+  AppFixture app;
+  app.Start();
+  auto* memo = app.Find<QPlainTextEdit>("Memo");
+  QTest::keyClicks(memo, "a");
+  QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
+  QTest::keyClicks(memo, "b");
+  QTest::keyClick(memo, Qt::Key_Return);
+  QTest::keyClicks(memo, "c");
+  QCOMPARE(Body(app), QByteArray("a\r\nb\r\nc"));
+}
+
+QTEST_MAIN(BrowseTest)
+#include "BrowseTest.moc"
