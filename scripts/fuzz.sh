@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the wire codec's libFuzzer targets with clang and runs each for a short, fixed time,
+# Builds the wire codec's and the Word reader's libFuzzer targets with clang and runs each for a short, fixed time,
 # starting from the committed seed corpus. Exits non-zero when a target crashes or an invariant
 # breaks. Installs nothing: needs clang and libclang-rt-14-dev.
 #
@@ -18,7 +18,8 @@ done
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DORLISK_FUZZ=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" --target fuzz_frame_decoder fuzz_request_parser fuzz_response_parser
+cmake --build "$build" --target fuzz_frame_decoder fuzz_request_parser fuzz_response_parser \
+  fuzz_word_reader
 
 # New inputs go to a scratch folder so the committed corpus stays as it is; crash inputs are
 # kept under the build folder to reproduce with: build-fuzz/fuzz/fuzz_<target> <file>
@@ -28,17 +29,20 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 status=0
-for target in frame_decoder request_parser response_parser; do
-  # The decoder needs room for an oversize frame; a payload is at most 4096 bytes.
+for target in frame_decoder request_parser response_parser word_reader; do
+  # The decoder needs room for an oversize frame; a payload is at most 4096 bytes; the .doc
+  # fixtures are about 10 KB.
+  seeds=$root/fuzz/corpus/$target
   case $target in
     frame_decoder) max_len=12000 ;;
+    word_reader) max_len=16384 seeds=$root/tests/import/data ;;
     *) max_len=4200 ;;
   esac
   mkdir -p "$scratch/$target"
   echo "== fuzz_$target for ${seconds}s"
   if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len="$max_len" \
       -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
-      "$scratch/$target" "$root/fuzz/corpus/$target"; then
+      "$scratch/$target" "$seeds"; then
     echo "fuzz.sh: fuzz_$target failed; inputs in $artifacts" >&2
     status=1
   fi

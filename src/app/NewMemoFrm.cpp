@@ -1,7 +1,8 @@
 #include "app/NewMemoFrm.h"
 
 #include <QComboBox>
-#include <QKeyEvent>
+#include <QSignalBlocker>
+#include <QTextBlock>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -9,6 +10,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "app/Fonts.h"
 #include "app/LinkSession.h"
@@ -35,45 +37,20 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
   return button;
 }
 
-// The body box holds a line break where the organizer text has CR LF. A lone LF shows as the
-// box's line separator and a lone CR as its control picture, so imported text goes back to the
-// organizer byte for byte.
-constexpr char16_t LoneLineFeed = 0x2028;
-constexpr char16_t LoneReturn = 0x240D;
+// A line break in the body box stands for CR LF, unless the block before it remembers (in its
+// user state) that the text it came from had a lone LF or a lone CR there, so that imported
+// text goes back to the organizer byte for byte. Blocks keep the default state -1 otherwise.
+enum LineEnd : int { CrLf = -1, LoneLineFeed = 1, LoneReturn = 2 };
 
-QString OrganizerLineBreaks(const QString& raw) {
-  QString text;
-  text.reserve(raw.size() + raw.count(QChar::ParagraphSeparator));
-  for (const QChar c : raw) {
-    if (c == QChar::ParagraphSeparator) {
-      text += QLatin1String("\r\n");
-    } else if (c == LoneLineFeed) {
-      text += QLatin1Char('\n');
-    } else if (c == LoneReturn) {
-      text += QLatin1Char('\r');
-    } else {
-      text += c;
-    }
+QLatin1String Separator(int lineEnd) {
+  switch (lineEnd) {
+    case LoneLineFeed:
+      return QLatin1String("\n");
+    case LoneReturn:
+      return QLatin1String("\r");
+    default:
+      return QLatin1String("\r\n");
   }
-  return text;
-}
-
-QString BodyBoxText(std::u16string_view text) {
-  QString box;
-  box.reserve(static_cast<qsizetype>(text.size()));
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-      box += QLatin1Char('\n');
-      ++i;
-    } else if (text[i] == u'\n') {
-      box += QChar(LoneLineFeed);
-    } else if (text[i] == u'\r') {
-      box += QChar(LoneReturn);
-    } else {
-      box += QChar(text[i]);
-    }
-  }
-  return box;
 }
 
 // The dialog's choices, text files first.
@@ -140,29 +117,52 @@ NewMemoFrm::NewMemoFrm(AppServices services, WindowState& state, QWidget* parent
   connect(send, &QPushButton::clicked, this, &NewMemoFrm::Send);
   connect(categoriesButton, &QPushButton::clicked, this, &NewMemoFrm::LoadCategories);
   connect(browse_, &QPushButton::clicked, this, &NewMemoFrm::Browse);
-  memo_->installEventFilter(this);
-}
-
-bool NewMemoFrm::eventFilter(QObject* watched, QEvent* event) {
-  // Shift+Enter would insert the box's line separator, which stands for a lone LF; the user
-  // means a line break, CR LF, as with Enter.
-  if (watched == memo_ && event->type() == QEvent::KeyPress) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-        (key->modifiers() & Qt::ShiftModifier) != 0) {
-      memo_->textCursor().insertBlock();
-      return true;
-    }
-  }
-  return QGroupBox::eventFilter(watched, event);
 }
 
 QString NewMemoFrm::BodyText() const {
-  return OrganizerLineBreaks(memo_->document()->toRawText());
+  QString text;
+  const QTextDocument* document = memo_->document();
+  text.reserve(document->characterCount() + document->blockCount());
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+    // Shift+Enter puts a line separator inside a block; it is a line break like any other.
+    text += block.text().replace(QChar::LineSeparator, QLatin1String("\r\n"));
+    if (block.next().isValid()) {
+      text += Separator(block.userState());
+    }
+  }
+  return text;
 }
 
 void NewMemoFrm::ShowBody(std::u16string_view text) {
-  memo_->setPlainText(BodyBoxText(text));
+  if (text.empty() && memo_->document()->isEmpty()) {
+    return;  // nothing changes, so no split warning either
+  }
+  QString box;
+  box.reserve(static_cast<qsizetype>(text.size()));
+  std::vector<int> lineEnds;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool crLf = text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n';
+    if (crLf || text[i] == u'\r' || text[i] == u'\n') {
+      lineEnds.push_back(crLf ? CrLf : text[i] == u'\n' ? LoneLineFeed : LoneReturn);
+      box += QLatin1Char('\n');
+      i += crLf ? 1 : 0;
+    } else {
+      box += QChar(text[i]);
+    }
+  }
+  // The split warning must count the line ends as they are, so it runs once they are marked.
+  {
+    const QSignalBlocker quiet(memo_);
+    memo_->setPlainText(box);
+    if (std::any_of(lineEnds.begin(), lineEnds.end(), [](int end) { return end != CrLf; })) {
+      std::size_t n = 0;
+      for (QTextBlock block = memo_->document()->begin(); block.isValid() && n < lineEnds.size();
+           block = block.next(), ++n) {
+        block.setUserState(lineEnds[n]);
+      }
+    }
+  }
+  WarnIfSplit();
 }
 
 std::string NewMemoFrm::OrganizerBody() const {
@@ -199,10 +199,15 @@ void NewMemoFrm::Clear() {
 }
 
 void NewMemoFrm::WarnIfSplit() {
-  const QString body = BodyText();
-  const bool split =
-      Cp1252Length(std::u16string_view(reinterpret_cast<const char16_t*>(body.utf16()),
-                                       body.size())) > static_cast<std::size_t>(MemoPartLength);
+  // An organizer character takes at most two of the box's units (a surrogate pair), so a long
+  // body is known to split without being built: this runs on every keystroke.
+  const int units = memo_->document()->characterCount() - 1;
+  bool split = units > 2 * MemoPartLength;
+  if (!split) {
+    const QString body = BodyText();
+    split = Cp1252Length(std::u16string_view(reinterpret_cast<const char16_t*>(body.utf16()),
+                                             body.size())) > static_cast<std::size_t>(MemoPartLength);
+  }
   services_.status.SetText(split ? " Memo will be split" : "");
 }
 

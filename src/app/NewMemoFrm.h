@@ -41,7 +41,6 @@ class NewMemoFrm : public QGroupBox {
 
  private:
   void AddCategoryNames();
-  bool eventFilter(QObject* watched, QEvent* event) override;
   // Puts organizer text into the body: CR LF as a line break, a lone LF or CR kept as such.
   void ShowBody(std::u16string_view text);
   // The body as organizer text, not yet in 8 bits.

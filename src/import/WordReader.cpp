@@ -38,6 +38,42 @@ char16_t FromCompressed(uint8_t byte) {
   return byte >= 0x80 && byte <= 0x9F ? CompressedHigh[byte - 0x80] : char16_t{byte};
 }
 
+// Turns the stored story into the range's text one character at a time, so the stored text
+// is never held whole.
+class RangeBuilder {
+ public:
+  explicit RangeBuilder(std::size_t expected) { text_.reserve(expected); }
+  void Add(char16_t c) {
+    if (c == FieldBegin) {
+      fields_.push_back(false);
+      ++inCode_;
+    } else if (c == FieldSeparator) {
+      if (!fields_.empty() && !fields_.back()) {
+        fields_.back() = true;
+        --inCode_;
+      }
+    } else if (c == FieldEnd) {
+      if (!fields_.empty()) {
+        if (!fields_.back()) {
+          --inCode_;
+        }
+        fields_.pop_back();
+      }
+    } else if (inCode_ == 0) {
+      if (c == CellEnd) {
+        text_.push_back(ParagraphMark);
+      }
+      text_.push_back(c);
+    }
+  }
+  std::u16string Take() { return std::move(text_); }
+
+ private:
+  std::u16string text_;
+  std::vector<bool> fields_;  // one per open field: true once its result shows
+  std::size_t inCode_ = 0;    // open fields still in their code
+};
+
 struct Fib {
   uint16_t flags = 0;
   int32_t ccpText = 0;
@@ -139,19 +175,19 @@ std::optional<std::vector<Piece>> ReadPieces(std::span<const uint8_t> table, con
   return std::nullopt;
 }
 
-// The first ccpText characters in piece order; nullopt when a piece lies outside the stream
-// or the pieces hold fewer characters.
-std::optional<std::u16string> StoredMainText(std::span<const uint8_t> stream,
-                                             const std::vector<Piece>& pieces,
-                                             std::size_t length) {
-  std::u16string text;
-  text.reserve(length);
+// The first ccpText characters in piece order, through the range; nullopt when a piece lies
+// outside the stream or the pieces hold fewer characters.
+std::optional<std::u16string> MainRangeText(std::span<const uint8_t> stream,
+                                            const std::vector<Piece>& pieces,
+                                            std::size_t length) {
+  RangeBuilder range(length);
+  std::size_t done = 0;
   for (const Piece& piece : pieces) {
-    if (text.size() >= length) {
+    if (done >= length) {
       break;
     }
-    const std::size_t count = std::min<std::size_t>(piece.cpEnd - piece.cpStart,
-                                                     length - text.size());
+    const std::size_t count =
+        std::min<std::size_t>(piece.cpEnd - piece.cpStart, length - done);
     const bool compressed = (piece.fc & CompressedFlag) != 0;
     const uint64_t offset = compressed ? (piece.fc & FcMask) / 2 : piece.fc & FcMask;
     const uint64_t bytes = compressed ? count : 2 * static_cast<uint64_t>(count);
@@ -160,14 +196,15 @@ std::optional<std::u16string> StoredMainText(std::span<const uint8_t> stream,
     }
     const uint8_t* at = stream.data() + offset;
     for (std::size_t i = 0; i < count; ++i) {
-      text.push_back(compressed ? FromCompressed(at[i])
-                                : static_cast<char16_t>(at[2 * i] | (at[2 * i + 1] << 8)));
+      range.Add(compressed ? FromCompressed(at[i])
+                           : static_cast<char16_t>(at[2 * i] | (at[2 * i + 1] << 8)));
     }
+    done += count;
   }
-  if (text.size() < length) {
+  if (done < length) {
     return std::nullopt;
   }
-  return text;
+  return range.Take();
 }
 
 }  // namespace
@@ -189,35 +226,11 @@ std::string_view WordFailureReason(WordFailure failure) {
 }
 
 std::u16string RangeText(std::u16string_view stored) {
-  std::u16string text;
-  text.reserve(stored.size());
-  // One entry per open field: true once its separator has passed and its result shows.
-  std::vector<bool> fields;
-  std::size_t inCode = 0;  // open fields still in their code
+  RangeBuilder range(stored.size());
   for (const char16_t c : stored) {
-    if (c == FieldBegin) {
-      fields.push_back(false);
-      ++inCode;
-    } else if (c == FieldSeparator) {
-      if (!fields.empty() && !fields.back()) {
-        fields.back() = true;
-        --inCode;
-      }
-    } else if (c == FieldEnd) {
-      if (!fields.empty()) {
-        if (!fields.back()) {
-          --inCode;
-        }
-        fields.pop_back();
-      }
-    } else if (inCode == 0) {
-      if (c == CellEnd) {
-        text.push_back(ParagraphMark);
-      }
-      text.push_back(c);
-    }
+    range.Add(c);
   }
-  return text;
+  return range.Take();
 }
 
 WordText ReadWordMainText(std::span<const uint8_t> file) {
@@ -249,11 +262,11 @@ WordText ReadWordMainText(std::span<const uint8_t> file) {
   if (!pieces) {
     return fail(WordFailure::Damaged);
   }
-  const auto stored = StoredMainText(*document, *pieces, static_cast<std::size_t>(fib.ccpText));
-  if (!stored) {
+  auto text = MainRangeText(*document, *pieces, static_cast<std::size_t>(fib.ccpText));
+  if (!text) {
     return fail(WordFailure::Damaged);
   }
-  return WordText{WordFailure::None, RangeText(*stored)};
+  return WordText{WordFailure::None, std::move(*text)};
 }
 
 }  // namespace orlisk
