@@ -1,5 +1,4 @@
 #pragma once
-#include "link/ViveZir.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
 #include "platform/Pointer.h"
@@ -9,13 +8,13 @@
 
 namespace orlisk {
 
-// What the window's handlers act through: the platform and the organizer link.
+// The platform that the window's handlers act through. The organizer link is handed to each
+// panel apart, as the parts of ViveZir that the panel uses.
 struct AppServices {
   MessageSink& messages;
   Pointer& pointer;
   StatusLine& status;
   SettingsStore& settings;
-  ViveZir& link;
   FileDialog& fileDialog;  // one dialog for the whole window
   WordApplication& word;
 };

@@ -2,14 +2,15 @@
 
 namespace orlisk {
 
-void InLinkSession(AppServices& services, int16_t port, const std::function<void()>& work) {
-  if (services.link.OpenLinkSession(port)) {
+void InLinkSession(AppServices& services, LinkSessions& sessions, int16_t port,
+                   const std::function<void()>& work) {
+  if (sessions.OpenLinkSession(port)) {
     work();
   } else {
     services.pointer.SetDefault();
     services.messages.ShowMessage(NoLinkMessage);
   }
-  services.link.CloseLinkSession();
+  sessions.CloseLinkSession();
   services.pointer.SetDefault();
   services.status.SetText("");
 }

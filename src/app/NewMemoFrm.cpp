@@ -1,12 +1,11 @@
 #include "app/NewMemoFrm.h"
 
 #include <QComboBox>
-#include <QSignalBlocker>
-#include <QTextBlock>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
 #include <limits>
@@ -16,26 +15,11 @@
 #include "app/LinkSession.h"
 #include "app/Text.h"
 #include "app/Twips.h"
+#include "app/Widgets.h"
 #include "import/FileBytes.h"
 
 namespace orlisk {
 namespace {
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect twips) {
-  auto* label = new QLabel(caption, parent);
-  label->setObjectName(QLatin1String(name));
-  label->setGeometry(twips);
-  return label;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
-                        const QString& tooltip, QRect twips) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(QLatin1String(name));
-  button->setToolTip(tooltip);
-  button->setGeometry(twips);
-  return button;
-}
 
 // A line break in the body box stands for CR LF, unless the block before it remembers (in its
 // user state) that the text it came from had a lone LF or a lone CR there, so that imported
@@ -65,7 +49,8 @@ bool IsWordDocumentName(const std::string& name) {
 // Word's paragraph marks (CR) as line ends; every other character as it stands.
 std::u16string WithLineFeeds(std::u16string_view text) {
   std::u16string converted;
-  converted.reserve(text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\r')));
+  converted.reserve(text.size() +
+                    static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\r')));
   for (const char16_t c : text) {
     converted.push_back(c);
     if (c == u'\r') {
@@ -77,8 +62,14 @@ std::u16string WithLineFeeds(std::u16string_view text) {
 
 }  // namespace
 
-NewMemoFrm::NewMemoFrm(AppServices services, WindowState& state, QWidget* parent)
-    : QGroupBox(QStringLiteral("NewMemo"), parent), services_(services), state_(state) {
+NewMemoFrm::NewMemoFrm(AppServices services, LinkSessions& sessions, CategoryTable& categories,
+                       MemoUpload& upload, WindowState& state, QWidget* parent)
+    : QGroupBox(QStringLiteral("NewMemo"), parent),
+      services_(services),
+      sessions_(sessions),
+      categoryTable_(categories),
+      upload_(upload),
+      state_(state) {
   setObjectName(QStringLiteral("NewMemoFrm"));
 
   MakeLabel(this, "Label1", QStringLiteral("Title"), Twips(360, 480, 495, 375));
@@ -179,8 +170,8 @@ int16_t NewMemoFrm::SelectedCategory() const {
 }
 
 void NewMemoFrm::AddCategoryNames() {
-  for (uint8_t n = 0; n < 8; ++n) {
-    catCombo_->addItem(FromOrganizerText(services_.link.CategoryName(n)));
+  for (uint8_t n = 0; n < CategoryCount; ++n) {
+    catCombo_->addItem(FromOrganizerText(categoryTable_.CategoryName(n)));
   }
   catCombo_->setCurrentIndex(0);
 }
@@ -205,8 +196,9 @@ void NewMemoFrm::WarnIfSplit() {
   bool split = units > 2 * MemoPartLength;
   if (!split) {
     const QString body = BodyText();
-    split = Cp1252Length(std::u16string_view(reinterpret_cast<const char16_t*>(body.utf16()),
-                                             body.size())) > static_cast<std::size_t>(MemoPartLength);
+    split =
+        Cp1252Length(std::u16string_view(reinterpret_cast<const char16_t*>(body.utf16()),
+                                         body.size())) > static_cast<std::size_t>(MemoPartLength);
   }
   services_.status.SetText(split ? " Memo will be split" : "");
 }
@@ -219,9 +211,9 @@ void NewMemoFrm::Send() {
   const int16_t category = SelectedCategory();
   services_.status.SetText(" Sending memo");
   services_.pointer.SetBusy();
-  InLinkSession(services_, state_.PortNumber, [&] {
+  InLinkSession(services_, sessions_, state_.PortNumber, [&] {
     const int16_t result =
-        services_.link.SendMemo(ToOrganizerText(title_->text()), OrganizerBody(), category);
+        upload_.SendMemo(ToOrganizerText(title_->text()), OrganizerBody(), category);
     if (result == ResultLocked) {
       services_.messages.ShowMessage(LockedMessage);
     } else if (result == ResultNotSent) {
@@ -234,9 +226,9 @@ void NewMemoFrm::Send() {
 void NewMemoFrm::LoadCategories() {
   services_.pointer.SetBusy();
   services_.status.SetText(" Loading categories");
-  InLinkSession(services_, state_.PortNumber, [this] {
+  InLinkSession(services_, sessions_, state_.PortNumber, [this] {
     catCombo_->clear();
-    services_.link.LoadCategoryTable();
+    categoryTable_.LoadCategoryTable();
     AddCategoryNames();
   });
 }
@@ -270,7 +262,7 @@ bool NewMemoFrm::ConvertWordDocument(const std::string& name) {
   bool converted = word.Start() && word.Open(name) && word.MainText(text);
   if (converted) {
     const std::u16string body = WithLineFeeds(text);
-    title_->setText(FromUtf8(name));
+    title_->setText(QString::fromStdString(name));
     ShowBody(body);
     converted = word.Close() && word.Quit();
   }
@@ -288,7 +280,7 @@ bool NewMemoFrm::ConvertWordDocument(const std::string& name) {
 void NewMemoFrm::LoadTextFile(const std::string& name) {
   // Every failure is silent and leaves the body empty; one byte is one character.
   const std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(name);
-  title_->setText(FromUtf8(name));
+  title_->setText(QString::fromStdString(name));
   ShowBody(bytes ? DecodeCp1252(std::string_view(reinterpret_cast<const char*>(bytes->data()),
                                                  bytes->size()))
                  : std::u16string());

@@ -178,16 +178,14 @@ std::optional<std::vector<Piece>> ReadPieces(std::span<const uint8_t> table, con
 // The first ccpText characters in piece order, through the range; nullopt when a piece lies
 // outside the stream or the pieces hold fewer characters.
 std::optional<std::u16string> MainRangeText(std::span<const uint8_t> stream,
-                                            const std::vector<Piece>& pieces,
-                                            std::size_t length) {
+                                            const std::vector<Piece>& pieces, std::size_t length) {
   RangeBuilder range(length);
   std::size_t done = 0;
   for (const Piece& piece : pieces) {
     if (done >= length) {
       break;
     }
-    const std::size_t count =
-        std::min<std::size_t>(piece.cpEnd - piece.cpStart, length - done);
+    const std::size_t count = std::min<std::size_t>(piece.cpEnd - piece.cpStart, length - done);
     const bool compressed = (piece.fc & CompressedFlag) != 0;
     const uint64_t offset = compressed ? (piece.fc & FcMask) / 2 : piece.fc & FcMask;
     const uint64_t bytes = compressed ? count : 2 * static_cast<uint64_t>(count);

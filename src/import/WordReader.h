@@ -19,10 +19,10 @@ namespace orlisk {
 
 enum class WordFailure {
   None,
-  NotWord97,  // not a compound file, no Word document in it, or Word 6/95 and older
-  Encrypted,  // password-protected or obfuscated: the text cannot be had without the key
-  Damaged,    // truncated, or a table or size that does not fit the file
-  Unreadable, // the file could not be read at all
+  NotWord97,   // not a compound file, no Word document in it, or Word 6/95 and older
+  Encrypted,   // password-protected or obfuscated: the text cannot be had without the key
+  Damaged,     // truncated, or a table or size that does not fit the file
+  Unreadable,  // the file could not be read at all
 };
 
 // The sentence shown to the user for a failure; empty for None.

@@ -115,8 +115,7 @@ void BrowseTest::textFileByteForByte_data() {
   QTest::newRow("Windows-1252 bytes") << "menu.txt" << QByteArray("caf\xe9 \x80 5\xa0\x81") << "";
   QTest::newRow("empty file") << "empty.txt" << QByteArray() << "";
   QTest::newRow("exactly 3584 bytes") << "full.txt" << QByteArray(3584, 'x') << "";
-  QTest::newRow("3584 bytes in LF lines") << "lines.txt" << QByteArray("abc\n").repeated(896)
-                                         << "";
+  QTest::newRow("3584 bytes in LF lines") << "lines.txt" << QByteArray("abc\n").repeated(896) << "";
   QTest::newRow("3585 bytes") << "long.txt" << QByteArray(3585, 'x') << " Memo will be split";
 }
 

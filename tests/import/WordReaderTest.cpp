@@ -25,8 +25,8 @@ TEST_P(Fixture, GivesTheMainTextAsTheRangeReportsIt) {
   const std::string name = GetParam();
   const WordText result = ReadWordMainText(FixtureBytes(name + ".doc"));
   ASSERT_EQ(result.failure, WordFailure::None) << WordFailureReason(result.failure);
-  EXPECT_EQ(ToUtf8(result.text), FileText(std::string(ORLISK_IMPORT_DATA) + "/" + name +
-                                          ".expected"));
+  EXPECT_EQ(ToUtf8(result.text),
+            FileText(std::string(ORLISK_IMPORT_DATA) + "/" + name + ".expected"));
 }
 
 INSTANTIATE_TEST_SUITE_P(LibreOffice, Fixture,
@@ -84,9 +84,7 @@ const Breakage Breakages[] = {
     {"main text longer than the stream",
      [](Bytes& f) { PutLE32At(f, FibOffset(f) + 0x4C, 0x7FFFFFFF); }, WordFailure::Damaged},
     {"main text longer than its pieces",
-     [](Bytes& f) {
-       PutLE32At(f, FibOffset(f) + 0x4C, LE32(f, PieceTableOffset(f) + 9) + 1);
-     },
+     [](Bytes& f) { PutLE32At(f, FibOffset(f) + 0x4C, LE32(f, PieceTableOffset(f) + 9) + 1); },
      WordFailure::Damaged},
     {"piece outside the stream",
      [](Bytes& f) { PutLE32At(f, PieceTableOffset(f) + 15, 0x3FFFFF00); }, WordFailure::Damaged},
@@ -131,14 +129,39 @@ void PrintTo(const FieldCase& c, std::ostream* os) {
 }
 
 const FieldCase FieldCases[] = {
-    {"result kept, code left out", u"a\x13 DATE \x14" u"12/12/97\x15" u"b", u"a12/12/97b"},
-    {"no separator shows nothing", u"a\x13 TC x \x15" u"b", u"ab"},
-    {"field in a result", u"\x13 IF \x14" u"x\x13 PAGE \x14" u"1\x15" u"y\x15", u"x1y"},
+    {"result kept, code left out",
+     u"a\x13 DATE \x14"
+     u"12/12/97\x15"
+     u"b",
+     u"a12/12/97b"},
+    {"no separator shows nothing",
+     u"a\x13 TC x \x15"
+     u"b",
+     u"ab"},
+    {"field in a result",
+     u"\x13 IF \x14"
+     u"x\x13 PAGE \x14"
+     u"1\x15"
+     u"y\x15",
+     u"x1y"},
     {"field in a code",
-     u"\x13 IF \x13 PAGE \x14" u"1\x15" u" = 1 \x14" u"one\x15" u"!", u"one!"},
-    {"stray separator and end dropped", u"a\x14" u"b\x15" u"c", u"abc"},
+     u"\x13 IF \x13 PAGE \x14"
+     u"1\x15"
+     u" = 1 \x14"
+     u"one\x15"
+     u"!",
+     u"one!"},
+    {"stray separator and end dropped",
+     u"a\x14"
+     u"b\x15"
+     u"c",
+     u"abc"},
     {"unclosed field hides the rest of its code", u"a\x13 HYPERLINK x", u"a"},
-    {"cell and row ends after a CR", u"A\x07" u"B\x07\x07", u"A\r\x07" u"B\r\x07\r\x07"},
+    {"cell and row ends after a CR",
+     u"A\x07"
+     u"B\x07\x07",
+     u"A\r\x07"
+     u"B\r\x07\r\x07"},
     {"other marks stand", u"\x01\x02\x05\x08\x0B\x0C\x0E\r", u"\x01\x02\x05\x08\x0B\x0C\x0E\r"},
 };
 

@@ -7,9 +7,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -81,7 +81,7 @@ int main(int argc, char* argv[]) {
     orlisk::test::RecordingFileDialog dialog(journal);
     orlisk::DocWordApplication word;
     orlisk::OrliskMain window(
-        orlisk::AppServices{messages, pointer, status, settings, link, dialog, word});
+        orlisk::AppServices{messages, pointer, status, settings, dialog, word}, link);
     messages.Attach(&window);
     status.Attach(window.statusBar());
     Settle(window);

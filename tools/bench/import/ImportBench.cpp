@@ -9,10 +9,10 @@
 // 2. A 10 MB text file from Browse to the shown composer, and one keystroke there (the split
 //    warning runs on every change), against the same bytes in a bare QPlainTextEdit; once with
 //    CR LF line ends and once with LF.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,12 +32,12 @@ struct Run {
 };
 
 bool Exists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return stat(path.c_str(), &st) == 0 && st.st_size > 0;
 }
 
 long FileSize(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : 0;
 }
 
@@ -76,8 +76,8 @@ bool RunProcess(const std::vector<std::string>& argv, bool capture, Run& run) {
   int status = 0;
   rusage usage{};
   wait4(child, &status, 0, &usage);
-  run.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-               .count();
+  run.ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   run.peakKb = usage.ru_maxrss;
   run.out = output.substr(0, output.find('\n'));
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -91,11 +91,22 @@ double Median(std::vector<double> v) {
 // Deterministic prose: words from a small list, sentences, paragraphs; some Latin-1 and
 // Windows-1252 punctuation so that the document is not pure ASCII.
 std::string GeneratedText(std::size_t bytes, const char* lineEnd) {
-  static const char* const words[] = {
-      "memo",    "organizer", "category", "serial", "port",   "title",  "body",  "caf\xC3\xA9",
-      "record",  "session",   "transfer", "line",   "device", "import", "word",  "document",
-      "page",    "paragraph", "table",    "field",  "result", "text",   "split", "part",
-      "\xE2\x80\x93", "r\xC3\xA9sum\xC3\xA9", "note", "list", "send",   "browse", "clear", "fetch"};
+  static const char* const words[] = {"memo",         "organizer",
+                                      "category",     "serial",
+                                      "port",         "title",
+                                      "body",         "caf\xC3\xA9",
+                                      "record",       "session",
+                                      "transfer",     "line",
+                                      "device",       "import",
+                                      "word",         "document",
+                                      "page",         "paragraph",
+                                      "table",        "field",
+                                      "result",       "text",
+                                      "split",        "part",
+                                      "\xE2\x80\x93", "r\xC3\xA9sum\xC3\xA9",
+                                      "note",         "list",
+                                      "send",         "browse",
+                                      "clear",        "fetch"};
   std::string text;
   text.reserve(bytes + 200);
   uint32_t seed = 12345;
@@ -133,11 +144,10 @@ bool EnsureDocument(const std::string& folder, const std::string& doc) {
     return false;
   }
   Run run;
-  const bool ok = RunProcess({"soffice", "--headless", "-env:UserInstallation=file://" + folder +
-                                  "/lo-profile",
-                              "--infilter=Text (encoded):UTF8,LF,,", "--convert-to", "doc",
-                              "--outdir", folder, text},
-                             false, run);
+  const bool ok = RunProcess(
+      {"soffice", "--headless", "-env:UserInstallation=file://" + folder + "/lo-profile",
+       "--infilter=Text (encoded):UTF8,LF,,", "--convert-to", "doc", "--outdir", folder, text},
+      false, run);
   std::remove(text.c_str());
   return ok && Exists(doc);
 }
