@@ -9,7 +9,9 @@ ORLISK_PACKAGES=(
   libgtest-dev libgmock-dev
   fonts-liberation
 )
-ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format)
+# antiword and LibreOffice for import-bench (the reference reader, and making its document);
+# LibreOffice also rebuilds the .doc fixtures (tests/import/data/make-fixtures.sh).
+ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format antiword libreoffice-writer-nogui)
 
 orlisk_install_missing() {
   local missing=()
