@@ -41,6 +41,7 @@ class BrowseTest : public QObject {
   void cancelledDialogEmptiesTheBodyOnly();
   void wordDocumentArrivesWithCrLf_data();
   void wordDocumentArrivesWithCrLf();
+  void longWordDocumentEndsWithAnEmptyStatus();
   void textFileByteForByte_data();
   void textFileByteForByte();
   void brokenDocumentTakesTheFailurePath_data();
@@ -104,6 +105,20 @@ void BrowseTest::wordDocumentArrivesWithCrLf() {
   QCOMPARE(Body(app), ThreeParagraphs);  // the line feed stays single
 }
 
+// 3560 characters, 3600 with the line feeds: the split warning fires, then the status empties.
+void BrowseTest::longWordDocumentEndsWithAnEmptyStatus() {
+  QTemporaryDir dir;
+  const QString path = Put(dir, "long.doc", Fixture("long.doc"));
+  AppFixture app;
+  app.Start();
+  Choose(app, path);
+  app.Click("Command3");
+  QCOMPARE(app.Entries().mid(6, 5), (QStringList{"word: main text", "status: ' Memo will be split'",
+                                                 "word: close", "word: quit", "word: release"}));
+  QCOMPARE(app.Entries().mid(11), (QStringList{"status: ''", "pointer: default"}));
+  QCOMPARE(Body(app).size(), 3600);
+}
+
 void BrowseTest::textFileByteForByte_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QByteArray>("bytes");
@@ -114,6 +129,7 @@ void BrowseTest::textFileByteForByte_data() {
       << "notes.txt" << QByteArray("one\ntwo\r\nthree\rfour\r\n") << "";
   QTest::newRow("Windows-1252 bytes") << "menu.txt" << QByteArray("caf\xe9 \x80 5\xa0\x81") << "";
   QTest::newRow("empty file") << "empty.txt" << QByteArray() << "";
+  QTest::newRow("missing file") << "" << QByteArray() << "";
   QTest::newRow("exactly 3584 bytes") << "full.txt" << QByteArray(3584, 'x') << "";
   QTest::newRow("3584 bytes in LF lines") << "lines.txt" << QByteArray("abc\n").repeated(896) << "";
   QTest::newRow("3585 bytes") << "long.txt" << QByteArray(3585, 'x') << " Memo will be split";
@@ -124,11 +140,12 @@ void BrowseTest::textFileByteForByte() {
   QFETCH(QByteArray, bytes);
   QFETCH(QString, status);
   QTemporaryDir dir;
-  const QString path = Put(dir, name, bytes);
+  const QString path = name.isEmpty() ? dir.filePath("missing.txt") : Put(dir, name, bytes);
   AppFixture app;
   app.Start();
   Choose(app, path);
   app.Click("Command3");
+  QVERIFY(!app.Entries().join('\n').contains("message"));
   QCOMPARE(app.Entries().mid(0, 3), (QStringList{Filter, "dialog: show", "pointer: busy"}));
   QCOMPARE(app.Entries().last(), QStringLiteral("pointer: default"));
   QCOMPARE(Title(app), path);

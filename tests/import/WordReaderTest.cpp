@@ -33,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(LibreOffice, Fixture,
                          testing::Values("three-paragraphs",  // 8-bit piece, CR, a lone LF
                                          "unicode",           // UTF-16 piece, surrogates, 11
                                          "fields",            // HYPERLINK, DATE, PAGE
-                                         "table"),            // cell and row ends, empty cell
+                                         "table",             // cell and row ends, empty cell
+                                         "long"),             // 40 paragraphs, regular sectors
                          [](const auto& info) { return TestName(info.param); });
 
 struct Breakage {
