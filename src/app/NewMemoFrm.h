@@ -1,5 +1,7 @@
 #pragma once
 #include <QGroupBox>
+#include <string>
+#include <string_view>
 
 #include "app/AppServices.h"
 #include "app/WindowState.h"
@@ -34,7 +36,8 @@ class NewMemoFrm : public QGroupBox {
   void LoadCategories();
   void Browse();
 
-  // The body as the organizer gets it: line breaks as CR LF, one byte per character.
+  // The body as the organizer gets it: line breaks as CR LF (a lone LF or CR where imported text
+  // had one), one byte per character.
   [[nodiscard]] std::string OrganizerBody() const;
   // The category the memo goes in: the selected position, 0 when nothing is selected.
   [[nodiscard]] int16_t SelectedCategory() const;
