@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "DocFixtures.h"
+#include "fuzz/WordReaderInvariants.h"
 #include "import/Utf8.h"
 #include "import/WordReader.h"
 
@@ -23,6 +24,7 @@ class Fixture : public testing::TestWithParam<const char*> {};
 
 TEST_P(Fixture, GivesTheMainTextAsTheRangeReportsIt) {
   const std::string name = GetParam();
+  EXPECT_EQ(CheckWordReader(FixtureBytes(name + ".doc")), "");  // a seed of the fuzz target
   const WordText result = ReadWordMainText(FixtureBytes(name + ".doc"));
   ASSERT_EQ(result.failure, WordFailure::None) << WordFailureReason(result.failure);
   EXPECT_EQ(ToUtf8(result.text),
@@ -99,6 +101,7 @@ class Broken : public testing::TestWithParam<Breakage> {};
 TEST_P(Broken, FailsWithItsReason) {
   Bytes file = FixtureBytes("three-paragraphs.doc");
   GetParam().change(file);
+  EXPECT_EQ(CheckWordReader(file), "");
   const WordText result = ReadWordMainText(file);
   EXPECT_EQ(WordFailureReason(result.failure), WordFailureReason(GetParam().failure));
   EXPECT_TRUE(result.text.empty());
@@ -113,6 +116,7 @@ TEST(Truncated, AtAnyLengthFailsOrGivesTheWholeText) {
   const std::u16string text = ReadWordMainText(whole).text;
   for (std::size_t length = 0; length < whole.size(); length += 61) {
     const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+    EXPECT_EQ(CheckWordReader(cut), "") << length << " bytes";
     const WordText result = ReadWordMainText(cut);
     if (result.failure == WordFailure::None) {
       EXPECT_EQ(ToUtf8(result.text), ToUtf8(text)) << length << " bytes";
