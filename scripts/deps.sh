@@ -9,9 +9,11 @@ ORLISK_PACKAGES=(
   libgtest-dev libgmock-dev
   fonts-liberation
 )
+# poppler-utils: pdftotext reads back what the print test printed into a PDF file.
 # antiword and LibreOffice for import-bench (the reference reader, and making its document);
 # LibreOffice also rebuilds the .doc fixtures (tests/import/data/make-fixtures.sh).
-ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format antiword libreoffice-writer-nogui)
+ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format poppler-utils antiword
+                      libreoffice-writer-nogui)
 
 orlisk_install_missing() {
   local missing=()

@@ -2,6 +2,7 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
 #include "platform/Pointer.h"
+#include "platform/Printer.h"
 #include "platform/SettingsStore.h"
 #include "platform/StatusLine.h"
 #include "platform/WordApplication.h"
@@ -15,6 +16,7 @@ struct AppServices {
   Pointer& pointer;
   StatusLine& status;
   SettingsStore& settings;
+  Printer& printer;
   FileDialog& fileDialog;  // one dialog for the whole window
   WordApplication& word;
 };

@@ -20,7 +20,8 @@ OrliskProgram::OrliskProgram()
     : serial_(LinkOptions(settings_)),
       link_(serial_.Library(), messages_),
       window_(std::make_unique<OrliskMain>(
-          AppServices{messages_, pointer_, status_, settings_, fileDialog_, word_}, link_)) {
+          AppServices{messages_, pointer_, status_, settings_, printer_, fileDialog_, word_},
+          link_)) {
   messages_.Attach(window_.get());
   status_.Attach(window_->statusBar());
   fileDialog_.Attach(window_.get());

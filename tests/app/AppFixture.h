@@ -23,6 +23,7 @@ struct AppFixture {
   RecordingPointer pointer{journal};
   RecordingStatusLine status{journal};
   MemorySettingsStore settings;
+  RecordingPrinter printer{journal};
   RecordingFileDialog fileDialog{journal};
   DocWordApplication reader;
   RecordingWordApplication word{journal, reader};
@@ -43,7 +44,7 @@ struct AppFixture {
   }
 
   AppServices Services() {
-    return AppServices{messages, pointer, status, settings, fileDialog, word};
+    return AppServices{messages, pointer, status, settings, printer, fileDialog, word};
   }
 
   template <typename T>
