@@ -19,6 +19,7 @@
 
 #include "app/OrliskMain.h"
 #include "harness/SimulatorProcess.h"
+#include "import/DocWordApplication.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
 #include "support/RecordingPlatform.h"
@@ -42,6 +43,8 @@ struct Program {
   test::RecordingStatusLine status{journal};
   test::MemorySettingsStore settings;
   test::RecordingPrinter printer{journal};
+  test::RecordingFileDialog fileDialog{journal};
+  orlisk::DocWordApplication word;
   orlisk::SerialTops tops{orlisk::SerialOptions{
       115200, [this](int port) { return port == SimPort ? LinkPath() : std::string(); }}};
   orlisk::ViveZir link{tops.Library(), messages};
@@ -51,7 +54,7 @@ struct Program {
   Program() {
     settings.Write("Orlisk", "Configuration", "ComPort", " 1");
     window = std::make_unique<orlisk::OrliskMain>(
-        orlisk::AppServices{messages, pointer, status, settings, printer}, link);
+        orlisk::AppServices{messages, pointer, status, settings, printer, fileDialog, word}, link);
     window->Load();
   }
 

@@ -21,6 +21,7 @@
 #include "link/serial/SerialTops.h"
 #include "platform/QtMessageSink.h"
 #include "platform/QtPointer.h"
+#include "platform/QtPrinter.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/QtStatusLine.h"
 #include "support/RecordingPlatform.h"
@@ -75,13 +76,14 @@ int main(int argc, char* argv[]) {
     orlisk::QtMessageSink messages;
     orlisk::QtPointer pointer;
     orlisk::QtStatusLine status;
+    orlisk::QtPrinter printer;
     orlisk::SerialTops serial{orlisk::SerialOptions{}};
     orlisk::ViveZir link(serial.Library(), messages);
     orlisk::test::Journal journal;
     orlisk::test::RecordingFileDialog dialog(journal);
     orlisk::DocWordApplication word;
     orlisk::OrliskMain window(
-        orlisk::AppServices{messages, pointer, status, settings, dialog, word}, link);
+        orlisk::AppServices{messages, pointer, status, settings, printer, dialog, word}, link);
     messages.Attach(&window);
     status.Attach(window.statusBar());
     Settle(window);

@@ -22,10 +22,12 @@
 
 #include "app/OrliskMain.h"
 #include "harness/SimulatorProcess.h"
+#include "import/DocWordApplication.h"
 #include "link/Records.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
 #include "platform/MessageSink.h"
+#include "platform/QtFileDialog.h"
 #include "platform/QtPointer.h"
 #include "platform/QtPrinter.h"
 #include "platform/QtSettingsStore.h"
@@ -108,7 +110,8 @@ class Bench {
   }
 
   int Refresh(int memos) {
-    OrliskMain window(AppServices{messages_, pointer_, status_, settings_, printer_}, link_);
+    OrliskMain window(
+        AppServices{messages_, pointer_, status_, settings_, printer_, fileDialog_, word_}, link_);
     status_.Attach(window.statusBar());
     settings_.Write(SettingsApplication, SettingsSection, "ComPort", " 1");
     window.Load();
@@ -159,6 +162,8 @@ class Bench {
   SerialTops tops_;
   ViveZir link_;
   QtPrinter printer_;
+  QtFileDialog fileDialog_;  // the window needs them; Refresh uses neither
+  DocWordApplication word_;
   std::unique_ptr<sim::SimulatorProcess> sim_;
 };
 
