@@ -14,12 +14,21 @@ const QByteArray ThreeParagraphs =
     "Second paragraph \x96 caf\xe9, a line feed follows:\nand the line after it.\r\n"
     "Third paragraph.\r\n";
 
-QByteArray Fixture(const char* name) {
-  QFile file(QStringLiteral(ORLISK_IMPORT_DATA "/") + QLatin1String(name));
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    qFatal("missing fixture %s", name);
+    qFatal("missing fixture %s", qPrintable(path));
   }
   return file.readAll();
+}
+
+QByteArray Fixture(const char* name) {
+  return FileBytes(QStringLiteral(ORLISK_IMPORT_DATA "/") + QLatin1String(name));
+}
+
+// A Word-made document of the corpus.
+QByteArray CorpusDocument(const char* name) {
+  return FileBytes(QStringLiteral(ORLISK_DOC_CORPUS "/") + QLatin1String(name));
 }
 
 // A file of the given bytes in the test's own folder; its full path.
@@ -41,6 +50,8 @@ class BrowseTest : public QObject {
   void cancelledDialogEmptiesTheBodyOnly();
   void wordDocumentArrivesWithCrLf_data();
   void wordDocumentArrivesWithCrLf();
+  void wordMadeDocuments_data();
+  void wordMadeDocuments();
   void longWordDocumentEndsWithAnEmptyStatus();
   void textFileByteForByte_data();
   void textFileByteForByte();
@@ -105,6 +116,42 @@ void BrowseTest::wordDocumentArrivesWithCrLf() {
   QCOMPARE(Body(app), ThreeParagraphs);  // the line feed stays single
 }
 
+void BrowseTest::wordMadeDocuments_data() {
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<QByteArray>("body");
+  QTest::newRow("Word 97") << "test05.doc"
+                           << QByteArray("This is a simple file created with Word 97-SR2.\r\n");
+  QTest::newRow("empty document") << "empty.doc" << QByteArray("\r\n");
+  QTest::newRow("table") << "simple-table.doc"
+                         << QByteArray(
+                                "This is a Word document that was created using Word 97 \x96 SR2.  "
+                                "It contains a paragraph, a table consisting of 2 rows and 3 "
+                                "columns and a final paragraph.\r\n"
+                                "Cell 1,1\r\n\x07"
+                                "Cell 1,2\r\n\x07"
+                                "Cell 1,3\r\n\x07\r\n\x07"
+                                "Cell 2,1\r\n\x07"
+                                "Cell 2,2\r\n\x07"
+                                "Cell 2,3\r\n\x07\r\n\x07"
+                                "This text is below the table.\r\n");
+}
+
+// Documents Word itself wrote; a table's cell and row ends arrive as CR LF 7.
+void BrowseTest::wordMadeDocuments() {
+  QFETCH(QString, file);
+  QFETCH(QByteArray, body);
+  QTemporaryDir dir;
+  const QString path = Put(dir, file, CorpusDocument(qPrintable(file)));
+  AppFixture app;
+  app.Start();
+  Choose(app, path);
+  app.Click("Command3");
+  QVERIFY(!app.Entries().join('\n').contains("message"));
+  QCOMPARE(Title(app), path);
+  QCOMPARE(Body(app), body);
+  QCOMPARE(app.status.text, std::string());
+}
+
 // 3560 characters, 3600 with the line feeds: the split warning fires, then the status empties.
 void BrowseTest::longWordDocumentEndsWithAnEmptyStatus() {
   QTemporaryDir dir;
@@ -154,17 +201,26 @@ void BrowseTest::textFileByteForByte() {
 }
 
 void BrowseTest::brokenDocumentTakesTheFailurePath_data() {
+  QTest::addColumn<QString>("name");
   QTest::addColumn<QByteArray>("bytes");
   QTest::addColumn<QString>("reason");
-  QTest::newRow("truncated") << Fixture("table.doc").left(5000) << "The file is damaged.";
-  QTest::newRow("text named .doc") << QByteArray("Dear Sir,\r\n") << "Not a Word 97-2003 document.";
+  QTest::newRow("encrypted") << "secret.doc" << CorpusDocument("password_tika_binaryrc4.doc")
+                             << "The document is encrypted.";
+  QTest::newRow("Word 6 named .DOC")
+      << "APRIL.DOC" << CorpusDocument("cn.orthodox.www_divenbog_APRIL_30-APRIL.DOC")
+      << "Not a Word 97-2003 document.";
+  QTest::newRow("truncated") << "report.doc" << Fixture("table.doc").left(5000)
+                             << "The file is damaged.";
+  QTest::newRow("text named .doc")
+      << "report.doc" << QByteArray("Dear Sir,\r\n") << "Not a Word 97-2003 document.";
 }
 
 void BrowseTest::brokenDocumentTakesTheFailurePath() {
+  QFETCH(QString, name);
   QFETCH(QByteArray, bytes);
   QFETCH(QString, reason);
   QTemporaryDir dir;
-  const QString path = Put(dir, "report.doc", bytes);
+  const QString path = Put(dir, name, bytes);
   AppFixture app;
   app.Start();
   app.SetTitle("Kept");

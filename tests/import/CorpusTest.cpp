@@ -1,12 +1,15 @@
-// The Word-made documents of the shared corpus (configured as ORLISK_DOC_CORPUS) against the
-// independent extractions beside them. NAME.stream.txt is the stored main story with every
-// field code and mark; Word's range gives the field results and a CR before each cell end,
+// The Word-made documents of tests/import/corpus (or the folder configured as ORLISK_DOC_CORPUS)
+// against the independent extractions beside them. NAME.stream.txt is the stored main story with
+// every field code and mark; Word's range gives the field results and a CR before each cell end,
 // which the test derives here by rewriting, innermost field first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "DocFixtures.h"
+#include "fuzz/WordReaderInvariants.h"
 #include "import/Utf8.h"
 #include "import/WordReader.h"
 
@@ -71,19 +74,46 @@ const CorpusDocument Documents[] = {
 
 class Corpus : public testing::TestWithParam<CorpusDocument> {};
 
+const fs::path CorpusFolder = ORLISK_DOC_CORPUS;
+
 TEST_P(Corpus, MatchesTheStoredStory) {
-  const fs::path folder = ORLISK_DOC_CORPUS;
-  if (!fs::is_directory(folder)) {
-    GTEST_SKIP() << "no Word document corpus at " << folder
-                 << "; configure with -DORLISK_DOC_CORPUS=<folder of the shared corpus/doc>";
-  }
-  const fs::path file = folder / GetParam().file;
-  const WordText result = ReadWordMainText(FileBytes(file));
+  const fs::path file = CorpusFolder / GetParam().file;
+  ASSERT_TRUE(fs::is_regular_file(file)) << file;
+  const Bytes bytes = FileBytes(file);
+  EXPECT_EQ(CheckWordReader(bytes), "");
+  const WordText result = ReadWordMainText(bytes);
   ASSERT_EQ(WordFailureReason(result.failure), WordFailureReason(GetParam().failure));
   if (GetParam().failure == WordFailure::None) {
     const fs::path stream = fs::path(file).replace_extension(".stream.txt");
     EXPECT_EQ(ToUtf8(result.text), RangeOfStoredText(FileText(stream)));
   }
+}
+
+// Documents of a corpus folder beyond the table above: each keeps the reader's promises, and
+// one with a stored story beside it gives that story as the range reports it.
+TEST(CorpusFolder, EveryOtherDocumentKeepsThePromises) {
+  ASSERT_TRUE(fs::is_directory(CorpusFolder)) << CorpusFolder;
+  int others = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(CorpusFolder)) {
+    const fs::path& file = entry.path();
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const auto listed = [&](const CorpusDocument& d) { return file.filename() == d.file; };
+    if (extension != ".doc" || std::any_of(std::begin(Documents), std::end(Documents), listed)) {
+      continue;
+    }
+    ++others;
+    const Bytes bytes = FileBytes(file);
+    EXPECT_EQ(CheckWordReader(bytes), "") << file;
+    const WordText result = ReadWordMainText(bytes);
+    const fs::path stream = fs::path(file).replace_extension(".stream.txt");
+    if (fs::is_regular_file(stream)) {
+      ASSERT_EQ(WordFailureReason(result.failure), "") << file;
+      EXPECT_EQ(ToUtf8(result.text), RangeOfStoredText(FileText(stream))) << file;
+    }
+  }
+  std::printf("%d further document(s) in %s\n", others, CorpusFolder.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(WordMade, Corpus, testing::ValuesIn(Documents), [](const auto& info) {
