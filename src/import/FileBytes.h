@@ -8,7 +8,7 @@
 
 namespace orlisk {
 
-// The file's bytes; nullopt when it cannot be opened or read to its end.
+// The bytes of a regular file; nullopt when it is none, or cannot be opened or read to its end.
 [[nodiscard]] std::optional<std::vector<uint8_t>> ReadFileBytes(std::string_view path);
 
 }  // namespace orlisk

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -55,6 +58,8 @@ class BrowseTest : public QObject {
   void longWordDocumentEndsWithAnEmptyStatus();
   void textFileByteForByte_data();
   void textFileByteForByte();
+  void notAFileIsReadAsAnEmptyOne_data();
+  void notAFileIsReadAsAnEmptyOne();
   void brokenDocumentTakesTheFailurePath_data();
   void brokenDocumentTakesTheFailurePath();
   void failureAfterTheTextIsShown();
@@ -198,6 +203,35 @@ void BrowseTest::textFileByteForByte() {
   QCOMPARE(Title(app), path);
   QCOMPARE(Body(app), bytes);
   QCOMPARE(QString::fromStdString(app.status.text), status);
+}
+
+void BrowseTest::notAFileIsReadAsAnEmptyOne_data() {
+  QTest::addColumn<QString>("name");
+  QTest::newRow("folder") << "folder";
+  QTest::newRow("FIFO") << "fifo";
+}
+
+// A name typed into the dialog can be a folder or a FIFO (which would wait for a writer): the
+// text path then shows the name and an empty body, without a message, as for a missing file.
+void BrowseTest::notAFileIsReadAsAnEmptyOne() {
+  QFETCH(QString, name);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(name);
+  if (name == "folder") {
+    QVERIFY(QDir().mkdir(path));
+  } else {
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  }
+  AppFixture app;
+  app.Start();
+  app.SetBody("old");
+  app.journal.Clear();
+  Choose(app, path);
+  app.Click("Command3");
+  QCOMPARE(app.Entries(), (QStringList{"status: ''", Filter, "dialog: show", "pointer: busy",
+                                       "pointer: default"}));
+  QCOMPARE(Title(app), path);
+  QCOMPARE(Body(app), QByteArray());
 }
 
 void BrowseTest::brokenDocumentTakesTheFailurePath_data() {
