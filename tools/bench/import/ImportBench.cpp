@@ -158,6 +158,9 @@ int main(int argc, char* argv[]) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const std::string folder = IMPORT_BENCH_DATA;
   mkdir(folder.c_str(), 0755);
+  // composer-load lays the window out and paints it offscreen unless told otherwise, so the
+  // figures need no display and no window manager's timing.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
   // 1. Word reader against antiword.
   const std::string doc = folder + "/import-bench-5mb.doc";
