@@ -6,13 +6,15 @@ set -euo pipefail
 ORLISK_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-webengine-dev libqt6webenginecore6-bin
   libgtest-dev libgmock-dev
   fonts-liberation
 )
-# poppler-utils: pdftotext reads back what the print test printed into a PDF file.
-# antiword and LibreOffice for import-bench (the reference reader, and making its document);
-# LibreOffice also rebuilds the .doc fixtures (tests/import/data/make-fixtures.sh).
-ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format poppler-utils antiword
+# poppler-utils: pdftotext reads back what the print test printed into a PDF file. xvfb and
+# xauth: the benchmarks that need a display (xvfb-run). antiword and LibreOffice for
+# import-bench (the reference reader, and making its document); LibreOffice also rebuilds the
+# .doc fixtures (tests/import/data/make-fixtures.sh).
+ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format poppler-utils xvfb xauth antiword
                       libreoffice-writer-nogui)
 
 orlisk_install_missing() {

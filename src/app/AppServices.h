@@ -1,4 +1,6 @@
 #pragma once
+#include "app/WorkGate.h"
+#include "platform/Browser.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
 #include "platform/Pointer.h"
@@ -9,8 +11,9 @@
 
 namespace orlisk {
 
-// The platform that the window's handlers act through. The organizer link is handed to each
-// panel apart, as the parts of ViveZir that the panel uses.
+// The platform that the window's handlers act through, and the gate that keeps browser events
+// out of organizer work. The organizer link is handed to each panel apart, as the parts of
+// ViveZir that the panel uses.
 struct AppServices {
   MessageSink& messages;
   Pointer& pointer;
@@ -19,6 +22,8 @@ struct AppServices {
   Printer& printer;
   FileDialog& fileDialog;  // one dialog for the whole window
   WordApplication& word;
+  Browser& browser;
+  WorkGate& gate;
 };
 
 // Settings are kept under this application and section.

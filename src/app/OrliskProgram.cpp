@@ -2,6 +2,8 @@
 
 #include <QStatusBar>
 
+#include "web/WebFrm.h"
+
 namespace orlisk {
 namespace {
 
@@ -19,12 +21,14 @@ SerialOptions LinkOptions(const SettingsStore& settings) {
 OrliskProgram::OrliskProgram()
     : serial_(LinkOptions(settings_)),
       link_(serial_.Library(), messages_),
-      window_(std::make_unique<OrliskMain>(
-          AppServices{messages_, pointer_, status_, settings_, printer_, fileDialog_, word_},
-          link_)) {
+      window_(
+          std::make_unique<OrliskMain>(AppServices{messages_, pointer_, status_, settings_,
+                                                   printer_, fileDialog_, word_, browser_, gate_},
+                                       link_)) {
   messages_.Attach(window_.get());
   status_.Attach(window_->statusBar());
   fileDialog_.Attach(window_.get());
+  browser_.Attach(window_->webPanel()->previewHost());
 }
 
 void OrliskProgram::Start() {

@@ -2,9 +2,11 @@
 #include <memory>
 
 #include "app/OrliskMain.h"
+#include "app/WorkGate.h"
 #include "import/DocWordApplication.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
+#include "platform/LoadedBrowser.h"
 #include "platform/QtFileDialog.h"
 #include "platform/QtMessageSink.h"
 #include "platform/QtPointer.h"
@@ -30,10 +32,12 @@ class OrliskProgram {
   QtPointer pointer_;
   QtStatusLine status_;
   QtPrinter printer_;
-  SerialTops serial_;
-  ViveZir link_;
   QtFileDialog fileDialog_;
   DocWordApplication word_;
+  LoadedBrowser browser_;  // outlives the window, whose panel holds its preview
+  WorkGate gate_;
+  SerialTops serial_;
+  ViveZir link_;
   std::unique_ptr<OrliskMain> window_;
 };
 

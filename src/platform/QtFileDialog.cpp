@@ -6,21 +6,27 @@
 
 namespace orlisk {
 
-void QtFileDialog::SetFilter(std::string_view filter) {
-  // "Text (*.txt)|*.txt|Word Doc (*.doc)|*.doc" in QFileDialog's words:
-  // "Text (*.txt);;Word Doc (*.doc)".
+QString QtFileDialog::QtFilter(std::string_view filter) {
   const QStringList parts =
       QString::fromUtf8(filter.data(), static_cast<qsizetype>(filter.size())).split(u'|');
   QStringList choices;
+  // Pairs of label and patterns; a label without patterns is dropped.
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     QString label = parts[i];
-    if (const qsizetype open = label.indexOf(QLatin1String(" (")); open >= 0) {
+    const QString patterns = QString(parts[i + 1]).replace(u';', u' ');
+    // Windows labels often name their patterns already ("HTML (*.html;*.htm)"); Qt reads the
+    // patterns from the parentheses, so they must be the real ones.
+    const qsizetype open = label.indexOf(u'(');
+    if (open >= 0) {
       label.truncate(open);
     }
-    QString patterns = parts[i + 1];
-    choices << label + QLatin1String(" (") + patterns.replace(u';', u' ') + QLatin1Char(')');
+    choices << label.trimmed() + QStringLiteral(" (") + patterns + u')';
   }
-  filter_ = choices.join(QLatin1String(";;"));
+  return choices.join(QStringLiteral(";;"));
+}
+
+void QtFileDialog::SetFilter(std::string_view filter) {
+  filter_ = QtFilter(filter);
 }
 
 void QtFileDialog::ShowOpen() {

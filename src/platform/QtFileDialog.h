@@ -16,6 +16,9 @@ class QtFileDialog : public FileDialog {
   void ShowOpen() override;
   [[nodiscard]] std::string FileName() const override { return fileName_; }
 
+  // "HTML (*.html;*.htm)|*.html;*.htm" in QFileDialog's words: "HTML (*.html *.htm)".
+  [[nodiscard]] static QString QtFilter(std::string_view filter);
+
  private:
   QPointer<QWidget> owner_;
   QString filter_;

@@ -27,6 +27,8 @@ struct AppFixture {
   RecordingFileDialog fileDialog{journal};
   DocWordApplication reader;
   RecordingWordApplication word{journal, reader};
+  RecordingBrowser browser{journal};
+  WorkGate gate;
   std::unique_ptr<OrliskMain> window;
 
   explicit AppFixture(const char* comPort = " 1") {
@@ -44,7 +46,8 @@ struct AppFixture {
   }
 
   AppServices Services() {
-    return AppServices{messages, pointer, status, settings, printer, fileDialog, word};
+    return AppServices{messages,   pointer, status,  settings, printer,
+                       fileDialog, word,    browser, gate};
   }
 
   template <typename T>

@@ -45,6 +45,8 @@ struct Program {
   test::RecordingPrinter printer{journal};
   test::RecordingFileDialog fileDialog{journal};
   orlisk::DocWordApplication word;
+  test::RecordingBrowser browser{journal};
+  orlisk::WorkGate gate;
   orlisk::SerialTops tops{orlisk::SerialOptions{
       115200, [this](int port) { return port == SimPort ? LinkPath() : std::string(); }}};
   orlisk::ViveZir link{tops.Library(), messages};
@@ -54,7 +56,9 @@ struct Program {
   Program() {
     settings.Write("Orlisk", "Configuration", "ComPort", " 1");
     window = std::make_unique<orlisk::OrliskMain>(
-        orlisk::AppServices{messages, pointer, status, settings, printer, fileDialog, word}, link);
+        orlisk::AppServices{messages, pointer, status, settings, printer, fileDialog, word, browser,
+                            gate},
+        link);
     window->Load();
   }
 

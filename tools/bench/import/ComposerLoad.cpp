@@ -16,9 +16,11 @@
 
 #include "app/NewMemoFrm.h"
 #include "app/OrliskMain.h"
+#include "app/WorkGate.h"
 #include "import/DocWordApplication.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
+#include "platform/LoadedBrowser.h"
 #include "platform/QtMessageSink.h"
 #include "platform/QtPointer.h"
 #include "platform/QtPrinter.h"
@@ -82,8 +84,11 @@ int main(int argc, char* argv[]) {
     orlisk::test::Journal journal;
     orlisk::test::RecordingFileDialog dialog(journal);
     orlisk::DocWordApplication word;
-    orlisk::OrliskMain window(
-        orlisk::AppServices{messages, pointer, status, settings, printer, dialog, word}, link);
+    orlisk::LoadedBrowser browser;  // never loaded: the web panel is not opened
+    orlisk::WorkGate gate;
+    orlisk::OrliskMain window(orlisk::AppServices{messages, pointer, status, settings, printer,
+                                                  dialog, word, browser, gate},
+                              link);
     messages.Attach(&window);
     status.Attach(window.statusBar());
     Settle(window);

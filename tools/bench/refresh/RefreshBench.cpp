@@ -21,11 +21,13 @@
 #include <string>
 
 #include "app/OrliskMain.h"
+#include "app/WorkGate.h"
 #include "harness/SimulatorProcess.h"
 #include "import/DocWordApplication.h"
 #include "link/Records.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
+#include "platform/LoadedBrowser.h"
 #include "platform/MessageSink.h"
 #include "platform/QtFileDialog.h"
 #include "platform/QtPointer.h"
@@ -110,8 +112,9 @@ class Bench {
   }
 
   int Refresh(int memos) {
-    OrliskMain window(
-        AppServices{messages_, pointer_, status_, settings_, printer_, fileDialog_, word_}, link_);
+    OrliskMain window(AppServices{messages_, pointer_, status_, settings_, printer_, fileDialog_,
+                                  word_, browser_, gate_},
+                      link_);
     status_.Attach(window.statusBar());
     settings_.Write(SettingsApplication, SettingsSection, "ComPort", " 1");
     window.Load();
@@ -164,6 +167,8 @@ class Bench {
   QtPrinter printer_;
   QtFileDialog fileDialog_;  // the window needs them; Refresh uses neither
   DocWordApplication word_;
+  LoadedBrowser browser_;  // never loaded: the web panel is not opened
+  WorkGate gate_;
   std::unique_ptr<sim::SimulatorProcess> sim_;
 };
 
