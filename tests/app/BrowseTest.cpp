@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "AppFixture.h"
+#include "platform/QtFileDialog.h"
 
 using orlisk::test::AppFixture;
 
@@ -65,6 +66,7 @@ class BrowseTest : public QObject {
   void failureAfterTheTextIsShown();
   void importingTwiceReplaces();
   void typedLineBreaksStayCrLf();
+  void dialogFiltersInQtWords();
 
  private:
   void Choose(AppFixture& app, const QString& path) {
@@ -321,6 +323,14 @@ void BrowseTest::typedLineBreaksStayCrLf() {
   QTest::keyClick(memo, Qt::Key_Return);
   QTest::keyClicks(memo, "c");
   QCOMPARE(Body(app), QByteArray("a\r\nb\r\nc"));
+}
+
+// The window's one dialog takes both Browse buttons' filters in the Windows form.
+void BrowseTest::dialogFiltersInQtWords() {
+  QCOMPARE(orlisk::QtFileDialog::QtFilter("Text (*.txt)|*.txt|Word Doc (*.doc)|*.doc"),
+           QStringLiteral("Text (*.txt);;Word Doc (*.doc)"));
+  QCOMPARE(orlisk::QtFileDialog::QtFilter("HTML (*.html;*.htm)|*.html;*.htm"),
+           QStringLiteral("HTML (*.html *.htm)"));
 }
 
 QTEST_MAIN(BrowseTest)
