@@ -7,6 +7,7 @@
 #include "platform/Printer.h"
 #include "platform/SettingsStore.h"
 #include "platform/StatusLine.h"
+#include "platform/TrayShell.h"
 #include "platform/WordApplication.h"
 
 namespace orlisk {
@@ -24,6 +25,7 @@ struct AppServices {
   WordApplication& word;
   Browser& browser;
   WorkGate& gate;
+  TrayShell& tray;
 };
 
 // Settings are kept under this application and section.

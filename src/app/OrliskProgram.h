@@ -13,6 +13,7 @@
 #include "platform/QtPrinter.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/QtStatusLine.h"
+#include "platform/QtTrayShell.h"
 
 namespace orlisk {
 
@@ -22,7 +23,7 @@ class OrliskProgram {
  public:
   OrliskProgram();
 
-  // Runs the window's start-up and shows it.
+  // Runs the window's start-up and shows it, unless it starts in the tray.
   void Start();
   OrliskMain& window() { return *window_; }
 
@@ -36,6 +37,7 @@ class OrliskProgram {
   DocWordApplication word_;
   LoadedBrowser browser_;  // outlives the window, whose panel holds its preview
   WorkGate gate_;
+  QtTrayShell tray_;  // outlives the window, whose control removes its icon as it ends
   SerialTops serial_;
   ViveZir link_;
   std::unique_ptr<OrliskMain> window_;

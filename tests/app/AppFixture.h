@@ -29,6 +29,7 @@ struct AppFixture {
   RecordingWordApplication word{journal, reader};
   RecordingBrowser browser{journal};
   WorkGate gate;
+  RecordingTrayShell tray{journal};
   std::unique_ptr<OrliskMain> window;
 
   explicit AppFixture(const char* comPort = " 1") {
@@ -47,7 +48,7 @@ struct AppFixture {
 
   AppServices Services() {
     return AppServices{messages,   pointer, status,  settings, printer,
-                       fileDialog, word,    browser, gate};
+                       fileDialog, word,    browser, gate,     tray};
   }
 
   template <typename T>

@@ -430,7 +430,7 @@ void MemoBrowserTest::printedPdfHoldsTheMemoAtItsMargins() {
   orlisk::QtPrinter printer(pdf);
   AppFixture app;
   orlisk::AppServices services{app.messages,   app.pointer, app.status,  app.settings, printer,
-                               app.fileDialog, app.word,    app.browser, app.gate};
+                               app.fileDialog, app.word,    app.browser, app.gate,     app.tray};
   app.window = std::make_unique<orlisk::OrliskMain>(services, app.rig.link);
   app.window->Load();
   QString longLine;
@@ -478,7 +478,7 @@ void MemoBrowserTest::printIntoAnUnwritableFileSaysSo() {
   orlisk::QtPrinter printer(QStringLiteral("/nonexistent-folder/memo.pdf"));
   AppFixture app;
   orlisk::AppServices services{app.messages,   app.pointer, app.status,  app.settings, printer,
-                               app.fileDialog, app.word,    app.browser, app.gate};
+                               app.fileDialog, app.word,    app.browser, app.gate,     app.tray};
   app.window = std::make_unique<orlisk::OrliskMain>(services, app.rig.link);
   app.window->Load();
   Type(app, "Trip", "Tent");

@@ -47,6 +47,7 @@ struct Program {
   orlisk::DocWordApplication word;
   test::RecordingBrowser browser{journal};
   orlisk::WorkGate gate;
+  test::RecordingTrayShell tray{journal};
   orlisk::SerialTops tops{orlisk::SerialOptions{
       115200, [this](int port) { return port == SimPort ? LinkPath() : std::string(); }}};
   orlisk::ViveZir link{tops.Library(), messages};
@@ -57,7 +58,7 @@ struct Program {
     settings.Write("Orlisk", "Configuration", "ComPort", " 1");
     window = std::make_unique<orlisk::OrliskMain>(
         orlisk::AppServices{messages, pointer, status, settings, printer, fileDialog, word, browser,
-                            gate},
+                            gate, tray},
         link);
     window->Load();
   }

@@ -39,6 +39,7 @@ struct BrowserFixture {
   DocWordApplication word;  // Browse in the composer; unused by these tests
   LoadedBrowser browser;
   WorkGate gate;
+  RecordingTrayShell tray{journal};
   SerialTops tops{
       SerialOptions{115200, [this](int port) { return port == 1 ? LinkPath() : std::string(); }}};
   ViveZir link{tops.Library(), messages};

@@ -39,6 +39,7 @@
 #include "platform/QtPrinter.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/QtStatusLine.h"
+#include "platform/QtTrayShell.h"
 #include "web/WebFrm.h"
 
 namespace {
@@ -115,10 +116,11 @@ int main(int argc, char* argv[]) {
   orlisk::DocWordApplication word;  // never used: nothing is imported
   orlisk::LoadedBrowser browser;
   orlisk::WorkGate gate;
+  orlisk::QtTrayShell tray;  // no tray host under xvfb-run: the window never hides
   orlisk::SerialTops serial{orlisk::SerialOptions{}};
   orlisk::ViveZir link(serial.Library(), messages);
   orlisk::OrliskMain window(orlisk::AppServices{messages, pointer, status, settings, printer,
-                                                fileDialog, word, browser, gate},
+                                                fileDialog, word, browser, gate, tray},
                             link);
   messages.Attach(&window);
   status.Attach(window.statusBar());

@@ -26,6 +26,7 @@
 #include "platform/QtPrinter.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/QtStatusLine.h"
+#include "platform/QtTrayShell.h"
 #include "support/RecordingPlatform.h"
 
 namespace {
@@ -86,8 +87,9 @@ int main(int argc, char* argv[]) {
     orlisk::DocWordApplication word;
     orlisk::LoadedBrowser browser;  // never loaded: the web panel is not opened
     orlisk::WorkGate gate;
+    orlisk::QtTrayShell tray;  // offscreen: no notification area, so the window never hides
     orlisk::OrliskMain window(orlisk::AppServices{messages, pointer, status, settings, printer,
-                                                  dialog, word, browser, gate},
+                                                  dialog, word, browser, gate, tray},
                               link);
     messages.Attach(&window);
     status.Attach(window.statusBar());

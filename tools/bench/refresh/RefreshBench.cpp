@@ -34,6 +34,7 @@
 #include "platform/QtPrinter.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/QtStatusLine.h"
+#include "platform/QtTrayShell.h"
 
 namespace orlisk {
 namespace {
@@ -113,7 +114,7 @@ class Bench {
 
   int Refresh(int memos) {
     OrliskMain window(AppServices{messages_, pointer_, status_, settings_, printer_, fileDialog_,
-                                  word_, browser_, gate_},
+                                  word_, browser_, gate_, tray_},
                       link_);
     status_.Attach(window.statusBar());
     settings_.Write(SettingsApplication, SettingsSection, "ComPort", " 1");
@@ -169,6 +170,7 @@ class Bench {
   DocWordApplication word_;
   LoadedBrowser browser_;  // never loaded: the web panel is not opened
   WorkGate gate_;
+  QtTrayShell tray_;  // offscreen: no notification area, so the window never hides
   std::unique_ptr<sim::SimulatorProcess> sim_;
 };
 
