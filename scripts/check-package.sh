@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs a configured build folder into a staging folder (DESTDIR), builds the Debian package
 # from it and unpacks that too, and checks that both hold what a desktop installation needs:
-# both programs (which start), the web browser's module, the menu entry (valid for
+# the programs (which start), the web browser's module, the menu entry (valid for
 # desktop-file-validate), the icons and the man pages; and that the package's dependencies name
 # the Qt libraries (dpkg-shlibdeps) and resolve here.
 set -euo pipefail
@@ -10,10 +10,10 @@ build=${1:?usage: check-package.sh BUILD_DIR}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-files=(bin/orlisk bin/organizer-sim lib/orlisk/liborlisk-browser.so
+files=(bin/orlisk bin/organizer-sim bin/doc-text lib/orlisk/liborlisk-browser.so
        share/applications/orlisk.desktop
        share/icons/hicolor/{32x32,48x48,64x64,128x128,256x256}/apps/orlisk.png
-       share/man/man1/orlisk.1.gz share/man/man1/organizer-sim.1.gz)
+       share/man/man1/{orlisk,organizer-sim,doc-text}.1.gz)
 
 check_tree() {  # what, prefix folder
   local what=$1 prefix=$2 missing=0
@@ -24,6 +24,9 @@ check_tree() {  # what, prefix folder
   desktop-file-validate "$prefix/share/applications/orlisk.desktop"
   "$prefix/bin/orlisk" --help >/dev/null
   "$prefix/bin/organizer-sim" --help >/dev/null
+  local status=0
+  "$prefix/bin/doc-text" 2>/dev/null || status=$?
+  [ "$status" -eq 2 ] || { echo "check-package.sh: $what: doc-text exits $status" >&2; exit 1; }
 }
 
 DESTDIR="$work/staged" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||

@@ -9,6 +9,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/StatusLine.h"
 #include "platform/TrayShell.h"
+#include "platform/WordApplication.h"
 
 namespace orlisk {
 
@@ -22,6 +23,7 @@ struct AppServices {
   SettingsStore& settings;
   Printer& printer;
   FileDialog& fileDialog;  // one dialog for the whole window
+  WordApplication& word;
   Browser& browser;
   WorkGate& gate;
   TrayShell& tray;

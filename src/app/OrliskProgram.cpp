@@ -22,8 +22,8 @@ OrliskProgram::OrliskProgram()
     : serial_(LinkOptions(settings_)),
       link_(serial_.Library(), messages_),
       window_(std::make_unique<OrliskMain>(
-          AppServices{messages_, pointer_, status_, settings_, printer_, fileDialog_, browser_,
-                      gate_, tray_, serial_},
+          AppServices{messages_, pointer_, status_, settings_, printer_, fileDialog_, word_,
+                      browser_, gate_, tray_, serial_},
           link_)) {
   messages_.Attach(window_.get());
   status_.Attach(window_->statusBar());

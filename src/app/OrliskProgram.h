@@ -3,6 +3,7 @@
 
 #include "app/OrliskMain.h"
 #include "app/WorkGate.h"
+#include "import/DocWordApplication.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
 #include "platform/LoadedBrowser.h"
@@ -33,6 +34,7 @@ class OrliskProgram {
   QtStatusLine status_;
   QtPrinter printer_;
   QtFileDialog fileDialog_;
+  DocWordApplication word_;
   LoadedBrowser browser_;  // outlives the window, whose panel holds its preview
   WorkGate gate_;
   QtTrayShell tray_;  // outlives the window, whose control removes its icon as it ends

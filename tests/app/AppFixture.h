@@ -10,6 +10,7 @@
 
 #include "app/NewMemoFrm.h"
 #include "app/OrliskMain.h"
+#include "import/DocWordApplication.h"
 #include "support/FixedPortDiagnosis.h"
 #include "support/LinkRig.h"
 #include "support/RecordingPlatform.h"
@@ -25,6 +26,8 @@ struct AppFixture {
   MemorySettingsStore settings;
   RecordingPrinter printer{journal};
   RecordingFileDialog fileDialog{journal};
+  DocWordApplication reader;
+  RecordingWordApplication word{journal, reader};
   RecordingBrowser browser{journal};
   WorkGate gate;
   RecordingTrayShell tray{journal};
@@ -46,8 +49,8 @@ struct AppFixture {
   }
 
   AppServices Services() {
-    return AppServices{messages,   pointer, status, settings, printer,
-                       fileDialog, browser, gate,   tray,     ports};
+    return AppServices{messages, pointer, status, settings, printer, fileDialog,
+                       word,     browser, gate,   tray,     ports};
   }
 
   template <typename T>
