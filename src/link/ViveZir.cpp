@@ -46,7 +46,10 @@ bool MakePasswordBlock(std::string_view password, PasswordBlock& block) {
 }
 
 ViveZir::ViveZir(const TopsLibrary& library, MessageSink& messages)
-    : library_(library), messages_(messages) {}
+    : ViveZir(library, messages, noProgress_) {}
+
+ViveZir::ViveZir(const TopsLibrary& library, MessageSink& messages, Progress& progress)
+    : library_(library), messages_(messages), progress_(progress) {}
 
 bool ViveZir::OpenLinkSession(int16_t port) {
   // The library may write into the name; it gets a copy that is dropped afterwards.
@@ -117,6 +120,8 @@ int16_t ViveZir::SendMemo(std::string_view title, std::string_view body, int16_t
 
   const std::size_t parts =
       std::max<std::size_t>(1, (body.size() + MemoPartLength - 1) / MemoPartLength);
+  int storedParts = 0;
+  progress_.Start(static_cast<int>(parts));
   for (std::size_t i = 1; i <= parts; ++i) {
     std::string partTitle(title);
     if (parts > 1) {
@@ -141,7 +146,9 @@ int16_t ViveZir::SendMemo(std::string_view title, std::string_view body, int16_t
       stored = Call(library_.TOPS_PutRecord, MemoRecordType, recordId, int32_t{0},
                     static_cast<const uint8_t*>(record_.data())) == 1;
     }
-    if (!stored) {
+    if (stored) {
+      progress_.Step(++storedParts);
+    } else {
       // A refused ID and a refused store are explained the same way; a part that nobody
       // explained must not look sent.
       const int16_t response = ReadDeviceResponse();
@@ -152,6 +159,7 @@ int16_t ViveZir::SendMemo(std::string_view title, std::string_view body, int16_t
       }
     }
   }
+  progress_.Finish();
   if (locked) {
     return ResultLocked;
   }

@@ -13,6 +13,7 @@
 #include "link/Records.h"
 #include "link/tops.h"
 #include "platform/MessageSink.h"
+#include "platform/Progress.h"
 
 namespace orlisk {
 
@@ -38,6 +39,8 @@ inline constexpr std::string_view NotSentMessage = "Memo could not be sent - Che
 class ViveZir {
  public:
   ViveZir(const TopsLibrary& library, MessageSink& messages);
+  // progress is told how many parts of each SendMemo have been stored.
+  ViveZir(const TopsLibrary& library, MessageSink& messages, Progress& progress);
 
   // Opens a link session on a COM port; true when the library opened it.
   [[nodiscard]] bool OpenLinkSession(int16_t port);
@@ -66,6 +69,8 @@ class ViveZir {
  private:
   const TopsLibrary& library_;
   MessageSink& messages_;
+  NoProgress noProgress_;
+  Progress& progress_;
   CategoryRecord categoryTable_{};
   MemoRecord record_{};
 };
