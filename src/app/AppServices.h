@@ -1,4 +1,5 @@
 #pragma once
+#include "app/OrganizerWork.h"
 #include "link/ViveZir.h"
 #include "platform/MessageSink.h"
 #include "platform/Pointer.h"
@@ -14,6 +15,7 @@ struct AppServices {
   StatusLine& status;
   SettingsStore& settings;
   ViveZir& link;
+  OrganizerWork& work;
 };
 
 // Settings are kept under this application and section.

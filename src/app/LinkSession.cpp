@@ -3,6 +3,7 @@
 namespace orlisk {
 
 void InLinkSession(AppServices& services, int16_t port, const std::function<void()>& work) {
+  services.work.Begin();
   if (services.link.OpenLinkSession(port)) {
     work();
   } else {
@@ -12,6 +13,7 @@ void InLinkSession(AppServices& services, int16_t port, const std::function<void
   services.link.CloseLinkSession();
   services.pointer.SetDefault();
   services.status.SetText("");
+  services.work.End();
 }
 
 }  // namespace orlisk

@@ -75,8 +75,11 @@ NewMemoFrm::NewMemoFrm(AppServices services, WindowState& state, QWidget* parent
 
   connect(clear, &QPushButton::clicked, this, &NewMemoFrm::Clear);
   connect(memo_, &QPlainTextEdit::textChanged, this, &NewMemoFrm::WarnIfSplit);
-  connect(send, &QPushButton::clicked, this, &NewMemoFrm::Send);
-  connect(categoriesButton, &QPushButton::clicked, this, &NewMemoFrm::LoadCategories);
+  // Commands that talk to the organizer pass the gate: none starts inside other work.
+  connect(send, &QPushButton::clicked, this,
+          [this] { services_.work.RunOrHold([this] { Send(); }); });
+  connect(categoriesButton, &QPushButton::clicked, this,
+          [this] { services_.work.RunOrHold([this] { LoadCategories(); }); });
 }
 
 std::string NewMemoFrm::OrganizerBody() const {

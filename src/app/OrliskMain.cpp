@@ -1,6 +1,7 @@
 #include "app/OrliskMain.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QIcon>
 #include <QMenuBar>
@@ -65,7 +66,9 @@ void OrliskMain::BuildMenus() {
   auto addItem = [this](QMenu* menu, const char* name, const QString& caption, auto handler) {
     QAction* action = menu->addAction(caption);
     action->setObjectName(QLatin1String(name));
-    connect(action, &QAction::triggered, this, handler);
+    // A panel switch waits for organizer work to end, as every command does.
+    connect(action, &QAction::triggered, this,
+            [this, handler] { services_.work.RunOrHold([this, handler] { (this->*handler)(); }); });
   };
 
   QMenu* notivex = addMenu("Notivex", QStringLiteral("Notivex"));
@@ -138,6 +141,16 @@ void OrliskMain::ShowConfiguration() {
   services_.status.SetText("");
   // The panel is filled here before it is shown, once it has controls.
   configFrm_->setVisible(true);
+}
+
+void OrliskMain::closeEvent(QCloseEvent* event) {
+  if (services_.work.Running()) {
+    // The work ends at its next library call and closes its session; the window closes then.
+    event->ignore();
+    services_.work.EndThen([this] { close(); });
+    return;
+  }
+  QMainWindow::closeEvent(event);
 }
 
 void OrliskMain::ShowAbout() {

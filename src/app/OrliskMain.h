@@ -35,6 +35,10 @@ class OrliskMain : public QMainWindow {
   static constexpr int InnerWidth = 344;
   static constexpr int InnerHeight = 236;
 
+ protected:
+  // Closing ends the program; during organizer work only once the work has ended.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   void BuildMenus();
   void PlaceAndShow(QWidget* panel);

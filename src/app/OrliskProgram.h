@@ -1,18 +1,23 @@
 #pragma once
 #include <memory>
 
+#include "app/OrganizerWork.h"
 #include "app/OrliskMain.h"
+#include "link/RoutedTops.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
+#include "platform/QtCallRunner.h"
 #include "platform/QtMessageSink.h"
 #include "platform/QtPointer.h"
+#include "platform/QtProgress.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/QtStatusLine.h"
 
 namespace orlisk {
 
 // The whole program wired together: the Qt platform, the serial link to the organizer and
-// the main window. Needs a QApplication.
+// the main window. Needs a QApplication. The organizer's calls run on a worker thread of the
+// call runner; everything else runs on the window's thread.
 class OrliskProgram {
  public:
   OrliskProgram();
@@ -26,8 +31,12 @@ class OrliskProgram {
   QtMessageSink messages_;
   QtPointer pointer_;
   QtStatusLine status_;
+  QtProgress progress_;
+  QtCallRunner runner_;
   SerialTops serial_;
+  RoutedTops tops_;
   ViveZir link_;
+  OrganizerWork work_;
   std::unique_ptr<OrliskMain> window_;
 };
 

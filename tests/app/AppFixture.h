@@ -22,7 +22,10 @@ struct AppFixture {
   RecordingStatusLine status{journal};
   MemorySettingsStore settings;
   FakeOrganizer organizer{journal};
-  ViveZir link{organizer.Library(), messages};
+  // What the link calls: the organizer's own table, unless a test puts a stand-in here.
+  TopsLibrary library = organizer.Library();
+  ViveZir link{library, messages};
+  OrganizerWork work;
   std::unique_ptr<OrliskMain> window;
 
   explicit AppFixture(const char* comPort = " 1") {
@@ -33,7 +36,8 @@ struct AppFixture {
 
   // Builds the window and runs its start-up; the journal then starts empty.
   OrliskMain& Start() {
-    window = std::make_unique<OrliskMain>(AppServices{messages, pointer, status, settings, link});
+    window =
+        std::make_unique<OrliskMain>(AppServices{messages, pointer, status, settings, link, work});
     window->Load();
     journal.Clear();
     return *window;

@@ -52,7 +52,7 @@ void MainWindowTest::startUpReadsComPort() {
   const std::string value = stored.toStdString();
   AppFixture app(missing ? nullptr : value.c_str());
   app.window = std::make_unique<orlisk::OrliskMain>(
-      orlisk::AppServices{app.messages, app.pointer, app.status, app.settings, app.link});
+      orlisk::AppServices{app.messages, app.pointer, app.status, app.settings, app.link, app.work});
   app.window->Load();
   QCOMPARE(app.window->state().PortNumber, port);
   const QStringList expected =
