@@ -149,3 +149,40 @@ TEST(SendMemo, AsksForTheReasonOfARefusedStore) {
 
 }  // namespace
 }  // namespace orlisk
+
+namespace orlisk {
+namespace {
+
+struct ProgressRow {
+  const char* name;
+  std::deque<int32_t> putRecordRefusals;
+  std::vector<std::string> reports;
+};
+void PrintTo(const ProgressRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class SendMemoProgress : public testing::TestWithParam<ProgressRow> {};
+
+// The count goes up only for a part the organizer stored, so a bar never shows a part sent
+// that was lost.
+TEST_P(SendMemoProgress, ReportsThePartsStored) {
+  const ProgressRow& row = GetParam();
+  test::LinkRig upload;
+  test::RecordingProgress progress;
+  ViveZir link(upload.organizer.Library(), upload.messages, progress);
+  upload.organizer.putRecordRefusals = row.putRecordRefusals;
+  (void)link.SendMemo("Trip", std::string(3 * MemoPartLength, 'x'), 0);
+  EXPECT_EQ(progress.reports, row.reports);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SendMemoProgress,
+    testing::Values(
+        ProgressRow{"three_parts_stored", {}, {"start 3", "step 1", "step 2", "step 3", "finish"}},
+        ProgressRow{"first_part_refused", {2}, {"start 3", "step 1", "step 2", "finish"}},
+        ProgressRow{"locked", {0, 0, 0}, {"start 3", "finish"}}),
+    [](const testing::TestParamInfo<ProgressRow>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace orlisk

@@ -1,10 +1,13 @@
 #pragma once
 #include <map>
 #include <string>
+#include <vector>
 
+#include "platform/CallRunner.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
 #include "platform/Pointer.h"
+#include "platform/Progress.h"
 #include "platform/SettingsStore.h"
 #include "platform/StatusLine.h"
 #include "support/Journal.h"
@@ -94,6 +97,31 @@ class RecordingFileDialog : public FileDialog {
 
  private:
   Journal& journal_;
+};
+
+// Reports kept in a list of their own ("start 3", "step 1", "finish"), so the order tests of
+// the journal stay as they are.
+class RecordingProgress : public Progress {
+ public:
+  void Start(int total) override { reports.push_back("start " + std::to_string(total)); }
+  void Step(int done) override { reports.push_back("step " + std::to_string(done)); }
+  void Finish() override { reports.push_back("finish"); }
+  std::vector<std::string> reports;
+};
+
+// Runs every call at once on the calling thread, counting them; refuses them all when told.
+class DirectCallRunner : public CallRunner {
+ public:
+  [[nodiscard]] bool Run(const std::function<void()>& call) override {
+    if (refuse) {
+      return false;
+    }
+    ++calls;
+    call();
+    return true;
+  }
+  bool refuse = false;
+  int calls = 0;
 };
 
 }  // namespace orlisk::test
