@@ -1,0 +1,218 @@
+// The window while the organizer answers: a store that blocks on the call runner's worker
+// thread until the test lets it go on, and what the window does meanwhile.
+
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTimer>
+#include <QtTest>
+#include <condition_variable>
+#include <mutex>
+
+#include "AppFixture.h"
+#include "link/RoutedTops.h"
+#include "platform/QtCallRunner.h"
+
+using orlisk::test::AppFixture;
+using orlisk::test::BeginCall;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The organizer's table with a TOPS_PutRecord that waits until Release.
+class HeldStore {
+ public:
+  explicit HeldStore(const orlisk::TopsLibrary& organizer) : library(organizer) {
+    library.TOPS_PutRecord = [this, &organizer](int32_t type, int32_t id, int32_t flags,
+                                                const uint8_t* record) {
+      std::unique_lock lock(mutex_);
+      entered_ = true;
+      changed_.wait(lock, [this] { return released_; });
+      lock.unlock();
+      return organizer.TOPS_PutRecord(type, id, flags, record);
+    };
+  }
+  ~HeldStore() { Release(); }
+  HeldStore(const HeldStore&) = delete;
+  HeldStore& operator=(const HeldStore&) = delete;
+
+  bool Entered() {
+    const std::lock_guard lock(mutex_);
+    return entered_;
+  }
+  void Release() {
+    {
+      const std::lock_guard lock(mutex_);
+      released_ = true;
+    }
+    changed_.notify_all();
+  }
+
+  orlisk::TopsLibrary library;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool entered_ = false;
+  bool released_ = false;
+};
+
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      ++paints;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// The real window over the recording fakes, its library routed through the Qt call runner to
+// a store that is held.
+struct HeldSend {
+  AppFixture app;
+  orlisk::QtCallRunner runner;
+  HeldStore store{app.organizer.Library()};
+  orlisk::RoutedTops routed{store.library, runner};
+
+  HeldSend() {
+    app.library = routed.Library();
+    app.Start();
+    app.window->show();
+  }
+
+  // Clicks Send; while the store is held, during() runs once, then the store is released as
+  // soon as until() holds (or after 5 s, so a fault cannot hang the test).
+  void SendWhileHeld(const std::function<void()>& during, const std::function<bool()>& until) {
+    bool ran = false;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer watcher;
+    watcher.setInterval(1);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+      if (!ran && store.Entered()) {
+        ran = true;
+        during();
+      }
+      if ((ran && until()) || clock.elapsed() > 5000) {
+        watcher.stop();
+        store.Release();
+      }
+    });
+    watcher.start();
+    app.Click("Command1");
+    QVERIFY2(ran, "the store was never reached while the window waited");
+    QVERIFY2(clock.elapsed() <= 5000, "the condition to release the store never came true");
+  }
+};
+
+QStringList SentOnce(int port, const QString& body) {
+  return {"status: ' Sending memo'",
+          "pointer: busy",
+          BeginCall(port),
+          QStringLiteral("TOPS_GetSysInfo(30, size %1)").arg(body.size() + 25),
+          QStringLiteral("TOPS_PutRecord(1, 100, 0, 'Trip', %1)").arg(body.size()),
+          "status: ''",
+          "TOPS_EndSession()",
+          "pointer: default",
+          "status: ''"};
+}
+
+}  // namespace
+
+class LiveWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void repaintsAndTicksButTakesNoInput();
+  void closeDuringWorkEndsItAfterTheCallAtHand();
+};
+
+void LiveWindowTest::repaintsAndTicksButTakesNoInput() {
+  HeldSend held;
+  AppFixture& app = held.app;
+  QVERIFY(QTest::qWaitForWindowExposed(app.window.get()));
+  app.SetTitle("Trip");
+  app.SetBody("Pack the tent");
+  app.journal.Clear();
+
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+  ticker.start(10ms);
+  PaintCounter counter;
+  app.window->statusBar()->installEventFilter(&counter);
+
+  int ticksAtEntry = 0;
+  int paintsAtEntry = 0;
+  held.SendWhileHeld(
+      [&] {
+        ticksAtEntry = ticks;
+        paintsAtEntry = counter.paints;
+        app.window->statusBar()->update();
+        // Another command, the body's Clear and typing: all dropped, none kept for later.
+        QTest::mouseClick(app.Find<QPushButton>("catCommand"), Qt::LeftButton);
+        QTest::mouseClick(app.Find<QPushButton>("Command7"), Qt::LeftButton);
+        QTest::keyClicks(app.Find<QLineEdit>("Title"), "x");
+        // Something that would start a command, arriving as an event would: held.
+        app.work.RunOrHold([&] { app.journal.Add("held command"); });
+      },
+      [&] { return ticks >= ticksAtEntry + 3 && counter.paints > paintsAtEntry; });
+
+  QVERIFY(ticks >= ticksAtEntry + 3);
+  QVERIFY(counter.paints > paintsAtEntry);
+  QCOMPARE(app.Entries(), SentOnce(1, "Pack the tent"));
+  // The held command runs once the Send has returned to the event loop, and nothing else does.
+  QTRY_COMPARE(app.Entries().size(), SentOnce(1, "Pack the tent").size() + 1);
+  QCOMPARE(app.Entries().last(), QStringLiteral("held command"));
+  QTest::qWait(50);
+  QCOMPARE(app.Entries().size(), SentOnce(1, "Pack the tent").size() + 1);
+  QCOMPARE(app.Find<QLineEdit>("Title")->text(), QStringLiteral("Trip"));
+  QCOMPARE(app.Find<QPlainTextEdit>("Memo")->toPlainText(), QStringLiteral("Pack the tent"));
+  QCOMPARE(app.organizer.memos.size(), std::size_t{1});
+}
+
+void LiveWindowTest::closeDuringWorkEndsItAfterTheCallAtHand() {
+  HeldSend held;
+  AppFixture& app = held.app;
+  // The program's own cut-short, less the silenced messages, so the journal shows them.
+  orlisk::OrganizerWork work([&] { held.routed.Stop(); });
+  app.window = std::make_unique<orlisk::OrliskMain>(
+      orlisk::AppServices{app.messages, app.pointer, app.status, app.settings, app.link, work});
+  app.window->Load();
+  app.window->show();
+  QVERIFY(QTest::qWaitForWindowExposed(app.window.get()));
+  app.SetTitle("Trip");
+  app.SetBody(QString(orlisk::MemoPartLength * 3, QLatin1Char('x')));
+  app.journal.Clear();
+
+  bool visibleAfterClose = false;
+  held.SendWhileHeld(
+      [&] {
+        app.window->close();
+        visibleAfterClose = app.window->isVisible();
+      },
+      [] { return true; });
+
+  QVERIFY(visibleAfterClose);
+  // The part at hand was stored; the other two failed at once, without touching the library.
+  const QStringList expected = {"status: ' Sending memo'",
+                                "pointer: busy",
+                                BeginCall(1),
+                                "TOPS_GetSysInfo(30, size 3609)",
+                                "TOPS_PutRecord(1, 100, 0, 'Trip  1 of 3', 3584)",
+                                "message: Memo could not be sent - Check connection!",
+                                "status: ''",
+                                "TOPS_EndSession()",
+                                "pointer: default",
+                                "status: ''"};
+  QCOMPARE(app.Entries(), expected);
+  QCOMPARE(app.organizer.memos.size(), std::size_t{1});
+  QTRY_VERIFY(!app.window->isVisible());
+}
+
+QTEST_MAIN(LiveWindowTest)
+#include "LiveWindowTest.moc"
