@@ -20,11 +20,11 @@ run_suite() {  # build-dir, cmake options...
 }
 
 echo "== tests"
-run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORLISK_WERROR=ON
 echo "== source layout (clang-format)"
 cmake --build "$root/build/test" --target check-format
 echo "== tests under address and undefined-behaviour sanitizers"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_suite "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DORLISK_SANITIZE=ON
+  run_suite "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DORLISK_SANITIZE=ON -DORLISK_WERROR=ON
 echo "== fuzzing"
 FUZZ_BUILD_DIR="$root/build/fuzz" FUZZ_SECONDS="${FUZZ_SECONDS:-20}" "$root/scripts/fuzz.sh"

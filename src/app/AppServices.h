@@ -1,6 +1,5 @@
 #pragma once
 #include "app/OrganizerWork.h"
-#include "link/ViveZir.h"
 #include "platform/MessageSink.h"
 #include "platform/Pointer.h"
 #include "platform/SettingsStore.h"
@@ -8,14 +7,14 @@
 
 namespace orlisk {
 
-// What the window's handlers act through: the platform and the organizer link.
+// The platform that the window's handlers act through. The organizer link is handed to each
+// panel apart, as the parts of ViveZir that the panel uses.
 struct AppServices {
   MessageSink& messages;
   Pointer& pointer;
   StatusLine& status;
   SettingsStore& settings;
-  ViveZir& link;
-  OrganizerWork& work;
+  OrganizerWork& work;  // the gate every command that talks to the organizer passes
 };
 
 // Settings are kept under this application and section.

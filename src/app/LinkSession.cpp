@@ -2,15 +2,16 @@
 
 namespace orlisk {
 
-void InLinkSession(AppServices& services, int16_t port, const std::function<void()>& work) {
+void InLinkSession(AppServices& services, LinkSessions& sessions, int16_t port,
+                   const std::function<void()>& work) {
   services.work.Begin();
-  if (services.link.OpenLinkSession(port)) {
+  if (sessions.OpenLinkSession(port)) {
     work();
   } else {
     services.pointer.SetDefault();
     services.messages.ShowMessage(NoLinkMessage);
   }
-  services.link.CloseLinkSession();
+  sessions.CloseLinkSession();
   services.pointer.SetDefault();
   services.status.SetText("");
   services.work.End();

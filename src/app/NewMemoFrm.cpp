@@ -1,7 +1,6 @@
 #include "app/NewMemoFrm.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -12,25 +11,10 @@
 #include "app/LinkSession.h"
 #include "app/Text.h"
 #include "app/Twips.h"
+#include "app/Widgets.h"
 
 namespace orlisk {
 namespace {
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect twips) {
-  auto* label = new QLabel(caption, parent);
-  label->setObjectName(QLatin1String(name));
-  label->setGeometry(twips);
-  return label;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
-                        const QString& tooltip, QRect twips) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(QLatin1String(name));
-  button->setToolTip(tooltip);
-  button->setGeometry(twips);
-  return button;
-}
 
 QString OrganizerLineBreaks(QString text) {
   return text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
@@ -38,8 +22,14 @@ QString OrganizerLineBreaks(QString text) {
 
 }  // namespace
 
-NewMemoFrm::NewMemoFrm(AppServices services, WindowState& state, QWidget* parent)
-    : QGroupBox(QStringLiteral("NewMemo"), parent), services_(services), state_(state) {
+NewMemoFrm::NewMemoFrm(AppServices services, LinkSessions& sessions, CategoryTable& categories,
+                       MemoUpload& upload, WindowState& state, QWidget* parent)
+    : QGroupBox(QStringLiteral("NewMemo"), parent),
+      services_(services),
+      sessions_(sessions),
+      categoryTable_(categories),
+      upload_(upload),
+      state_(state) {
   setObjectName(QStringLiteral("NewMemoFrm"));
 
   MakeLabel(this, "Label1", QStringLiteral("Title"), Twips(360, 480, 495, 375));
@@ -96,8 +86,8 @@ int16_t NewMemoFrm::SelectedCategory() const {
 }
 
 void NewMemoFrm::AddCategoryNames() {
-  for (uint8_t n = 0; n < 8; ++n) {
-    catCombo_->addItem(FromOrganizerText(services_.link.CategoryName(n)));
+  for (uint8_t n = 0; n < CategoryCount; ++n) {
+    catCombo_->addItem(FromOrganizerText(categoryTable_.CategoryName(n)));
   }
   catCombo_->setCurrentIndex(0);
 }
@@ -131,9 +121,9 @@ void NewMemoFrm::Send() {
   const int16_t category = SelectedCategory();
   services_.status.SetText(" Sending memo");
   services_.pointer.SetBusy();
-  InLinkSession(services_, state_.PortNumber, [&] {
+  InLinkSession(services_, sessions_, state_.PortNumber, [&] {
     const int16_t result =
-        services_.link.SendMemo(ToOrganizerText(title_->text()), OrganizerBody(), category);
+        upload_.SendMemo(ToOrganizerText(title_->text()), OrganizerBody(), category);
     if (result == ResultLocked) {
       services_.messages.ShowMessage(LockedMessage);
     } else if (result == ResultNotSent) {
@@ -146,9 +136,9 @@ void NewMemoFrm::Send() {
 void NewMemoFrm::LoadCategories() {
   services_.pointer.SetBusy();
   services_.status.SetText(" Loading categories");
-  InLinkSession(services_, state_.PortNumber, [this] {
+  InLinkSession(services_, sessions_, state_.PortNumber, [this] {
     catCombo_->clear();
-    services_.link.LoadCategoryTable();
+    categoryTable_.LoadCategoryTable();
     AddCategoryNames();
   });
 }

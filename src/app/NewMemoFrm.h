@@ -3,6 +3,9 @@
 
 #include "app/AppServices.h"
 #include "app/WindowState.h"
+#include "link/CategoryTable.h"
+#include "link/LinkSessions.h"
+#include "link/MemoUpload.h"
 
 class QComboBox;
 class QLabel;
@@ -17,7 +20,9 @@ class NewMemoFrm : public QGroupBox {
   Q_OBJECT
 
  public:
-  NewMemoFrm(AppServices services, WindowState& state, QWidget* parent = nullptr);
+  // Uses the link's sessions, its category table and memo upload.
+  NewMemoFrm(AppServices services, LinkSessions& sessions, CategoryTable& categories,
+             MemoUpload& upload, WindowState& state, QWidget* parent = nullptr);
 
   // Empties the category list and fills it with the eight category names, first selected.
   void RefillCategoryList();
@@ -42,6 +47,9 @@ class NewMemoFrm : public QGroupBox {
   void AddCategoryNames();
 
   AppServices services_;
+  LinkSessions& sessions_;
+  CategoryTable& categoryTable_;
+  MemoUpload& upload_;
   WindowState& state_;
   QLineEdit* title_;
   QPlainTextEdit* memo_;

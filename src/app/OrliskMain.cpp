@@ -26,7 +26,7 @@ constexpr int StatusBarHeight = 375 / TwipsPerPixel;
 
 }  // namespace
 
-OrliskMain::OrliskMain(AppServices services, QWidget* parent)
+OrliskMain::OrliskMain(AppServices services, ViveZir& link, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                               Qt::MSWindowsFixedSizeDialogHint),
@@ -38,7 +38,8 @@ OrliskMain::OrliskMain(AppServices services, QWidget* parent)
 
   auto* area = new QWidget(this);
   setCentralWidget(area);
-  newMemoFrm_ = new NewMemoFrm(services_, state_, area);
+  newMemoFrm_ =
+      new NewMemoFrm(services_, link.sessions, link.categories, link.upload, state_, area);
   listMemoFrm_ = MakePanel(area, "ListMemoFrm", QStringLiteral("ListMemo"));
   webFrm_ = MakePanel(area, "WebFrm", QStringLiteral("Pagivex"));
   configFrm_ = MakePanel(area, "ConfigFrm", QStringLiteral("Configuration"));

@@ -3,6 +3,7 @@
 
 #include "app/AppServices.h"
 #include "app/WindowState.h"
+#include "link/ViveZir.h"
 
 class QGroupBox;
 
@@ -16,7 +17,8 @@ class OrliskMain : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit OrliskMain(AppServices services, QWidget* parent = nullptr);
+  // Hands each panel the parts of link that it uses.
+  OrliskMain(AppServices services, ViveZir& link, QWidget* parent = nullptr);
 
   void Load();
 

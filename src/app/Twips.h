@@ -1,6 +1,5 @@
 #pragma once
 #include <QRect>
-#include <QWidget>
 
 namespace orlisk {
 
@@ -10,10 +9,6 @@ inline constexpr int TwipsPerPixel = 15;
 
 inline QRect Twips(int left, int top, int width, int height) {
   return {left / TwipsPerPixel, top / TwipsPerPixel, width / TwipsPerPixel, height / TwipsPerPixel};
-}
-
-inline void PlaceInTwips(QWidget* widget, int left, int top, int width, int height) {
-  widget->setGeometry(Twips(left, top, width, height));
 }
 
 }  // namespace orlisk

@@ -5,7 +5,7 @@
 namespace orlisk {
 
 std::string_view CategorySlot::Name() const {
-  const std::size_t length = std::min<std::size_t>(NameLength(), category_slot::NameCapacity);
+  const std::size_t length = std::min<std::size_t>(NameLength(), CategoryNameCapacity);
   return {reinterpret_cast<const char*>(bytes + category_slot::NameOffset), length};
 }
 
@@ -13,9 +13,17 @@ CategorySlot SlotOf(const CategoryRecord& record, std::size_t k) {
   return CategorySlot{record.data() + category_record::FirstSlotOffset + k * category_slot::Size};
 }
 
+void PutCategorySlot(CategoryRecord& record, std::size_t k, std::string_view name, uint8_t code) {
+  uint8_t* slot = record.data() + category_record::FirstSlotOffset + k * category_slot::Size;
+  const std::size_t length = std::min(name.size(), CategoryNameCapacity);
+  slot[category_slot::NameLengthOffset] = static_cast<uint8_t>(length);
+  std::copy_n(name.begin(), length, slot + category_slot::NameOffset);
+  slot[category_slot::CodeOffset] = code;
+}
+
 RecordIdRequest MakeRecordIdRequest(int bodyPartLength) {
   RecordIdRequest request{};
-  PutLE16(request.data(), static_cast<int16_t>(bodyPartLength + 25));
+  PutLE16(request.data(), static_cast<int16_t>(bodyPartLength + RecordOverhead));
   PutLE16(request.data() + 2, 1);
   return request;
 }

@@ -18,6 +18,13 @@ inline constexpr int32_t RecordIdInfoCode = 30;
 // Characters of one memo part, and the size of the body field.
 inline constexpr int MemoPartLength = 3584;
 
+// The organizer's eight categories, 0-7, each named by at most 16 bytes.
+inline constexpr std::size_t CategoryCount = 8;
+inline constexpr std::size_t CategoryNameCapacity = 16;
+
+// A record size, as asked for with a record ID, is the body's length and this overhead.
+inline constexpr int RecordOverhead = 25;
+
 // MemoRecord: 4496 bytes.
 namespace memo_record {
 inline constexpr std::size_t Size = 4496;
@@ -27,24 +34,23 @@ inline constexpr std::size_t TitleOffset = 133;
 inline constexpr std::size_t TitleCapacity = 256;
 inline constexpr std::size_t BodyLengthOffset = 389;
 inline constexpr std::size_t BodyOffset = 391;
-inline constexpr std::size_t BodyCapacity = 3584;
+inline constexpr std::size_t BodyCapacity = MemoPartLength;
 }  // namespace memo_record
 using MemoRecord = std::array<uint8_t, memo_record::Size>;
 
 // CategoryRecord: 184 bytes holding eight CategorySlots from offset 34.
 namespace category_record {
 inline constexpr std::size_t Size = 184;
-inline constexpr std::size_t FirstSlotOffset = 34;
-inline constexpr std::size_t SlotCount = 8;
+inline constexpr std::size_t FirstSlotOffset = 34;  // CategoryCount slots from here
 }  // namespace category_record
 using CategoryRecord = std::array<uint8_t, category_record::Size>;
 
-// CategorySlot: 18 bytes: name length (0-16), 16 name bytes, code (128 + category number).
+// CategorySlot: 18 bytes: name length (0-16), 16 name bytes, code (CodeBase + category number).
 namespace category_slot {
+inline constexpr uint8_t CodeBase = 128;
 inline constexpr std::size_t Size = 18;
 inline constexpr std::size_t NameLengthOffset = 0;
-inline constexpr std::size_t NameOffset = 1;
-inline constexpr std::size_t NameCapacity = 16;
+inline constexpr std::size_t NameOffset = 1;  // CategoryNameCapacity bytes
 inline constexpr std::size_t CodeOffset = 17;
 }  // namespace category_slot
 
@@ -56,8 +62,10 @@ struct CategorySlot {
   [[nodiscard]] std::string_view Name() const;  // clamped to the 16 name bytes
 };
 [[nodiscard]] CategorySlot SlotOf(const CategoryRecord& record, std::size_t k);
+// Writes slot k (0-7): the name (cut to CategoryNameCapacity bytes), its length and the code.
+void PutCategorySlot(CategoryRecord& record, std::size_t k, std::string_view name, uint8_t code);
 
-// RecordIdRequest: 4 bytes: record size (body part length + 25), then 1.
+// RecordIdRequest: 4 bytes: record size (body part length + RecordOverhead), then 1.
 using RecordIdRequest = std::array<uint8_t, 4>;
 [[nodiscard]] RecordIdRequest MakeRecordIdRequest(int bodyPartLength);
 
@@ -69,9 +77,6 @@ inline constexpr std::size_t StateOffset = 6;
 inline constexpr std::size_t TableCapacity = 256;
 }  // namespace tag_entry
 using TagTableBytes = std::array<uint8_t, tag_entry::Size * tag_entry::TableCapacity>;
-
-// PasswordBlock: 8 bytes, the password's codes from byte 0, zero-filled.
-using PasswordBlock = std::array<uint8_t, 8>;
 
 // Two bytes, low byte first. PutLE16 takes 0..32767; GetLE16 gives byte 1 * 256 + byte 0,
 // read as a 16-bit signed value.

@@ -1,5 +1,5 @@
 #pragma once
-// The real main window over recording fakes and an in-memory organizer.
+// The real main window over recording fakes and the organizer in process (LinkRig).
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -10,21 +10,18 @@
 
 #include "app/NewMemoFrm.h"
 #include "app/OrliskMain.h"
-#include "support/FakeOrganizer.h"
+#include "support/LinkRig.h"
 #include "support/RecordingPlatform.h"
 
 namespace orlisk::test {
 
 struct AppFixture {
-  Journal journal;
-  RecordingMessageSink messages{journal};
+  LinkRig rig;  // its journal and message sink are the window's too
+  Journal& journal = rig.journal;
+  RecordingMessageSink& messages = rig.messages;
   RecordingPointer pointer{journal};
   RecordingStatusLine status{journal};
   MemorySettingsStore settings;
-  FakeOrganizer organizer{journal};
-  // What the link calls: the organizer's own table, unless a test puts a stand-in here.
-  TopsLibrary library = organizer.Library();
-  ViveZir link{library, messages};
   OrganizerWork work;
   std::unique_ptr<OrliskMain> window;
 
@@ -36,12 +33,13 @@ struct AppFixture {
 
   // Builds the window and runs its start-up; the journal then starts empty.
   OrliskMain& Start() {
-    window =
-        std::make_unique<OrliskMain>(AppServices{messages, pointer, status, settings, link, work});
+    window = std::make_unique<OrliskMain>(Services(), rig.link);
     window->Load();
     journal.Clear();
     return *window;
   }
+
+  AppServices Services() { return AppServices{messages, pointer, status, settings, work}; }
 
   template <typename T>
   T* Find(const char* name) const {

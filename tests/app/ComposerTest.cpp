@@ -10,10 +10,8 @@ class ComposerTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void sendWithOpenSession();
-  void sendWhenTheLinkCannotOpen();
-  void sendToALockedOrganizer();
-  void sendThatLosesAPart();
+  void send_data();
+  void send();
   void sendNeedsTitleAndBody_data();
   void sendNeedsTitleAndBody();
   void sendUsesCategoryZeroWithoutSelection();
@@ -26,87 +24,83 @@ class ComposerTest : public QObject {
   void clearEmptiesBodyThenTitle();
 };
 
-void ComposerTest::sendWithOpenSession() {
-  AppFixture app(" 3");
+void ComposerTest::send_data() {
+  QTest::addColumn<QString>("port");
+  QTest::addColumn<bool>("attached");
+  QTest::addColumn<QString>("password");
+  QTest::addColumn<bool>("lineDown");
+  QTest::addColumn<int>("stored");
+  QTest::addColumn<QStringList>("expected");
+  QTest::newRow("with open session") << " 3" << true << "" << false << 1
+                                     << QStringList{"status: ' Sending memo'",
+                                                    "pointer: busy",
+                                                    BeginCall(3),
+                                                    "TOPS_GetSysInfo(30, size 38)",
+                                                    "TOPS_PutRecord(1, 100, 0, 'Trip', 13)",
+                                                    "status: ''",
+                                                    "TOPS_EndSession()",
+                                                    "pointer: default",
+                                                    "status: ''"};
+  QTest::newRow("when the link cannot open")
+      << " 2" << false << "" << false << 0
+      << QStringList{"status: ' Sending memo'",
+                     "pointer: busy",
+                     BeginCall(2),
+                     "pointer: default",
+                     "message: Could not open Avigo - Check connection!",
+                     "TOPS_EndSession()",
+                     "pointer: default",
+                     "status: ''"};
+  QTest::newRow("to a locked organizer") << " 1" << true << "secret" << false << 0
+                                         << QStringList{"status: ' Sending memo'",
+                                                        "pointer: busy",
+                                                        BeginCall(1),
+                                                        "TOPS_GetSysInfo(30, size 26)",
+                                                        "TOPS_GetUnexpectedResponse()",
+                                                        "message: Please unlock your Avigo first!",
+                                                        "status: ''",
+                                                        "TOPS_EndSession()",
+                                                        "pointer: default",
+                                                        "status: ''"};
+  QTest::newRow("that loses a part")
+      << " 1" << true << "" << true << 0
+      << QStringList{"status: ' Sending memo'",
+                     "pointer: busy",
+                     BeginCall(1),
+                     "TOPS_GetSysInfo(30, size 26)",
+                     "TOPS_GetUnexpectedResponse()",
+                     "message: Memo could not be sent - Check connection!",
+                     "status: ''",
+                     "TOPS_EndSession()",
+                     "pointer: default",
+                     "status: ''"};
+}
+
+void ComposerTest::send() {
+  QFETCH(QString, port);
+  QFETCH(bool, attached);
+  QFETCH(QString, password);
+  QFETCH(bool, lineDown);
+  QFETCH(int, stored);
+  QFETCH(QStringList, expected);
+  const std::string comPort = port.toStdString();
+  AppFixture app(comPort.c_str());
   app.Start();
+  app.rig.attached = attached;
+  if (!password.isEmpty()) {
+    app.rig.Conditions().password = password.toStdString();
+  }
+  if (lineDown) {
+    app.rig.LineDiesAfter(1);  // silent after the Begin
+  }
   app.SetTitle("Trip");
-  app.SetBody("Pack the tent");
+  app.SetBody(stored > 0 ? "Pack the tent" : "x");
   app.journal.Clear();
   app.Click("Command1");
-  const QStringList expected = {"status: ' Sending memo'",
-                                "pointer: busy",
-                                BeginCall(3),
-                                "TOPS_GetSysInfo(30, size 38)",
-                                "TOPS_PutRecord(1, 100, 0, 'Trip', 13)",
-                                "status: ''",
-                                "TOPS_EndSession()",
-                                "pointer: default",
-                                "status: ''"};
   QCOMPARE(app.Entries(), expected);
+  QCOMPARE(app.rig.Memos().size(), static_cast<std::size_t>(stored));
   // Title and body stay for the user to clear.
   QCOMPARE(app.Find<QLineEdit>("Title")->text(), QStringLiteral("Trip"));
-}
-
-void ComposerTest::sendWhenTheLinkCannotOpen() {
-  AppFixture app(" 2");
-  app.Start();
-  app.organizer.linkAvailable = false;
-  app.SetTitle("Trip");
-  app.SetBody("x");
-  app.journal.Clear();
-  app.Click("Command1");
-  const QStringList expected = {"status: ' Sending memo'",
-                                "pointer: busy",
-                                BeginCall(2),
-                                "pointer: default",
-                                "message: Could not open Avigo - Check connection!",
-                                "TOPS_EndSession()",
-                                "pointer: default",
-                                "status: ''"};
-  QCOMPARE(app.Entries(), expected);
-}
-
-void ComposerTest::sendToALockedOrganizer() {
-  AppFixture app;
-  app.Start();
-  app.organizer.password = "secret";
-  app.SetTitle("Trip");
-  app.SetBody("x");
-  app.journal.Clear();
-  app.Click("Command1");
-  const QStringList expected = {"status: ' Sending memo'",
-                                "pointer: busy",
-                                BeginCall(1),
-                                "TOPS_GetSysInfo(30, size 26)",
-                                "TOPS_GetUnexpectedResponse()",
-                                "message: Please unlock your Avigo first!",
-                                "status: ''",
-                                "TOPS_EndSession()",
-                                "pointer: default",
-                                "status: ''"};
-  QCOMPARE(app.Entries(), expected);
-  QVERIFY(app.organizer.memos.empty());
-}
-
-void ComposerTest::sendThatLosesAPart() {
-  AppFixture app;
-  app.Start();
-  app.organizer.lineDown = true;
-  app.SetTitle("Trip");
-  app.SetBody("x");
-  app.journal.Clear();
-  app.Click("Command1");
-  const QStringList expected = {"status: ' Sending memo'",
-                                "pointer: busy",
-                                BeginCall(1),
-                                "TOPS_GetSysInfo(30, size 26)",
-                                "TOPS_GetUnexpectedResponse()",
-                                "message: Memo could not be sent - Check connection!",
-                                "status: ''",
-                                "TOPS_EndSession()",
-                                "pointer: default",
-                                "status: ''"};
-  QCOMPARE(app.Entries(), expected);
 }
 
 void ComposerTest::sendNeedsTitleAndBody_data() {
@@ -144,10 +138,11 @@ void ComposerTest::sendUsesCategoryZeroWithoutSelection() {
   app.Click("Command1");
   combo->setEditText(QStringLiteral("No such category"));
   app.Click("Command1");
-  QCOMPARE(app.organizer.memos.size(), std::size_t{3});
-  QCOMPARE(app.organizer.memos[0].category, 0);
-  QCOMPARE(app.organizer.memos[1].category, 4);
-  QCOMPARE(app.organizer.memos[2].category, 0);
+  const std::vector<orlisk::test::DeviceMemo> memos = app.rig.Memos();
+  QCOMPARE(memos.size(), std::size_t{3});
+  QCOMPARE(memos[0].category, 0);
+  QCOMPARE(memos[1].category, 4);
+  QCOMPARE(memos[2].category, 0);
 }
 
 void ComposerTest::sendsLineBreaksAsTheOrganizerStoresThem() {
@@ -156,9 +151,10 @@ void ComposerTest::sendsLineBreaksAsTheOrganizerStoresThem() {
   app.SetTitle(QString::fromUtf8("Caf\u00e9 \u20ac"));
   app.SetBody("one\ntwo");
   app.Click("Command1");
-  QCOMPARE(app.organizer.memos.size(), std::size_t{1});
-  QCOMPARE(app.organizer.memos[0].title, std::string("Caf\xE9 \x80"));
-  QCOMPARE(app.organizer.memos[0].body, std::string("one\r\ntwo"));
+  const std::vector<orlisk::test::DeviceMemo> memos = app.rig.Memos();
+  QCOMPARE(memos.size(), std::size_t{1});
+  QCOMPARE(memos[0].title, std::string("Caf\xE9 \x80"));
+  QCOMPARE(memos[0].body, std::string("one\r\ntwo"));
 }
 
 void ComposerTest::categoriesFillTheList() {
@@ -166,7 +162,7 @@ void ComposerTest::categoriesFillTheList() {
   app.Start();
   const char* names[] = {"Unfiled", "Work", "Home", "Ideas", "ToDo", "Travel", "Shop", "Misc"};
   for (int k = 0; k < 8; ++k) {
-    app.organizer.SetCategory(7 - k, names[k], static_cast<uint8_t>(128 + k));
+    app.rig.SetCategory(7 - k, names[k], static_cast<uint8_t>(128 + k));
   }
   app.Click("catCommand");
   const QStringList expected = {"pointer: busy",     "status: ' Loading categories'",
@@ -182,9 +178,9 @@ void ComposerTest::categoriesFillTheList() {
 void ComposerTest::categoriesKeepTheListWhenTheLinkCannotOpen() {
   AppFixture app;
   app.Start();
-  app.organizer.SetCategory(0, "Work", 128);
+  app.rig.SetCategory(0, "Work", 128);
   app.Click("catCommand");
-  app.organizer.linkAvailable = false;
+  app.rig.attached = false;
   app.journal.Clear();
   app.Click("catCommand");
   const QStringList expected = {"pointer: busy",
@@ -208,7 +204,7 @@ void ComposerTest::newRefillsTheListFromTheTable() {
   QCOMPARE(app.Find<QComboBox>("CatCombo")->currentIndex(), 0);
   QCOMPARE(app.Entries(), QStringList{"status: ''"});  // New never contacts the organizer
 
-  app.organizer.SetCategory(0, "Work", 129);
+  app.rig.SetCategory(0, "Work", 129);
   app.Click("catCommand");
   app.Find<QComboBox>("CatCombo")->setCurrentIndex(3);
   app.window->findChild<QAction*>("NewMemo")->trigger();

@@ -75,11 +75,12 @@ class PaintCounter : public QObject {
 struct HeldSend {
   AppFixture app;
   orlisk::QtCallRunner runner;
-  HeldStore store{app.organizer.Library()};
+  orlisk::TopsLibrary journaled = app.rig.library;  // the organizer's calls, journaled
+  HeldStore store{journaled};
   orlisk::RoutedTops routed{store.library, runner};
 
   HeldSend() {
-    app.library = routed.Library();
+    app.rig.library = routed.Library();
     app.Start();
     app.window->show();
   }
@@ -172,7 +173,7 @@ void LiveWindowTest::repaintsAndTicksButTakesNoInput() {
   QCOMPARE(app.Entries().size(), SentOnce(1, "Pack the tent").size() + 1);
   QCOMPARE(app.Find<QLineEdit>("Title")->text(), QStringLiteral("Trip"));
   QCOMPARE(app.Find<QPlainTextEdit>("Memo")->toPlainText(), QStringLiteral("Pack the tent"));
-  QCOMPARE(app.organizer.memos.size(), std::size_t{1});
+  QCOMPARE(app.rig.Memos().size(), std::size_t{1});
 }
 
 void LiveWindowTest::closeDuringWorkEndsItAfterTheCallAtHand() {
@@ -181,7 +182,7 @@ void LiveWindowTest::closeDuringWorkEndsItAfterTheCallAtHand() {
   // The program's own cut-short, less the silenced messages, so the journal shows them.
   orlisk::OrganizerWork work([&] { held.routed.Stop(); });
   app.window = std::make_unique<orlisk::OrliskMain>(
-      orlisk::AppServices{app.messages, app.pointer, app.status, app.settings, app.link, work});
+      orlisk::AppServices{app.messages, app.pointer, app.status, app.settings, work}, app.rig.link);
   app.window->Load();
   app.window->show();
   QVERIFY(QTest::qWaitForWindowExposed(app.window.get()));
@@ -210,7 +211,7 @@ void LiveWindowTest::closeDuringWorkEndsItAfterTheCallAtHand() {
                                 "pointer: default",
                                 "status: ''"};
   QCOMPARE(app.Entries(), expected);
-  QCOMPARE(app.organizer.memos.size(), std::size_t{1});
+  QCOMPARE(app.rig.Memos().size(), std::size_t{1});
   QTRY_VERIFY(!app.window->isVisible());
 }
 

@@ -51,8 +51,7 @@ void MainWindowTest::startUpReadsComPort() {
   QFETCH(bool, message);
   const std::string value = stored.toStdString();
   AppFixture app(missing ? nullptr : value.c_str());
-  app.window = std::make_unique<orlisk::OrliskMain>(
-      orlisk::AppServices{app.messages, app.pointer, app.status, app.settings, app.link, app.work});
+  app.window = std::make_unique<orlisk::OrliskMain>(app.Services(), app.rig.link);
   app.window->Load();
   QCOMPARE(app.window->state().PortNumber, port);
   const QStringList expected =

@@ -59,7 +59,7 @@ class FaultyLine : public LinkFixture {
   void ExpectStoredIntact(const std::vector<ListedMemo>& listed,
                           const std::map<std::string, std::string>& expected) {
     StartSimulator();
-    ASSERT_TRUE(link_.OpenLinkSession(SimPort));
+    ASSERT_TRUE(link_.sessions.OpenLinkSession(SimPort));
     for (const ListedMemo& memo : listed) {
       SCOPED_TRACE(memo.title);
       const auto want = expected.find(memo.title);
@@ -69,7 +69,7 @@ class FaultyLine : public LinkFixture {
       EXPECT_EQ(TitleOf(*record), memo.title);
       EXPECT_EQ(BodyOf(*record), want->second);
     }
-    link_.CloseLinkSession();
+    link_.sessions.CloseLinkSession();
   }
 };
 
@@ -116,15 +116,15 @@ TEST_P(NoisyLineTest, EveryPartIsStoredOnceOrItsFailureReported) {
     const std::size_t shownBefore = Messages().size();
 
     const auto opening = Wall::now();
-    send.opened = link_.OpenLinkSession(SimPort);
+    send.opened = link_.sessions.OpenLinkSession(SimPort);
     EXPECT_LT(Wall::now() - opening, BeginBound);
     if (send.opened) {
       const auto start = Wall::now();
-      send.result = link_.SendMemo(send.title, send.body, static_cast<int16_t>(k % 8));
+      send.result = link_.upload.SendMemo(send.title, send.body, static_cast<int16_t>(k % 8));
       const auto parts = PartTitles(send.title, send.body.size()).size();
       EXPECT_LT(Wall::now() - start, PartBound * parts);
     }
-    link_.CloseLinkSession();
+    link_.sessions.CloseLinkSession();
     send.messages = Messages().size() - shownBefore;
     sends.push_back(std::move(send));
   }
@@ -185,16 +185,16 @@ TEST_P(DisconnectTest, UploadFailsWithinTheBoundAndKeepsWhatWasStored) {
   ASSERT_EQ(titles.size(), 5u);
 
   StartSimulator({"--disconnect-after", std::to_string(row.framesAnswered)});
-  ASSERT_TRUE(link_.OpenLinkSession(SimPort));
+  ASSERT_TRUE(link_.sessions.OpenLinkSession(SimPort));
   auto start = Wall::now();
-  EXPECT_EQ(link_.SendMemo("Cut", body, 4), ResultNotSent);
+  EXPECT_EQ(link_.upload.SendMemo("Cut", body, 4), ResultNotSent);
   // Only the first unanswered call waits; the session is dead after it.
   EXPECT_LT(Wall::now() - start, PartBound);
 
   start = Wall::now();
-  EXPECT_EQ(link_.SendMemo("Later", "body", 4), ResultNotSent);
+  EXPECT_EQ(link_.upload.SendMemo("Later", "body", 4), ResultNotSent);
   EXPECT_LT(Wall::now() - start, DeadCallBound);
-  link_.CloseLinkSession();
+  link_.sessions.CloseLinkSession();
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(StopSimulator(), 0);
 
@@ -230,10 +230,10 @@ TEST(NoOrganizerTest, BeginFailsWithinTheBound) {
     ViveZir link(tops.Library(), messages);
 
     const auto start = Wall::now();
-    EXPECT_FALSE(link.OpenLinkSession(SimPort));
+    EXPECT_FALSE(link.sessions.OpenLinkSession(SimPort));
     EXPECT_LT(Wall::now() - start, BeginBound);
-    EXPECT_EQ(link.SendMemo("Nobody", "there", 0), ResultNotSent);
-    link.CloseLinkSession();
+    EXPECT_EQ(link.upload.SendMemo("Nobody", "there", 0), ResultNotSent);
+    link.sessions.CloseLinkSession();
     EXPECT_TRUE(journal.entries.empty());
   }
   ::close(master);

@@ -41,7 +41,7 @@ void LinkFixture::SetUp() {
 }
 
 void LinkFixture::TearDown() {
-  link_.CloseLinkSession();
+  link_.sessions.CloseLinkSession();
   (void)StopSimulator();
   std::error_code ignored;
   fs::remove_all(folder_, ignored);

@@ -22,26 +22,26 @@ class LockedOrganizerTest : public LinkFixture {
 };
 
 TEST_F(LockedOrganizerTest, SendReportsTheLockAndStoresNothing) {
-  ASSERT_TRUE(link_.OpenLinkSession(SimPort));
-  EXPECT_EQ(link_.SendMemo("Locked", "body", 0), ResultLocked);
-  EXPECT_EQ(link_.SendMemo("Locked long", std::string(3585, 'x'), 0), ResultLocked);
-  link_.CloseLinkSession();
+  ASSERT_TRUE(link_.sessions.OpenLinkSession(SimPort));
+  EXPECT_EQ(link_.upload.SendMemo("Locked", "body", 0), ResultLocked);
+  EXPECT_EQ(link_.upload.SendMemo("Locked long", std::string(3585, 'x'), 0), ResultLocked);
+  link_.sessions.CloseLinkSession();
   // Code 0 has no message of its own: the caller shows the lock message.
   EXPECT_TRUE(Messages().empty());
   EXPECT_TRUE(ListedMemos().empty());
 }
 
 TEST_F(LockedOrganizerTest, RightPasswordUnlocksUntilTheSessionEnds) {
-  ASSERT_TRUE(link_.OpenLinkSession(SimPort));
-  EXPECT_FALSE(link_.UnlockOrganizer("wrong"));
-  EXPECT_EQ(link_.SendMemo("Before", "body", 1), ResultLocked);
-  EXPECT_TRUE(link_.UnlockOrganizer(Password));
-  EXPECT_EQ(link_.SendMemo("After", "body", 1), 0);
-  link_.CloseLinkSession();
+  ASSERT_TRUE(link_.sessions.OpenLinkSession(SimPort));
+  EXPECT_FALSE(link_.sessions.UnlockOrganizer("wrong"));
+  EXPECT_EQ(link_.upload.SendMemo("Before", "body", 1), ResultLocked);
+  EXPECT_TRUE(link_.sessions.UnlockOrganizer(Password));
+  EXPECT_EQ(link_.upload.SendMemo("After", "body", 1), 0);
+  link_.sessions.CloseLinkSession();
 
-  ASSERT_TRUE(link_.OpenLinkSession(SimPort));
-  EXPECT_EQ(link_.SendMemo("Next session", "body", 1), ResultLocked);
-  link_.CloseLinkSession();
+  ASSERT_TRUE(link_.sessions.OpenLinkSession(SimPort));
+  EXPECT_EQ(link_.upload.SendMemo("Next session", "body", 1), ResultLocked);
+  link_.sessions.CloseLinkSession();
 
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(ListedMemos(), (std::vector<ListedMemo>{{1, 1, "After", 4}}));

@@ -38,9 +38,9 @@ TEST_F(MemoTransferTest, MemoIsStoredByteForByte) {
   const int16_t category = 5;
 
   StartSimulator();
-  ASSERT_TRUE(link_.OpenLinkSession(SimPort));
-  EXPECT_EQ(link_.SendMemo(title, body, category), 0);
-  link_.CloseLinkSession();
+  ASSERT_TRUE(link_.sessions.OpenLinkSession(SimPort));
+  EXPECT_EQ(link_.upload.SendMemo(title, body, category), 0);
+  link_.sessions.CloseLinkSession();
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(StopSimulator(), 0);
 
@@ -50,7 +50,7 @@ TEST_F(MemoTransferTest, MemoIsStoredByteForByte) {
 
   // A fresh simulator has only the store file to go by.
   StartSimulator();
-  ASSERT_TRUE(link_.OpenLinkSession(SimPort));
+  ASSERT_TRUE(link_.sessions.OpenLinkSession(SimPort));
   EXPECT_EQ(LiveMemoIds(), std::vector<int32_t>{1});
   const std::optional<MemoRecord> record = ReadMemo(1);
   ASSERT_TRUE(record.has_value());
@@ -63,8 +63,8 @@ TEST_F(MemoTransferTest, LongBodyArrivesAsNumberedParts) {
   const std::string body = NumberedText(40000);
 
   StartSimulator();
-  ASSERT_TRUE(link_.OpenLinkSession(SimPort));
-  EXPECT_EQ(link_.SendMemo("T", body, 2), 0);
+  ASSERT_TRUE(link_.sessions.OpenLinkSession(SimPort));
+  EXPECT_EQ(link_.upload.SendMemo("T", body, 2), 0);
   EXPECT_TRUE(Messages().empty());
 
   const std::optional<std::vector<int32_t>> ids = LiveMemoIds();
@@ -78,7 +78,7 @@ TEST_F(MemoTransferTest, LongBodyArrivesAsNumberedParts) {
     EXPECT_EQ((*record)[memo_record::CategoryOffset], 2);
     EXPECT_EQ(BodyOf(*record), body.substr((part - 1) * MemoPartLength, MemoPartLength));
   }
-  link_.CloseLinkSession();
+  link_.sessions.CloseLinkSession();
   EXPECT_EQ(StopSimulator(), 0);
 
   const std::vector<ListedMemo> listed = ListedMemos();

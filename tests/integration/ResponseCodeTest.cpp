@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LinkFixture.h"
+#include "link/Organizer.h"
 
 namespace orlisk::test {
 namespace {
@@ -31,9 +32,9 @@ class ResponseCodeTest : public LinkFixture, public testing::WithParamInterface<
 TEST_P(ResponseCodeTest, SendMemoReportsTheCode) {
   const CodeRow& row = GetParam();
   StartSimulator(row.flags);
-  ASSERT_TRUE(link_.OpenLinkSession(SimPort));
-  EXPECT_EQ(link_.SendMemo("Memo", std::string(row.bodyLength, 'm'), 3), row.result);
-  link_.CloseLinkSession();
+  ASSERT_TRUE(link_.sessions.OpenLinkSession(SimPort));
+  EXPECT_EQ(link_.upload.SendMemo("Memo", std::string(row.bodyLength, 'm'), 3), row.result);
+  link_.sessions.CloseLinkSession();
 
   std::vector<std::string> expected;
   for (const int32_t code : row.shownCodes) {

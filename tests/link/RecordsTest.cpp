@@ -64,13 +64,12 @@ class CategoryNameRules : public testing::TestWithParam<CategoryRow> {};
 TEST_P(CategoryNameRules, FindsNamesByCodeNotPosition) {
   const CategoryRow& row = GetParam();
   test::LinkRig rig;
-  auto& [journal, organizer, messages, link] = rig;
   for (const SlotSetup& s : row.slots) {
-    organizer.SetCategory(s.slot, s.name, s.code);
+    rig.SetCategory(s.slot, s.name, s.code);
   }
-  ASSERT_TRUE(link.OpenLinkSession(1));
-  link.LoadCategoryTable();
-  EXPECT_EQ(link.CategoryName(row.category), row.expected);
+  ASSERT_TRUE(rig.link.sessions.OpenLinkSession(1));
+  rig.link.categories.LoadCategoryTable();
+  EXPECT_EQ(rig.link.categories.CategoryName(row.category), row.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -87,12 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CategoryName, EmptyBeforeAnyLoadAndClampsLongNames) {
   test::LinkRig rig;
-  auto& [journal, organizer, messages, link] = rig;
+  CategoryTable& link = rig.link.categories;
   for (uint8_t n = 0; n < 8; ++n) {
     EXPECT_EQ(link.CategoryName(n), "");
   }
-  organizer.SetCategory(0, "ABCDEFGHIJKLMNOP", 128);
-  organizer.categories[category_record::FirstSlotOffset] = 200;  // length past the 16 bytes
+  rig.SetCategory(0, "ABCDEFGHIJKLMNOP", 128);
+  rig.Conditions().categoryRecord->at(category_record::FirstSlotOffset) = 200;  // past 16 bytes
+  rig.BeginSession();
   link.LoadCategoryTable();
   EXPECT_EQ(link.CategoryName(0), "ABCDEFGHIJKLMNOP");
 }

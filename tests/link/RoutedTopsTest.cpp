@@ -5,27 +5,27 @@
 
 #include "link/RoutedTops.h"
 #include "link/ViveZir.h"
-#include "support/FakeOrganizer.h"
+#include "support/LinkRig.h"
 #include "support/RecordingPlatform.h"
 
 namespace orlisk {
 namespace {
 
+// The organizer in process, its journaled calls routed.
 struct RoutedRig {
-  test::Journal journal;
-  test::FakeOrganizer organizer{journal};
-  test::RecordingMessageSink messages{journal};
+  test::LinkRig organizer;
+  test::Journal& journal = organizer.journal;
   test::DirectCallRunner runner;
-  RoutedTops routed{organizer.Library(), runner};
-  ViveZir link{routed.Library(), messages};
+  RoutedTops routed{organizer.library, runner};
+  ViveZir link{routed.Library(), organizer.messages};
 };
 
 TEST(RoutedTops, EveryCallGoesThroughTheRunnerInOrder) {
   RoutedRig rig;
-  rig.organizer.putRecordRefusals = {2};
-  ASSERT_TRUE(rig.link.OpenLinkSession(1));
-  EXPECT_EQ(rig.link.SendMemo("Trip", std::string(MemoPartLength + 1, 'x'), 0), 0);
-  rig.link.CloseLinkSession();
+  rig.organizer.Conditions().refusals = {{wire::Op::PutRecord, code::NoMemory, 1}};
+  ASSERT_TRUE(rig.link.sessions.OpenLinkSession(1));
+  EXPECT_EQ(rig.link.upload.SendMemo("Trip", std::string(MemoPartLength + 1, 'x'), 0), 0);
+  rig.link.sessions.CloseLinkSession();
   const std::vector<std::string> expected = {
       "TOPS_BeginSession(1, 1, 'TI PPP PS/LINK" + std::string(38, ' ') + "')",
       "TOPS_GetSysInfo(30, size 3609)",
@@ -44,22 +44,23 @@ TEST(RoutedTops, EveryCallGoesThroughTheRunnerInOrder) {
 // ends.
 TEST(RoutedTops, AfterStopOnlyTheSessionsEndReachesTheLibrary) {
   RoutedRig rig;
-  ASSERT_TRUE(rig.link.OpenLinkSession(1));
+  ASSERT_TRUE(rig.link.sessions.OpenLinkSession(1));
   rig.journal.Clear();
   rig.routed.Stop();
-  EXPECT_EQ(rig.link.SendMemo("Trip", std::string(3 * MemoPartLength, 'x'), 0), ResultNotSent);
-  EXPECT_FALSE(rig.link.UnlockOrganizer("pw"));
-  EXPECT_FALSE(rig.link.OpenLinkSession(1));
-  rig.link.CloseLinkSession();
+  EXPECT_EQ(rig.link.upload.SendMemo("Trip", std::string(3 * MemoPartLength, 'x'), 0),
+            ResultNotSent);
+  EXPECT_FALSE(rig.link.sessions.UnlockOrganizer("pw"));
+  EXPECT_FALSE(rig.link.sessions.OpenLinkSession(1));
+  rig.link.sessions.CloseLinkSession();
   EXPECT_EQ(rig.journal.entries, std::vector<std::string>{"TOPS_EndSession()"});
-  EXPECT_TRUE(rig.organizer.memos.empty());
+  EXPECT_TRUE(rig.organizer.Memos().empty());
   EXPECT_TRUE(rig.routed.Stopped());
 }
 
 TEST(RoutedTops, ACallTheRunnerRefusesFailsAndLeavesItsOutputs) {
   RoutedRig rig;
   rig.runner.refuse = true;
-  EXPECT_FALSE(rig.link.OpenLinkSession(1));
+  EXPECT_FALSE(rig.link.sessions.OpenLinkSession(1));
   int32_t recordId = 77;
   const RecordIdRequest request = MakeRecordIdRequest(1);
   EXPECT_EQ(rig.routed.Library().TOPS_GetSysInfo(RecordIdInfoCode, request.data(), &recordId), 0);

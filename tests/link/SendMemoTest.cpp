@@ -21,15 +21,17 @@ class SendMemoSplit : public testing::TestWithParam<SplitRow> {};
 TEST_P(SendMemoSplit, CutsTheBodyIntoNumberedParts) {
   const SplitRow& row = GetParam();
   test::LinkRig upload;
+  upload.BeginSession();
   std::string body(row.bodyLength, 'x');
   for (std::size_t i = 0; i < body.size(); ++i) {
     body[i] = static_cast<char>('a' + (i / MemoPartLength) % 26);  // each part its own letter
   }
-  EXPECT_EQ(upload.link.SendMemo("Trip", body, 5), 0);
+  EXPECT_EQ(upload.link.upload.SendMemo("Trip", body, 5), 0);
 
-  ASSERT_EQ(upload.organizer.memos.size(), row.titles.size());
+  const std::vector<test::DeviceMemo> memos = upload.Memos();
+  ASSERT_EQ(memos.size(), row.titles.size());
   for (std::size_t i = 0; i < row.titles.size(); ++i) {
-    const test::StoredMemo& memo = upload.organizer.memos[i];
+    const test::DeviceMemo& memo = memos[i];
     EXPECT_EQ(memo.title, row.titles[i]);
     EXPECT_EQ(memo.body.size(), row.lengths[i]);
     EXPECT_EQ(memo.body, body.substr(i * MemoPartLength, row.lengths[i]));
@@ -61,21 +63,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SendMemo, CutsAPartTitleToTheTitleField) {
   test::LinkRig upload;
+  upload.BeginSession();
   const std::string title(300, 'T');
-  EXPECT_EQ(upload.link.SendMemo(title, std::string(3585, 'b'), 0), 0);
-  ASSERT_EQ(upload.organizer.memos.size(), 2u);
-  EXPECT_EQ(upload.organizer.memos[0].title, std::string(256, 'T'));
-  EXPECT_EQ(upload.link.SendMemo(std::string(250, 'T'), std::string(3585, 'b'), 0), 0);
-  EXPECT_EQ(upload.organizer.memos[2].title, std::string(250, 'T') + "  1 of");
+  EXPECT_EQ(upload.link.upload.SendMemo(title, std::string(3585, 'b'), 0), 0);
+  ASSERT_EQ(upload.Memos().size(), 2u);
+  EXPECT_EQ(upload.Memos()[0].title, std::string(256, 'T'));
+  EXPECT_EQ(upload.link.upload.SendMemo(std::string(250, 'T'), std::string(3585, 'b'), 0), 0);
+  EXPECT_EQ(upload.Memos()[2].title, std::string(250, 'T') + "  1 of");
 }
 
 TEST(SendMemo, LockOnFirstPartStillStoresTheOthers) {
   test::LinkRig upload;
-  upload.organizer.sysInfoRefusals = {0};
-  EXPECT_EQ(upload.link.SendMemo("Trip", std::string(3 * MemoPartLength, 'x'), 0), ResultLocked);
-  ASSERT_EQ(upload.organizer.memos.size(), 2u);
-  EXPECT_EQ(upload.organizer.memos[0].title, "Trip  2 of 3");
-  EXPECT_EQ(upload.organizer.memos[1].title, "Trip  3 of 3");
+  upload.Conditions().refusals = {{wire::Op::GetSysInfo, code::Locked, 1}};
+  upload.BeginSession();
+  EXPECT_EQ(upload.link.upload.SendMemo("Trip", std::string(3 * MemoPartLength, 'x'), 0),
+            ResultLocked);
+  const std::vector<test::DeviceMemo> memos = upload.Memos();
+  ASSERT_EQ(memos.size(), 2u);
+  EXPECT_EQ(memos[0].title, "Trip  2 of 3");
+  EXPECT_EQ(memos[1].title, "Trip  3 of 3");
 }
 
 struct RefusalRow {
@@ -97,10 +103,18 @@ class SendMemoRefusals : public testing::TestWithParam<RefusalRow> {};
 TEST_P(SendMemoRefusals, NeverLooksSentWhenAPartWasLost) {
   const RefusalRow& row = GetParam();
   test::LinkRig upload;
-  upload.organizer.sysInfoRefusals = row.sysInfo;
-  upload.organizer.putRecordRefusals = row.putRecord;
-  upload.organizer.lineDown = row.lineDown;
-  EXPECT_EQ(upload.link.SendMemo("Trip", std::string(2 * MemoPartLength, 'x'), 0), row.result);
+  for (const int32_t refusal : row.sysInfo) {
+    upload.Conditions().refusals.push_back({wire::Op::GetSysInfo, refusal, 1});
+  }
+  for (const int32_t refusal : row.putRecord) {
+    upload.Conditions().refusals.push_back({wire::Op::PutRecord, refusal, 1});
+  }
+  if (row.lineDown) {
+    upload.LineDiesAfter(1);  // silent after the Begin
+  }
+  upload.BeginSession();
+  EXPECT_EQ(upload.link.upload.SendMemo("Trip", std::string(2 * MemoPartLength, 'x'), 0),
+            row.result);
   std::vector<std::string> shown;
   for (const std::string& entry : upload.journal.entries) {
     if (entry.rfind("message: ", 0) == 0) {
@@ -139,8 +153,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SendMemo, AsksForTheReasonOfARefusedStore) {
   test::LinkRig upload;
-  upload.organizer.putRecordRefusals = {6};
-  EXPECT_EQ(upload.link.SendMemo("T", "b", 0), 0);
+  upload.Conditions().refusals = {{wire::Op::PutRecord, code::WrongSize, 1}};
+  upload.BeginSession();
+  EXPECT_EQ(upload.link.upload.SendMemo("T", "b", 0), 0);
   const std::vector<std::string> expected = {
       "TOPS_GetSysInfo(30, size 26)", "TOPS_PutRecord(1, 100, 0, 'T', 1)",
       "TOPS_GetUnexpectedResponse()", "message: Object was incorrect size"};
@@ -155,7 +170,7 @@ namespace {
 
 struct ProgressRow {
   const char* name;
-  std::deque<int32_t> putRecordRefusals;
+  std::vector<sim::Refusal> refusals;
   std::vector<std::string> reports;
 };
 void PrintTo(const ProgressRow& row, std::ostream* out) {
@@ -170,9 +185,10 @@ TEST_P(SendMemoProgress, ReportsThePartsStored) {
   const ProgressRow& row = GetParam();
   test::LinkRig upload;
   test::RecordingProgress progress;
-  ViveZir link(upload.organizer.Library(), upload.messages, progress);
-  upload.organizer.putRecordRefusals = row.putRecordRefusals;
-  (void)link.SendMemo("Trip", std::string(3 * MemoPartLength, 'x'), 0);
+  ViveZir link(upload.library, upload.messages, progress);
+  upload.Conditions().refusals = row.refusals;
+  upload.BeginSession();
+  (void)link.upload.SendMemo("Trip", std::string(3 * MemoPartLength, 'x'), 0);
   EXPECT_EQ(progress.reports, row.reports);
 }
 
@@ -180,8 +196,10 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, SendMemoProgress,
     testing::Values(
         ProgressRow{"three_parts_stored", {}, {"start 3", "step 1", "step 2", "step 3", "finish"}},
-        ProgressRow{"first_part_refused", {2}, {"start 3", "step 1", "step 2", "finish"}},
-        ProgressRow{"locked", {0, 0, 0}, {"start 3", "finish"}}),
+        ProgressRow{"first_part_refused",
+                    {{wire::Op::PutRecord, code::NoMemory, 1}},
+                    {"start 3", "step 1", "step 2", "finish"}},
+        ProgressRow{"locked", {{wire::Op::PutRecord, code::Locked, 3}}, {"start 3", "finish"}}),
     [](const testing::TestParamInfo<ProgressRow>& info) { return info.param.name; });
 
 }  // namespace

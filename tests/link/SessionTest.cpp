@@ -21,14 +21,16 @@ class ReadDeviceResponseTable : public testing::TestWithParam<ResponseRow> {};
 TEST_P(ReadDeviceResponseTable, ShowsTheOrganizersWords) {
   const ResponseRow& row = GetParam();
   test::LinkRig rig;
-  auto& [journal, organizer, messages, link] = rig;
-  organizer.lastResponse = row.code;
-  EXPECT_EQ(link.ReadDeviceResponse(), row.result);
+  if (row.code) {
+    rig.BeginSession();
+    rig.LeaveResponse(*row.code);
+  }
+  EXPECT_EQ(rig.link.sessions.ReadDeviceResponse(), row.result);
   std::vector<std::string> expected = {"TOPS_GetUnexpectedResponse()"};
   if (*row.message != '\0') {
     expected.push_back(std::string("message: ") + row.message);
   }
-  EXPECT_EQ(journal.entries, expected);
+  EXPECT_EQ(rig.journal.entries, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -48,17 +50,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OpenLinkSession, HandsPortAndLinkNameToTheLibrary) {
   test::LinkRig rig;
-  auto& [journal, organizer, messages, link] = rig;
+  LinkSessions& link = rig.link.sessions;
   EXPECT_EQ(LinkName.size(), 52u);
-  EXPECT_TRUE(link.OpenLinkSession(0));  // port 0 goes to the library unchanged
-  organizer.linkAvailable = false;
+  EXPECT_TRUE(link.OpenLinkSession(2));
+  // Port 0 goes to the library unchanged; the serial client refuses it at once.
+  EXPECT_FALSE(link.OpenLinkSession(0));
+  rig.attached = false;
   EXPECT_FALSE(link.OpenLinkSession(3));
   link.CloseLinkSession();
   const std::string name = "TI PPP PS/LINK" + std::string(38, ' ');
-  const std::vector<std::string> expected = {"TOPS_BeginSession(0, 1, '" + name + "')",
-                                             "TOPS_BeginSession(3, 1, '" + name + "')",
-                                             "TOPS_EndSession()"};
-  EXPECT_EQ(journal.entries, expected);
+  const std::vector<std::string> expected = {
+      "TOPS_BeginSession(2, 1, '" + name + "')", "TOPS_BeginSession(0, 1, '" + name + "')",
+      "TOPS_BeginSession(3, 1, '" + name + "')", "TOPS_EndSession()"};
+  EXPECT_EQ(rig.journal.entries, expected);
 }
 
 TEST(OpenLinkSession, AbsentLibraryFailsQuietly) {
@@ -66,9 +70,9 @@ TEST(OpenLinkSession, AbsentLibraryFailsQuietly) {
   test::Journal journal;
   test::RecordingMessageSink messages(journal);
   ViveZir link(none, messages);
-  EXPECT_FALSE(link.OpenLinkSession(1));
-  link.CloseLinkSession();
-  EXPECT_EQ(link.ReadDeviceResponse(), -1);
+  EXPECT_FALSE(link.sessions.OpenLinkSession(1));
+  link.sessions.CloseLinkSession();
+  EXPECT_EQ(link.sessions.ReadDeviceResponse(), -1);
   EXPECT_TRUE(journal.entries.empty());
 }
 
@@ -86,22 +90,35 @@ TEST(PasswordBlock, HoldsUpToEightCharactersZeroFilled) {
 
 TEST(UnlockOrganizer, NineCharactersSendNothing) {
   test::LinkRig rig;
-  auto& [journal, organizer, messages, link] = rig;
-  organizer.password = "12345678";
+  rig.Conditions().password = "12345678";
+  rig.BeginSession();
+  LinkSessions& link = rig.link.sessions;
   EXPECT_FALSE(link.UnlockOrganizer("123456789"));
-  EXPECT_TRUE(journal.entries.empty());
+  EXPECT_TRUE(rig.journal.entries.empty());
   EXPECT_TRUE(link.UnlockOrganizer("12345678"));
-  EXPECT_TRUE(organizer.unlocked);
-  EXPECT_EQ(journal.entries, std::vector<std::string>{"TOPS_PutCommand(0)"});
+  EXPECT_FALSE(rig.device.Locked());
+  EXPECT_EQ(rig.journal.entries, std::vector<std::string>{"TOPS_PutCommand(0)"});
 }
 
 TEST(UnlockOrganizer, RefusedPasswordAsksForTheReason) {
   test::LinkRig rig;
-  auto& [journal, organizer, messages, link] = rig;
-  organizer.password = "secret";
-  EXPECT_FALSE(link.UnlockOrganizer("wrong"));
+  rig.Conditions().password = "secret";
+  rig.BeginSession();
+  EXPECT_FALSE(rig.link.sessions.UnlockOrganizer("wrong"));
+  EXPECT_TRUE(rig.device.Locked());
   const std::vector<std::string> expected = {"TOPS_PutCommand(0)", "TOPS_GetUnexpectedResponse()"};
-  EXPECT_EQ(journal.entries, expected);
+  EXPECT_EQ(rig.journal.entries, expected);
+}
+
+// An organizer without a password is not locked, so there is nothing to refuse: code 0 would
+// tell the caller that it is locked.
+TEST(UnlockOrganizer, WithoutAPasswordAnyBlockIsTaken) {
+  test::LinkRig rig;
+  rig.BeginSession();
+  EXPECT_TRUE(rig.link.sessions.UnlockOrganizer("anything"));
+  EXPECT_TRUE(rig.link.sessions.UnlockOrganizer(""));
+  EXPECT_EQ(rig.journal.entries,
+            (std::vector<std::string>{"TOPS_PutCommand(0)", "TOPS_PutCommand(0)"}));
 }
 
 }  // namespace

@@ -12,9 +12,9 @@
 #include <optional>
 #include <vector>
 
-#include "FakeClock.h"
 #include "link/serial/ByteStream.h"
 #include "link/wire/WireProtocol.h"
+#include "support/FakeClock.h"
 
 namespace orlisk::test {
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace orlisk {
@@ -73,6 +75,30 @@ TEST(LinkTimingTest, OtherCallsGiveUpWithinFourAndAHalfSeconds) {
   EXPECT_EQ(plan.callLimit, 4500ms);
   // At 9600 baud one worst-case record read outlasts the limit; the limit wins.
   EXPECT_GT(plan.attemptTimeout, plan.callLimit);
+}
+
+// The time-outs are written once, here in code; the protocol document quotes them.
+TEST(LinkTimingTest, ProtocolDocumentQuotesTheFigures) {
+  std::ifstream file(ORLISK_LINK_PROTOCOL_DOC);
+  ASSERT_TRUE(file) << ORLISK_LINK_PROTOCOL_DOC;
+  std::ostringstream text;
+  text << file.rdbuf();
+  const auto ms = [](Clock::Duration d) {
+    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()) + " ms";
+  };
+  const auto seconds = [](Clock::Duration d) {
+    const auto tenths = std::chrono::duration_cast<std::chrono::milliseconds>(d).count() / 100;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
+  };
+  const std::string attempts = "at most " + std::to_string(timing::MaxAttempts);
+  for (const std::string& quote :
+       {"| Begin | " + ms(timing::BeginAttempt) + " | " + attempts + " |",
+        "| End | " + ms(timing::EndWait) + " | 1, never retried |",
+        "| every other | " + ms(timing::AttemptAllowance) + " + 1.5 ×",
+        attempts + " | never longer than " + seconds(timing::CallLimit) +
+            " from the call's start"}) {
+    EXPECT_NE(text.str().find(quote), std::string::npos) << quote;
+  }
 }
 
 }  // namespace

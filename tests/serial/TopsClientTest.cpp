@@ -12,10 +12,10 @@
 #include <string>
 #include <tuple>
 
-#include "FakeClock.h"
 #include "FakeDevice.h"
 #include "link/Records.h"
 #include "link/serial/LinkTiming.h"
+#include "support/FakeClock.h"
 
 namespace orlisk {
 namespace {

@@ -27,8 +27,7 @@ wire::GetTagsRequest ListTags(int16_t flags) {
 
 wire::PutCommandRequest Unlock(std::string_view password) {
   wire::PutCommandRequest request;
-  std::copy_n(password.begin(), std::min(password.size(), request.block.size()),
-              request.block.begin());
+  (void)MakePasswordBlock(password, request.block);  // test passwords fit the block
   return request;
 }
 

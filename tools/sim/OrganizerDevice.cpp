@@ -9,11 +9,6 @@ namespace {
 
 using wire::Op;
 
-// A record size covers the body and a fixed 25 bytes of record overhead.
-constexpr int32_t RecordOverhead = 25;
-constexpr int32_t SmallestRecord = RecordOverhead;
-constexpr int32_t LargestRecord = RecordOverhead + static_cast<int32_t>(memo_record::BodyCapacity);
-
 wire::Response Refused(int32_t responseCode) {
   wire::Response response;
   response.refused = true;
@@ -30,22 +25,12 @@ bool WorksLocked(uint8_t op) {
          op == static_cast<uint8_t>(Op::PutCommand);
 }
 
-PasswordBlock BlockOf(const std::string& password) {
-  PasswordBlock block{};
-  std::copy_n(password.begin(), std::min(password.size(), block.size()), block.begin());
-  return block;
-}
-
 }  // namespace
 
 CategoryRecord BuildCategoryRecord(const std::array<std::string, CategoryCount>& names) {
   CategoryRecord record{};
   for (std::size_t k = 0; k < CategoryCount; ++k) {
-    uint8_t* slot = record.data() + category_record::FirstSlotOffset + k * category_slot::Size;
-    const std::size_t n = std::min(names[k].size(), category_slot::NameCapacity);
-    slot[category_slot::NameLengthOffset] = static_cast<uint8_t>(n);
-    std::copy_n(names[k].begin(), n, slot + category_slot::NameOffset);
-    slot[category_slot::CodeOffset] = static_cast<uint8_t>(128 + k);
+    PutCategorySlot(record, k, names[k], static_cast<uint8_t>(category_slot::CodeBase + k));
   }
   return record;
 }
@@ -147,8 +132,10 @@ wire::Response OrganizerDevice::PutCommand(const wire::PutCommandRequest& reques
   if (!conditions_.password) {
     return Done();
   }
-  // A wrong password leaves the organizer locked, as a locked organizer answers anything.
-  if (request.block != BlockOf(*conditions_.password)) {
+  // A wrong password leaves the organizer locked, as a locked organizer answers anything. One
+  // longer than a block can never be brought.
+  PasswordBlock expected{};
+  if (!MakePasswordBlock(*conditions_.password, expected) || request.block != expected) {
     return Refused(code::Locked);
   }
   locked_ = false;
@@ -221,7 +208,9 @@ wire::Response OrganizerDevice::GetRecord(const wire::GetRecordRequest& request)
     if (request.recordId != CategoryRecordId) {
       return Refused(code::NoRecord);
     }
-    response.categories = BuildCategoryRecord(store_.State().categories);
+    response.categories = conditions_.categoryRecord
+                              ? *conditions_.categoryRecord
+                              : BuildCategoryRecord(store_.State().categories);
     return response;
   }
   if (request.recordType != MemoRecordType) {

@@ -21,30 +21,15 @@
 #include <vector>
 
 #include "SimStore.h"
+#include "link/Organizer.h"
 #include "link/wire/WireProtocol.h"
 
 namespace orlisk::sim {
 
-inline constexpr std::size_t PasswordCapacity = 8;
-
-namespace code {
-inline constexpr int32_t Locked = 0;
-inline constexpr int32_t NoRecord = 1;
-inline constexpr int32_t NoMemory = 2;
-inline constexpr int32_t Busy = 3;
-inline constexpr int32_t IdTableFull = 4;
-inline constexpr int32_t BadUsage = 5;
-inline constexpr int32_t WrongSize = 6;
-inline constexpr int32_t LowBattery = 7;
-}  // namespace code
-
-// GetTags flags: list memo records, and "the PC has a password set" (informational).
-inline constexpr int16_t ListMemosFlag = 8;
-inline constexpr int16_t PasswordSetFlag = 256;
-
-inline constexpr int16_t LiveState = 0;
-inline constexpr int16_t DeletedState = 4;
-inline constexpr int16_t MarkedState = 8;
+// A record size covers the body and the record overhead.
+inline constexpr int32_t SmallestRecord = RecordOverhead;
+inline constexpr int32_t LargestRecord =
+    RecordOverhead + static_cast<int32_t>(memo_record::BodyCapacity);
 
 // Answer the next `count` requests of `op` (all of them when count is empty) with `code`.
 struct Refusal {
@@ -59,6 +44,9 @@ struct DeviceConditions {
   std::optional<std::size_t> memoryLimit;  // most memos the store takes
   std::optional<int64_t> maxIds;           // most record ids granted in the store's life
   std::vector<Refusal> refusals;
+  // Answered to GetRecord of the category record as it is, instead of the one built from the
+  // store's names: slots in any order, codes and lengths as a test needs them.
+  std::optional<CategoryRecord> categoryRecord;
 };
 
 class OrganizerDevice {
@@ -77,6 +65,9 @@ class OrganizerDevice {
 
   [[nodiscard]] std::optional<uint32_t> Session() const { return session_; }
   [[nodiscard]] bool Locked() const { return locked_; }
+  // The conditions may change between requests; a changed password takes effect at the next
+  // Begin.
+  [[nodiscard]] DeviceConditions& Conditions() { return conditions_; }
 
  private:
   wire::Response Execute(uint8_t op, std::span<const uint8_t> payload);

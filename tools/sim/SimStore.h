@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "link/Records.h"
+
 namespace orlisk::sim {
 
-inline constexpr std::size_t CategoryCount = 8;
-inline constexpr std::size_t CategoryNameCapacity = 16;
 inline constexpr std::size_t TombstoneCapacity = 32;
 inline constexpr int32_t FirstRecordId = 1;
 

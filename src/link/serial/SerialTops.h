@@ -16,23 +16,23 @@
 // 184, tag table 256 entries of 8.
 //
 // Blocking. Each call blocks the calling thread until the answer is in or the call gives up.
-// A byte takes 10 bits at the configured baud (8N1). One attempt waits 100 ms plus 1.5 x the
-// wire time of the request frame and the largest answer its op can bring (at 115200 baud
-// about 107 ms for the small calls, 608 ms for a full PutRecord, 506 ms for GetTags and
-// 1.17 s for GetRecord). A call makes at most 4 attempts, re-sending the same frame, and never
-// takes longer than 4.5 s. Exceptions:
+// A byte takes 10 bits at the configured baud (8N1). The waits are those of link/serial/
+// LinkTiming.h: one attempt waits timing::AttemptAllowance plus 1.5 x the wire time of the
+// request frame and the largest answer its op can bring; a call makes at most
+// timing::MaxAttempts attempts, re-sending the same frame, and never takes longer than
+// timing::CallLimit. Exceptions:
 //
 // TOPS_BeginSession(port, mode, linkName)
 //   Opens COM port `port`: the device that SerialOptions::configuredDevice names for it, or
 //   /dev/ttyS<port-1> when that is empty. Port 0 or less, a device that cannot be opened, and
 //   one that another program holds fail at once. Then starts a new session under a fresh
-//   random id, sending mode and up to 64 bytes of linkName (nothing is written back).
-//   Attempts of 350 ms, at most 4: with nothing answering it fails within 1.5 s and closes the
-//   port again. A Begin over an open session closes that one first. The fixed attempts assume
-//   4800 baud or faster.
+//   random id, sending mode and up to LinkNameLimit bytes of linkName (nothing is written
+//   back). Attempts of timing::BeginAttempt, at most timing::MaxAttempts: with nothing
+//   answering it fails within timing::BeginLimit and closes the port again. A Begin over an open
+//   session closes that one first. The fixed attempts assume 4800 baud or faster.
 // TOPS_EndSession()
-//   Sends End once and waits at most 200 ms for the answer, then closes the port. Returns 1
-//   when the organizer confirmed it; callers need not look.
+//   Sends End once and waits at most timing::EndWait for the answer, then closes the port. Returns
+//   1 when the organizer confirmed it; callers need not look.
 // TOPS_GetUnexpectedResponse(reserved, responseCode)
 //   Answered without the line: 1 with the kept code (reserved set to 0), or 0 with both
 //   outputs untouched when no code is kept.

@@ -5,14 +5,13 @@
 #include <string>
 #include <utility>
 
+#include "link/Organizer.h"
 #include "link/Records.h"
 #include "link/serial/LinkTiming.h"
 
 namespace orlisk {
 namespace {
 
-// The link name travels without its NUL and is cut here.
-constexpr std::size_t MaxLinkName = 64;
 constexpr int SessionIdTries = 8;
 
 }  // namespace
@@ -42,7 +41,8 @@ int32_t TopsClient::BeginSession(int32_t port, int32_t mode, const char* linkNam
 
   wire::BeginRequest begin{mode, {}};
   if (linkName != nullptr) {
-    begin.linkName.assign(linkName, strnlen(linkName, MaxLinkName));
+    // The link name travels without its NUL and is cut here.
+    begin.linkName.assign(linkName, strnlen(linkName, LinkNameLimit));
   }
   if (!Call(begin)) {
     CloseSession();

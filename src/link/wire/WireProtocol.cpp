@@ -9,7 +9,6 @@ namespace orlisk::wire {
 namespace {
 
 constexpr std::size_t MaxTags = tag_entry::TableCapacity;
-constexpr std::size_t MaxLinkName = 64;
 constexpr std::size_t TagWireSize = 6;  // record id i32, state i16
 constexpr uint8_t OutcomeDone = 0;
 constexpr uint8_t OutcomeRefused = 1;
@@ -30,8 +29,8 @@ constexpr std::array<uint32_t, 256> CrcTable = MakeCrcTable();
 uint16_t StoredLength(const MemoRecord& record, std::size_t offset, std::size_t capacity) {
   // Read unsigned: a length with the top bit set is a huge length, clamped to the field, not a
   // negative one.
-  const auto length = static_cast<uint16_t>(record[offset] | (record[offset + 1] << 8));
-  return static_cast<uint16_t>(std::min<std::size_t>(length, capacity));
+  FieldReader r(std::span<const uint8_t>(record).subspan(offset, 2));
+  return static_cast<uint16_t>(std::min<std::size_t>(r.U16(), capacity));
 }
 
 // A memo that would not fit the payload is cut, title first kept, so that no encoder ever
@@ -105,11 +104,8 @@ std::vector<uint8_t> EncodeFrame(const Header& header, std::span<const uint8_t> 
   content.U16(header.sequence);
   content.U8(header.op);
   content.Bytes(payload.data(), payload.size());
-  std::vector<uint8_t> body = content.Take();
-  const uint32_t check = Crc32c(body);
-  for (int i = 0; i < 4; ++i) {
-    body.push_back(static_cast<uint8_t>(check >> (8 * i)));
-  }
+  content.U32(Crc32c(content.View()));
+  const std::vector<uint8_t> body = content.Take();
 
   std::vector<uint8_t> frame;
   frame.reserve(body.size() + body.size() / 8 + 2);
@@ -137,17 +133,13 @@ std::optional<Frame> FrameDecoder::Push(uint8_t byte) {
     std::optional<Frame> frame;
     if (!empty && !bad) {
       const std::size_t n = content_.size() - CheckSize;
-      const uint32_t check = static_cast<uint32_t>(content_[n]) |
-                             static_cast<uint32_t>(content_[n + 1]) << 8 |
-                             static_cast<uint32_t>(content_[n + 2]) << 16 |
-                             static_cast<uint32_t>(content_[n + 3]) << 24;
-      if (Crc32c(std::span(content_).first(n)) == check) {
+      const std::span<const uint8_t> checked = std::span(content_).first(n);
+      if (Crc32c(checked) == FieldReader(std::span(content_).subspan(n)).U32()) {
+        FieldReader header(checked);
         frame.emplace();
-        frame->header.session =
-            static_cast<uint32_t>(content_[0]) | static_cast<uint32_t>(content_[1]) << 8 |
-            static_cast<uint32_t>(content_[2]) << 16 | static_cast<uint32_t>(content_[3]) << 24;
-        frame->header.sequence = static_cast<uint16_t>(content_[4] | content_[5] << 8);
-        frame->header.op = content_[6];
+        frame->header.session = header.U32();
+        frame->header.sequence = header.U16();
+        frame->header.op = header.U8();
         frame->payload.assign(content_.begin() + HeaderSize, content_.begin() + n);
       }
     }
@@ -227,7 +219,7 @@ std::vector<uint8_t> EncodeRequest(const Request& request) {
         using T = std::decay_t<decltype(r)>;
         if constexpr (std::is_same_v<T, BeginRequest>) {
           w.I32(r.mode);
-          w.Bytes(r.linkName.data(), std::min(r.linkName.size(), MaxLinkName));
+          w.Bytes(r.linkName.data(), std::min(r.linkName.size(), LinkNameLimit));
         } else if constexpr (std::is_same_v<T, EndRequest>) {
         } else if constexpr (std::is_same_v<T, PutCommandRequest>) {
           w.U8(r.command);
@@ -264,7 +256,7 @@ std::optional<Request> ParseRequest(uint8_t op, std::span<const uint8_t> payload
     case Op::Begin: {
       BeginRequest q;
       q.mode = r.I32();
-      if (r.Left() > MaxLinkName) {
+      if (r.Left() > LinkNameLimit) {
         return std::nullopt;
       }
       q.linkName = r.Text(r.Left());

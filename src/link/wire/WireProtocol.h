@@ -19,6 +19,7 @@
 #include <variant>
 #include <vector>
 
+#include "link/Organizer.h"
 #include "link/Records.h"
 
 namespace orlisk::wire {
@@ -152,7 +153,8 @@ using Request = std::variant<BeginRequest, EndRequest, PutCommandRequest, GetSys
                              PutRecordRequest, GetRecordRequest, GetTagsRequest, PutTagsRequest>;
 
 [[nodiscard]] Op OpOf(const Request& request);
-// Encoders never exceed MaxPayload: they send at most 64 link-name bytes and 256 tags, and cut
+// Encoders never exceed MaxPayload: they send at most LinkNameLimit (64) link-name bytes and 256
+// tags, and cut
 // a memo that would not fit (title kept first).
 [[nodiscard]] std::vector<uint8_t> EncodeRequest(const Request& request);
 // nullopt for an unknown op or a payload that does not parse exactly.

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "harness/SimulatorProcess.h"
+#include "link/Organizer.h"
 #include "link/Records.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
@@ -219,16 +220,16 @@ class Bench {
       body += "Line " + std::to_string(i) + " of a long memo carried in numbered parts.\r\n";
     }
     body.resize(UploadLength);
-    if (!link.OpenLinkSession(Port)) {
+    if (!link.sessions.OpenLinkSession(Port)) {
       std::fprintf(stderr, "link-bench: the organizer did not answer\n");
       return std::nullopt;
     }
     const uint64_t wireBefore = relay_->Total();
     const auto start = Wall::now();
-    const int16_t result = link.SendMemo("Benchmark", body, 1);
+    const int16_t result = link.upload.SendMemo("Benchmark", body, 1);
     const double seconds = std::chrono::duration<double>(Wall::now() - start).count();
     const uint64_t wire = relay_->Total() - wireBefore;
-    link.CloseLinkSession();
+    link.sessions.CloseLinkSession();
     if (result != 0 || messages.count != 0 || relay_->Failed()) {
       std::fprintf(stderr, "link-bench: upload failed (%d)\n", result);
       return std::nullopt;

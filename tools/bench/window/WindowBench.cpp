@@ -177,15 +177,15 @@ class Bench {
     SerialTops tops(SerialOptions{Baud, [this](int port) { return port == Port ? Link() : ""; }});
     PrintedMessages messages;
     ViveZir link(tops.Library(), messages);
-    if (!link.OpenLinkSession(Port)) {
+    if (!link.sessions.OpenLinkSession(Port)) {
       std::fprintf(stderr, "window-bench: the organizer did not answer\n");
       return std::nullopt;
     }
     const auto start = Wall::now();
-    const int16_t result = link.SendMemo("Benchmark", body, 1);
+    const int16_t result = link.upload.SendMemo("Benchmark", body, 1);
     SendFigures f;
     f.seconds = std::chrono::duration<double>(Wall::now() - start).count();
-    link.CloseLinkSession();
+    link.sessions.CloseLinkSession();
     if (result != 0 || messages.count != 0) {
       return std::nullopt;
     }

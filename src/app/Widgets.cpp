@@ -1,0 +1,24 @@
+#include "app/Widgets.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace orlisk {
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect twips) {
+  auto* label = new QLabel(caption, parent);
+  label->setObjectName(QLatin1String(name));
+  label->setGeometry(twips);
+  return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
+                        const QString& tooltip, QRect twips) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(QLatin1String(name));
+  button->setToolTip(tooltip);
+  button->setGeometry(twips);
+  return button;
+}
+
+}  // namespace orlisk

@@ -1,0 +1,19 @@
+#pragma once
+// Controls as every panel makes them: named with the control's name (so tests find it) and
+// placed in twips.
+#include <QRect>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace orlisk {
+
+// A label named name showing caption at twips (from Twips()).
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect twips);
+// A push button named name with caption and tooltip at twips (from Twips()).
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
+                        const QString& tooltip, QRect twips);
+
+}  // namespace orlisk

@@ -1,0 +1,40 @@
+#pragma once
+// What every part of the organizer link module shares: the library it calls the organizer
+// through, the sink its messages for the user go to, where long operations report how far
+// they have come, and the results its operations give.
+//
+// Results: library calls succeed when they return 1. The module's own operations return true
+// or false, a count, or a small negative code (ResultLocked, ResultNotSent).
+
+#include <cstdint>
+#include <string_view>
+
+#include "link/tops.h"
+#include "platform/MessageSink.h"
+#include "platform/Progress.h"
+
+namespace orlisk {
+
+struct LinkCore {
+  const TopsLibrary& library;
+  MessageSink& messages;
+  Progress& progress;
+};
+
+// The organizer reported that it is locked (response code 0).
+inline constexpr int16_t ResultLocked = -9;
+// A memo part was neither stored nor explained to the user by an organizer message: the line
+// failed, or the organizer refused with a code that has no message.
+inline constexpr int16_t ResultNotSent = -7;
+
+inline constexpr std::string_view LockedMessage = "Please unlock your Avigo first!";
+inline constexpr std::string_view NoLinkMessage = "Could not open Avigo - Check connection!";
+inline constexpr std::string_view NotSentMessage = "Memo could not be sent - Check connection!";
+
+// Calls a library function; an absent one counts as a failed call.
+template <typename Fn, typename... Args>
+[[nodiscard]] int32_t CallLibrary(const Fn& fn, Args... args) {
+  return fn ? fn(args...) : 0;
+}
+
+}  // namespace orlisk

@@ -1,0 +1,51 @@
+#include "link/LinkSessions.h"
+
+#include <algorithm>
+#include <array>
+
+#include "link/Organizer.h"
+
+namespace orlisk {
+
+bool LinkSessions::OpenLinkSession(int16_t port) {
+  // The library may write into the name; it gets a copy that is dropped afterwards.
+  std::array<char, LinkName.size() + 1> name{};
+  std::copy(LinkName.begin(), LinkName.end(), name.begin());
+  return CallLibrary(core_.library.TOPS_BeginSession, int32_t{port}, int32_t{1}, name.data()) == 1;
+}
+
+void LinkSessions::CloseLinkSession() {
+  (void)CallLibrary(core_.library.TOPS_EndSession);
+}
+
+int16_t LinkSessions::ReadDeviceResponse() {
+  int32_t reserved = 0;
+  int32_t responseCode = 0;
+  if (CallLibrary(core_.library.TOPS_GetUnexpectedResponse, &reserved, &responseCode) != 1) {
+    return -1;
+  }
+  if (responseCode == code::Locked) {
+    return 0;
+  }
+  const std::string_view message = ResponseMessage(responseCode);
+  if (message.empty()) {
+    return -1;
+  }
+  core_.messages.ShowMessage(message);
+  return static_cast<int16_t>(responseCode);
+}
+
+bool LinkSessions::UnlockOrganizer(std::string_view password) {
+  PasswordBlock block{};
+  if (!MakePasswordBlock(password, block)) {
+    return false;
+  }
+  const uint8_t* bytes = block.data();
+  if (CallLibrary(core_.library.TOPS_PutCommand, int32_t{0}, bytes) == 1) {
+    return true;
+  }
+  (void)ReadDeviceResponse();
+  return false;
+}
+
+}  // namespace orlisk

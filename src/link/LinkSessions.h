@@ -1,0 +1,34 @@
+#pragma once
+// Link sessions and the organizer's responses: opening and closing the link, fetching and
+// showing the organizer's last unexpected response, and unlocking a password-protected
+// organizer. None of them keeps state between calls.
+
+#include <cstdint>
+#include <string_view>
+
+#include "link/LinkCore.h"
+
+namespace orlisk {
+
+class LinkSessions {
+ public:
+  explicit LinkSessions(LinkCore core) : core_(core) {}
+
+  // Opens a link session on a COM port; true when the library opened it.
+  [[nodiscard]] bool OpenLinkSession(int16_t port);
+  // Ends the session; never reports anything.
+  void CloseLinkSession();
+
+  // Fetches the organizer's last response code and shows its message, if it has one.
+  // Returns the code (0, 1, 2, 4 to 7) or -1 for a code without message or no code at all.
+  int16_t ReadDeviceResponse();
+
+  // Sends the password (8-bit text) to the organizer. True when the organizer accepted it;
+  // a password of more than 8 characters is refused here without any call.
+  [[nodiscard]] bool UnlockOrganizer(std::string_view password);
+
+ private:
+  LinkCore core_;
+};
+
+}  // namespace orlisk

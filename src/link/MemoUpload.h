@@ -1,0 +1,32 @@
+#pragma once
+// Memo upload: a memo goes to the organizer as one record per part of MemoPartLength
+// characters, each under a record ID of its own. Runs inside a session its caller opened.
+
+#include <cstdint>
+#include <string_view>
+
+#include "link/LinkCore.h"
+#include "link/LinkSessions.h"
+#include "link/Records.h"
+
+namespace orlisk {
+
+class MemoUpload {
+ public:
+  // Refusals are explained through sessions' ReadDeviceResponse.
+  MemoUpload(LinkCore core, LinkSessions& sessions) : core_(core), sessions_(sessions) {}
+
+  // Uploads a memo (8-bit title and body) in a category 0-7, cutting the body into parts of
+  // MemoPartLength; a part title is cut to the 256 bytes of its field. Progress counts the
+  // parts stored of the parts. Returns 0, ResultLocked
+  // when the organizer said it is locked, or ResultNotSent when a part was lost without an
+  // organizer message.
+  [[nodiscard]] int16_t SendMemo(std::string_view title, std::string_view body, int16_t category);
+
+ private:
+  LinkCore core_;
+  LinkSessions& sessions_;
+  MemoRecord record_{};
+};
+
+}  // namespace orlisk
