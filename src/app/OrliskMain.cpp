@@ -82,7 +82,11 @@ void OrliskMain::BuildMenus() {
   QMenu* orlisk = addMenu("Orlisk", QStringLiteral("Orlisk"));
   addItem(orlisk, "Configuration", QStringLiteral("Configuration"), &OrliskMain::ShowConfiguration);
   orlisk->addSeparator()->setObjectName(QStringLiteral("Sep"));
-  addItem(orlisk, "About", QStringLiteral("About"), &OrliskMain::ShowAbout);
+  // The About box neither talks to the organizer nor switches panels: nothing to wait for, and
+  // while it is open nothing else waits for it.
+  QAction* about = orlisk->addAction(QStringLiteral("About"));
+  about->setObjectName(QStringLiteral("About"));
+  connect(about, &QAction::triggered, this, &OrliskMain::ShowAbout);
 }
 
 void OrliskMain::Load() {
