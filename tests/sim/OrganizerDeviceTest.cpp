@@ -114,6 +114,26 @@ TEST(Session, BeginWithAnotherModeIsRefusedAndKeepsTheSession) {
   EXPECT_EQ(h.device.Session(), TestSession);
 }
 
+TEST(Session, ForcedRefusalOfBeginOpensNothing) {
+  DeviceConditions conditions;
+  conditions.refusals.push_back(Refusal{Op::Begin, code::Busy, 2});
+  DeviceHarness h(conditions);
+  for (const uint32_t refused : {TestSession, TestSession + 1}) {
+    const auto begun = h.Begin(refused);
+    ASSERT_TRUE(begun);
+    EXPECT_EQ(begun->responseCode, code::Busy);
+    EXPECT_FALSE(h.device.Session().has_value());
+    // Nothing of the refused session is answered, and nothing is granted or stored.
+    EXPECT_FALSE(h.Call(ListTags()).has_value());
+    EXPECT_FALSE(h.Call(Grant(5)).has_value());
+    EXPECT_EQ(h.store.State(), FreshState());
+  }
+  const auto third = h.Begin(TestSession + 2);  // each refused Begin took one of the two
+  ASSERT_TRUE(third);
+  EXPECT_FALSE(third->refused);
+  EXPECT_TRUE(h.StoreMemo("After", "x").has_value());
+}
+
 // ---- Lock -----------------------------------------------------------------------------------
 
 TEST(Lock, PasswordUnlocksForTheSessionOnly) {

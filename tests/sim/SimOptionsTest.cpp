@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+
 #include "DeviceHarness.h"
 #include "SimOptions.h"
 
@@ -90,32 +93,88 @@ TEST(Options, TerminalTextBecomesOrganizerBytes) {
   EXPECT_EQ((*parsed.options->categories)[1], "");
 }
 
-TEST(Options, HelpWinsAndListsEveryFlag) {
-  EXPECT_TRUE(Parse({"--link", "x", "--help"}).help);
-  const std::string usage = UsageText();
-  for (const char* flag : {"--link",
-                           "--store",
-                           "--list",
-                           "--categories",
-                           "--baud",
-                           "--password",
-                           "--low-battery",
-                           "--memory-limit",
-                           "--max-ids",
-                           "--refuse",
-                           "--seed",
-                           "--flip-rate",
-                           "--flip-dir",
-                           "--drop-byte-rate",
-                           "--drop-byte-dir",
-                           "--drop-rate",
-                           "--delay-ms",
-                           "--delay-rate",
-                           "--lose-final-answer",
-                           "--disconnect-after",
-                           "--help"}) {
-    EXPECT_NE(usage.find(flag), std::string::npos) << flag;
+TEST(Options, TinyProbabilityIsZeroNotAnError) {
+  const CommandLine parsed = Parse({"--link", "x", "--flip-rate", "1e-400", "--drop-rate", "0"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  EXPECT_EQ(parsed.options->faults.flipRate, 0.0);
+}
+
+// Collapses every run of blanks and line breaks to one blank.
+std::string Flattened(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\n';
+    if (!blank) {
+      out += c;
+    } else if (!out.empty() && out.back() != ' ') {
+      out += ' ';
+    }
   }
+  return out;
+}
+
+std::string Head(const Flag& flag) {
+  return std::string(flag.name) + (flag.value.empty() ? "" : " " + std::string(flag.value));
+}
+
+TEST(Options, HelpWinsAndListsEveryFlagWithItsMeaning) {
+  EXPECT_TRUE(Parse({"--link", "x", "--help"}).help);
+  EXPECT_TRUE(Parse({"-h"}).help);
+  const std::string usage = Flattened(UsageText());
+  for (const Flag& flag : Flags()) {
+    EXPECT_NE(usage.find(" " + Head(flag) + " " + std::string(flag.meaning)), std::string::npos)
+        << Head(flag);
+  }
+}
+
+// The rows of the Flags table in docs/simulator.md: flag and value, and the meaning, with
+// the table's markup taken off.
+std::map<std::string, std::string> DocumentedFlags() {
+  std::ifstream doc(ORLISK_SIM_DOC);
+  std::map<std::string, std::string> rows;
+  std::string line;
+  bool inFlags = false;
+  while (std::getline(doc, line)) {
+    if (line.starts_with("## ")) {
+      inFlags = line == "## Flags";
+      continue;
+    }
+    if (!inFlags || !line.starts_with("| `--")) {
+      continue;
+    }
+    std::string plain;
+    for (std::size_t k = 0; k < line.size(); ++k) {
+      if (line[k] == '\\' && k + 1 < line.size() && line[k + 1] == '|') {
+        plain += '|';  // an escaped bar inside a cell
+        ++k;
+      } else if (line[k] == '|') {
+        plain += '\t';
+      } else if (line[k] != '`') {
+        plain += line[k];
+      }
+    }
+    const std::size_t first = plain.find('\t');
+    const std::size_t second = plain.find('\t', first + 1);
+    const std::size_t third = plain.find('\t', second + 1);
+    auto trimmed = [](std::string cell) {
+      cell.erase(0, cell.find_first_not_of(' '));
+      cell.erase(cell.find_last_not_of(' ') + 1);
+      return cell;
+    };
+    rows[trimmed(plain.substr(first + 1, second - first - 1))] =
+        trimmed(plain.substr(second + 1, third - second - 1));
+  }
+  return rows;
+}
+
+TEST(Options, FlagTableIsTheDocumentedOne) {
+  const std::map<std::string, std::string> documented = DocumentedFlags();
+  ASSERT_FALSE(documented.empty()) << "no Flags table in " << ORLISK_SIM_DOC;
+  std::map<std::string, std::string> table;
+  for (const Flag& flag : Flags()) {
+    table[Head(flag)] = std::string(flag.meaning);
+  }
+  EXPECT_EQ(table, documented);
 }
 
 struct BadRow {
@@ -158,6 +217,27 @@ INSTANTIATE_TEST_SUITE_P(
         BadRow{"refusal without code", {"--link", "x", "--refuse", "put-tags="}, "OP=CODE"},
         BadRow{"negative memory limit", {"--link", "x", "--memory-limit", "-1"}, "number"},
         BadRow{"baud of zero", {"--link", "x", "--baud", "0"}, "line rate"},
+        BadRow{"baud beyond 32 bits",
+               {"--link", "x", "--baud", "99999999999"},
+               "from 10 to 4294967295"},
+        BadRow{"refusal code beyond 32 bits",
+               {"--link", "x", "--refuse", "put-record=99999999999"},
+               "with a CODE from -2147483648 to 2147483647"},
+        BadRow{"refusal of unknown op names the ops",
+               {"--link", "x", "--refuse", "fly=2"},
+               "with OP one of begin, end, put-command"},
+        BadRow{"refusal count not a number",
+               {"--link", "x", "--refuse", "end=1:x"},
+               "with a COUNT of at least 1"},
+        BadRow{"probability beyond any double",
+               {"--link", "x", "--flip-rate", "1e400"},
+               "probability"},
+        BadRow{"help with a value", {"--help=foo"}, "--help takes no value"},
+        BadRow{"empty store name", {"--link", "x", "--store", ""}, "--store needs a file name: ''"},
+        BadRow{"store naming a folder",
+               {"--link", "x", "--store", "nodir/"},
+               "--store needs a file name, not a folder"},
+        BadRow{"empty link path", {"--link="}, "--link needs a path"},
         BadRow{"delay range reversed",
                {"--link", "x", "--delay-ms", "9:3", "--delay-rate", "0.1"},
                "MIN <= MAX"},

@@ -73,6 +73,26 @@ TEST_F(StoreFile, UnwritableStoreRefusesWithNoMemoryAndKeepsTheState) {
   EXPECT_EQ(h.store.State(), FreshState());
 }
 
+TEST_F(StoreFile, FullIdTableRefusesTheNextGrantAndStillLoads) {
+  StoreState full = FreshState();
+  for (int32_t id = FirstRecordId; id <= static_cast<int32_t>(RecordCapacity); ++id) {
+    full.grants[id] = SmallestRecord;
+  }
+  full.nextRecordId = static_cast<int32_t>(RecordCapacity) + FirstRecordId;
+  WriteBytes(SerializeStore(full));
+  DeviceHarness h({}, Path());
+  ASSERT_FALSE(h.store.Load());
+  ASSERT_TRUE(h.Begin());
+  const auto granted = h.Call(Grant(0));
+  ASSERT_TRUE(granted);
+  EXPECT_EQ(granted->responseCode, code::IdTableFull);
+
+  full.grants[full.nextRecordId++] = SmallestRecord;  // one more than the table holds
+  std::string why;
+  EXPECT_FALSE(ParseStore(SerializeStore(full), why).has_value());
+  EXPECT_NE(why.find("more grants than the ID table holds"), std::string::npos) << why;
+}
+
 struct CorruptRow {
   const char* name;
   std::vector<uint8_t> (*damage)(std::vector<uint8_t>);
@@ -142,6 +162,64 @@ TEST(StoreBytes, ConsistentCheckButImpossibleContentIsRefused) {
   EXPECT_FALSE(ParseStore(SerializeStore(state), why).has_value());
   EXPECT_NE(why.find("inconsistent"), std::string::npos) << why;
 }
+
+// Stores with a good check whose content the device could never have written.
+struct InconsistentRow {
+  const char* name;
+  void (*spoil)(StoreState&);
+  const char* says;
+};
+void PrintTo(const InconsistentRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class InconsistentStore : public testing::TestWithParam<InconsistentRow> {};
+
+TEST_P(InconsistentStore, IsRefusedNamingTheField) {
+  // Memos 1 and 2 with their grants, 3 deleted: a store the device could have written.
+  StoreState state = FreshState();
+  state.nextRecordId = 5;
+  state.memos[1] = StoredMemo{0, LiveState, "one", "a"};
+  state.memos[2] = StoredMemo{1, LiveState, "two", ""};
+  state.grants = {{1, 26}, {2, 25}};
+  state.tombstones = {3};
+  std::string why;
+  ASSERT_TRUE(ParseStore(SerializeStore(state), why).has_value()) << why;
+
+  GetParam().spoil(state);
+  EXPECT_FALSE(ParseStore(SerializeStore(state), why).has_value());
+  EXPECT_TRUE(why.starts_with("inconsistent: ")) << why;
+  EXPECT_NE(why.find(GetParam().says), std::string::npos) << why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, InconsistentStore,
+    testing::Values(
+        InconsistentRow{"memo marked for deletion",
+                        [](StoreState& s) { s.memos[1].state = MarkedState; }, "memo tag state"},
+        InconsistentRow{"memo tag state minus one", [](StoreState& s) { s.memos[2].state = -1; },
+                        "memo tag state"},
+        InconsistentRow{"tombstone repeated",
+                        [](StoreState& s) {
+                          s.tombstones = {3, 3};
+                        },
+                        "tombstone"},
+        InconsistentRow{"tombstone negative", [](StoreState& s) { s.tombstones = {-3}; },
+                        "tombstone"},
+        InconsistentRow{"tombstone beyond the next id", [](StoreState& s) { s.tombstones = {5}; },
+                        "tombstone"},
+        InconsistentRow{"tombstone of a live memo",
+                        [](StoreState& s) {
+                          s.tombstones = {3, 2};
+                        },
+                        "tombstone"},
+        InconsistentRow{"grant of size minus five", [](StoreState& s) { s.grants[4] = -5; },
+                        "record size"},
+        InconsistentRow{"grant above the largest record",
+                        [](StoreState& s) { s.grants[4] = LargestRecord + 1; }, "record size"},
+        InconsistentRow{"memo never granted", [](StoreState& s) { s.memos[7] = s.memos[1]; },
+                        "memo record id"}),
+    [](const auto& info) { return TestName(info.param.name); });
 
 }  // namespace
 }  // namespace orlisk::sim

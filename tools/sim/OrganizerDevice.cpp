@@ -46,11 +46,17 @@ std::optional<OrganizerDevice::Answer> OrganizerDevice::Handle(const wire::Frame
   const wire::Header answerHeader{header.session, header.sequence,
                                   static_cast<uint8_t>(header.op | wire::ResponseBit)};
   if (header.op == static_cast<uint8_t>(Op::Begin)) {
+    // A refused Begin starts nothing: the current session, its lock and its cache stay.
     const auto request = wire::ParseRequest(header.op, frame.payload);
+    std::optional<int32_t> refusal;
     if (!request || std::get<wire::BeginRequest>(*request).mode != 1) {
-      // Not a session anyone could use: refuse it without giving up the current one.
+      refusal = code::BadUsage;
+    } else {
+      refusal = ForcedRefusal(header.op);
+    }
+    if (refusal) {
       return Answer{
-          wire::EncodeFrame(answerHeader, wire::EncodeResponse(Op::Begin, Refused(code::BadUsage))),
+          wire::EncodeFrame(answerHeader, wire::EncodeResponse(Op::Begin, Refused(*refusal))),
           true};
     }
     StartSession(header.session);
@@ -91,6 +97,9 @@ std::optional<int32_t> OrganizerDevice::ForcedRefusal(uint8_t op) {
 }
 
 wire::Response OrganizerDevice::Execute(uint8_t op, std::span<const uint8_t> payload) {
+  if (op == static_cast<uint8_t>(Op::Begin)) {
+    return Done();  // refusals of a Begin were settled before the session was started
+  }
   if (const auto forced = ForcedRefusal(op)) {
     return Refused(*forced);
   }
@@ -104,9 +113,8 @@ wire::Response OrganizerDevice::Execute(uint8_t op, std::span<const uint8_t> pay
   return std::visit(
       [this](const auto& r) -> wire::Response {
         using T = std::decay_t<decltype(r)>;
-        if constexpr (std::is_same_v<T, wire::BeginRequest>) {
-          return Done();  // the session was started before the cache was looked at
-        } else if constexpr (std::is_same_v<T, wire::EndRequest>) {
+        if constexpr (std::is_same_v<T, wire::BeginRequest> ||
+                      std::is_same_v<T, wire::EndRequest>) {
           return Done();
         } else if constexpr (std::is_same_v<T, wire::PutCommandRequest>) {
           return PutCommand(r);
@@ -155,7 +163,9 @@ wire::Response OrganizerDevice::GetSysInfo(const wire::GetSysInfoRequest& reques
   }
   const StoreState& state = store_.State();
   const int64_t granted = int64_t{state.nextRecordId} - FirstRecordId;
-  if (state.nextRecordId == INT32_MAX || (conditions_.maxIds && granted >= *conditions_.maxIds)) {
+  // A full table refuses here, so the store never holds more than it can load.
+  if (state.nextRecordId == INT32_MAX || state.grants.size() >= RecordCapacity ||
+      (conditions_.maxIds && granted >= *conditions_.maxIds)) {
     return Refused(code::IdTableFull);
   }
   StoreState next = state;

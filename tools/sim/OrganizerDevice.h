@@ -3,7 +3,8 @@
 // frame to send back, executing each request against the SimStore.
 //
 // Sessions: any good Begin frame starts a session with its session id (locked again when a
-// password is configured, the duplicate cache cleared); frames of another session, frames
+// password is configured, the duplicate cache cleared); a Begin that is refused (malformed,
+// another mode, --refuse begin) leaves the session as it was. Frames of another session, frames
 // before the first Begin and frames with the response bit are dropped without an answer. End
 // answers and closes the session. The last (sequence, answer) of the session is kept, and a
 // repeated sequence is answered from it without executing again.

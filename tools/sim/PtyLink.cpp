@@ -8,16 +8,8 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 
 namespace orlisk::sim {
-namespace {
-
-std::string ErrnoText(const std::string& what) {
-  return what + ": " + std::strerror(errno);
-}
-
-}  // namespace
 
 PtyLink::~PtyLink() {
   RemoveLink();
@@ -29,49 +21,49 @@ PtyLink::~PtyLink() {
   }
 }
 
-std::optional<std::string> PtyLink::Open(const std::string& linkPath) {
+Problem PtyLink::Open(const std::string& linkPath) {
   struct stat existing {};
   if (::lstat(linkPath.c_str(), &existing) == 0) {
     if (!S_ISLNK(existing.st_mode)) {
-      return linkPath + " exists and is not a symlink; not replacing it";
+      return "link " + linkPath + ": exists and is not a symlink; not replacing it";
     }
     if (::unlink(linkPath.c_str()) != 0) {
-      return ErrnoText("cannot remove the old link " + linkPath);
+      return WithErrno("link " + linkPath + ": cannot remove the old link");
     }
   }
 
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master_ < 0) {
-    return ErrnoText("cannot open a pseudo-terminal");
+    return WithErrno("pseudo-terminal: cannot open one");
   }
   if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
-    return ErrnoText("cannot unlock the pseudo-terminal");
+    return WithErrno("pseudo-terminal: cannot unlock");
   }
   std::array<char, 128> name{};
   if (::ptsname_r(master_, name.data(), name.size()) != 0) {
-    return ErrnoText("cannot name the pseudo-terminal");
+    return WithErrno("pseudo-terminal: cannot name");
   }
   slaveName_ = name.data();
   slave_ = ::open(slaveName_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (slave_ < 0) {
-    return ErrnoText("cannot open " + slaveName_);
+    return WithErrno("pseudo-terminal: cannot open " + slaveName_);
   }
   // Raw on the slave side, which is where a terminal's settings live; the program sets its
   // own when it opens the port, and no echo or line editing may touch frames before that.
   termios raw{};
   if (::tcgetattr(slave_, &raw) != 0) {
-    return ErrnoText("cannot read the terminal settings");
+    return WithErrno("pseudo-terminal: cannot read the settings");
   }
   ::cfmakeraw(&raw);
   if (::tcsetattr(slave_, TCSANOW, &raw) != 0) {
-    return ErrnoText("cannot set raw mode");
+    return WithErrno("pseudo-terminal: cannot set raw mode");
   }
   const int flags = ::fcntl(master_, F_GETFL);
   if (flags < 0 || ::fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0) {
-    return ErrnoText("cannot make the pseudo-terminal non-blocking");
+    return WithErrno("pseudo-terminal: cannot make it non-blocking");
   }
   if (::symlink(slaveName_.c_str(), linkPath.c_str()) != 0) {
-    return ErrnoText("cannot link " + linkPath);
+    return WithErrno("link " + linkPath + ": cannot make it");
   }
   linkPath_ = linkPath;
   return std::nullopt;

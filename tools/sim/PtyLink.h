@@ -4,8 +4,9 @@
 // The simulator holds one slave descriptor itself for its whole life: without it, the master
 // reports EIO and hang-up whenever the program closes the port between two sessions.
 
-#include <optional>
 #include <string>
+
+#include "Problem.h"
 
 namespace orlisk::sim {
 
@@ -17,8 +18,8 @@ class PtyLink {
   ~PtyLink();
 
   // Opens the pair in raw mode (master non-blocking) and links the slave at linkPath. A
-  // symlink already there is replaced; any other file there is refused. The problem, if any.
-  [[nodiscard]] std::optional<std::string> Open(const std::string& linkPath);
+  // symlink already there is replaced; any other file there is refused.
+  [[nodiscard]] Problem Open(const std::string& linkPath);
   // Removes the link, unless someone has pointed it elsewhere since.
   void RemoveLink();
 

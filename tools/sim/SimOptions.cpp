@@ -1,13 +1,22 @@
 #include "SimOptions.h"
 
 #include <charconv>
-#include <functional>
+#include <cstdlib>
+#include <limits>
 #include <map>
 #include <vector>
 
 #include "TerminalText.h"
 
 namespace orlisk::sim {
+
+struct FlagParsing {
+  SimOptions options;
+  bool help = false;
+  bool delayGiven = false;
+  bool delayRateGiven = false;
+};
+
 namespace {
 
 using wire::Op;
@@ -26,6 +35,20 @@ const std::map<std::string, Op>& OpNames() {
   return names;
 }
 
+// The OP names for messages, in the order of the ops.
+std::string OpList() {
+  std::vector<std::pair<Op, std::string>> byOp;
+  for (const auto& [name, op] : OpNames()) {
+    byOp.emplace_back(op, name);
+  }
+  std::sort(byOp.begin(), byOp.end());
+  std::string list;
+  for (std::size_t k = 0; k < byOp.size(); ++k) {
+    list += (k == 0 ? "" : k + 1 == byOp.size() ? " or " : ", ") + byOp[k].second;
+  }
+  return list;
+}
+
 template <typename T>
 std::optional<T> Integer(std::string_view text) {
   T value{};
@@ -36,11 +59,19 @@ std::optional<T> Integer(std::string_view text) {
   return value;
 }
 
-std::optional<double> Rate(std::string_view text) {
+std::optional<double> Rate(const std::string& text) {
   double value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || text.empty() || !(value >= 0) ||
-      value > 1) {
+  if (text.empty() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  if (ec == std::errc::result_out_of_range) {
+    // Too small to hold (1e-400) is as good as 0; too large gives infinity, refused below.
+    value = std::strtod(text.c_str(), nullptr);
+  } else if (ec != std::errc()) {
+    return std::nullopt;
+  }
+  if (!(value >= 0) || value > 1) {
     return std::nullopt;
   }
   return value;
@@ -59,32 +90,29 @@ std::optional<Direction> DirectionOf(std::string_view text) {
   return std::nullopt;
 }
 
-std::optional<Refusal> RefusalOf(std::string_view text) {
+// The problem with an OP=CODE[:COUNT] text, naming the part that is wrong, or an empty string.
+std::string TakeRefusal(std::string_view text, std::vector<Refusal>& refusals) {
   const std::size_t equals = text.find('=');
-  if (equals == std::string_view::npos) {
-    return std::nullopt;
-  }
   const auto op = OpNames().find(std::string(text.substr(0, equals)));
-  if (op == OpNames().end()) {
-    return std::nullopt;
+  if (equals == std::string_view::npos || op == OpNames().end()) {
+    return "needs OP=CODE[:COUNT] with OP one of " + OpList();
   }
-  std::string_view rest = text.substr(equals + 1);
-  Refusal refusal;
-  refusal.op = op->second;
+  const std::string_view rest = text.substr(equals + 1);
   const std::size_t colon = rest.find(':');
   const auto code = Integer<int32_t>(rest.substr(0, colon));
   if (!code) {
-    return std::nullopt;
+    return "needs OP=CODE[:COUNT] with a CODE from -2147483648 to 2147483647";
   }
-  refusal.code = *code;
+  Refusal refusal{op->second, *code, std::nullopt};
   if (colon != std::string_view::npos) {
     const auto count = Integer<uint64_t>(rest.substr(colon + 1));
     if (!count || *count == 0) {
-      return std::nullopt;
+      return "needs OP=CODE[:COUNT] with a COUNT of at least 1";
     }
     refusal.count = *count;
   }
-  return refusal;
+  refusals.push_back(refusal);
+  return {};
 }
 
 std::optional<std::array<std::string, CategoryCount>> CategoriesOf(std::string_view text) {
@@ -111,229 +139,283 @@ std::optional<std::array<std::string, CategoryCount>> CategoriesOf(std::string_v
   return names;
 }
 
+std::string Probability(std::optional<double> p, double& into) {
+  into = p.value_or(0);
+  return p ? std::string() : std::string("needs a probability from 0 to 1");
+}
+
+std::string Way(std::optional<Direction> d, Direction& into) {
+  into = d.value_or(Direction::Both);
+  return d ? std::string() : std::string("needs in, out or both");
+}
+
+// From 1 up; what names the thing counted, for the message.
+std::string Ordinal(const std::string& v, std::optional<uint64_t>& into, const char* what) {
+  const auto n = Integer<uint64_t>(v);
+  if (!n || *n == 0) {
+    return std::string("needs a ") + what + " from 1";
+  }
+  into = n;
+  return {};
+}
+
+constexpr std::string_view LineAndStore = "Line and store";
+constexpr std::string_view Conditions = "Organizer conditions (each response code can be produced)";
+constexpr std::string_view Faults =
+    "Faults (the same --seed gives the same faults for the same traffic)";
+
+const Flag FlagTable[] = {
+    {"--link", "PATH", LineAndStore,
+     "link the pseudo-terminal's slave side at PATH (needed unless --list); a stale symlink "
+     "there is replaced",
+     [](FlagParsing& p, const std::string& v) {
+       p.options.linkPath = v;
+       return v.empty() ? std::string("needs a path") : std::string();
+     }},
+    {"--store", "FILE", LineAndStore,
+     "keep the store in FILE; without it everything lives in memory and is lost at exit",
+     [](FlagParsing& p, const std::string& v) {
+       p.options.storePath = v;
+       if (v.empty()) {
+         return std::string("needs a file name");
+       }
+       return v.ends_with('/') ? std::string("needs a file name, not a folder") : std::string();
+     }},
+    {"--list", "", LineAndStore,
+     "print the store, one memo a line (ID, category, title, body length), and exit (only with "
+     "--store)",
+     [](FlagParsing& p, const std::string&) { return p.options.list = true, std::string(); }},
+    {"--categories", "A,B,C,D,E,F,G,H", LineAndStore,
+     "the eight category names, at most 16 bytes each; written into the store",
+     [](FlagParsing& p, const std::string& v) {
+       p.options.categories = CategoriesOf(v);
+       return p.options.categories
+                  ? std::string()
+                  : std::string("needs eight comma-separated names of at most 16 bytes each");
+     }},
+    {"--baud", "N", LineAndStore,
+     "throttle both directions to N/10 bytes per second (8N1); default no throttle",
+     [](FlagParsing& p, const std::string& v) {
+       const auto baud = Integer<uint64_t>(v);
+       if (!baud || *baud < 10 || *baud > std::numeric_limits<uint32_t>::max()) {
+         return std::string("needs a line rate from 10 to 4294967295");
+       }
+       p.options.baud = static_cast<uint32_t>(*baud);
+       return std::string();
+     }},
+    {"--password", "TEXT", Conditions,
+     "locked (code 0) until PutCommand brings exactly TEXT (at most 8 bytes)",
+     [](FlagParsing& p, const std::string& v) {
+       std::string password = FromTerminal(v);
+       if (password.size() > PasswordCapacity) {
+         return std::string("takes at most 8 characters");
+       }
+       p.options.conditions.password = std::move(password);
+       return std::string();
+     }},
+    {"--low-battery", "", Conditions, "refuse every write (GetSysInfo, PutRecord, PutTags) with 7",
+     [](FlagParsing& p, const std::string&) {
+       return p.options.conditions.lowBattery = true, std::string();
+     }},
+    {"--memory-limit", "N", Conditions,
+     "hold at most N memos; a PutRecord of a new memo beyond that gets 2",
+     [](FlagParsing& p, const std::string& v) {
+       const auto n = Integer<std::size_t>(v);
+       p.options.conditions.memoryLimit = n;
+       return n ? std::string() : std::string("needs a number of memos");
+     }},
+    {"--max-ids", "N", Conditions,
+     "grant at most N record IDs in the store's whole life; a GetSysInfo after that gets 4",
+     [](FlagParsing& p, const std::string& v) {
+       const auto n = Integer<int64_t>(v);
+       if (!n || *n < 0) {
+         return std::string("needs a number of record IDs");
+       }
+       p.options.conditions.maxIds = n;
+       return std::string();
+     }},
+    {"--refuse", "OP=CODE[:COUNT]", Conditions,
+     "answer the next COUNT (default: all) requests of OP with CODE; repeatable",
+     [](FlagParsing& p, const std::string& v) {
+       return TakeRefusal(v, p.options.conditions.refusals);
+     }},
+    {"--seed", "N", Faults, "seed of the fault schedule (default 1)",
+     [](FlagParsing& p, const std::string& v) {
+       const auto seed = Integer<uint64_t>(v);
+       p.options.faults.seed = seed.value_or(0);
+       return seed ? std::string()
+                   : std::string("needs a whole number from 0 to 18446744073709551615");
+     }},
+    {"--flip-rate", "P", Faults, "flip one random bit of a byte with probability P",
+     [](FlagParsing& p, const std::string& v) {
+       return Probability(Rate(v), p.options.faults.flipRate);
+     }},
+    {"--flip-dir", "in|out|both", Faults, "the direction --flip-rate acts on (default both)",
+     [](FlagParsing& p, const std::string& v) {
+       return Way(DirectionOf(v), p.options.faults.flipDirection);
+     }},
+    {"--drop-byte-rate", "P", Faults, "lose a byte with probability P",
+     [](FlagParsing& p, const std::string& v) {
+       return Probability(Rate(v), p.options.faults.dropByteRate);
+     }},
+    {"--drop-byte-dir", "in|out|both", Faults,
+     "the direction --drop-byte-rate acts on (default both)",
+     [](FlagParsing& p, const std::string& v) {
+       return Way(DirectionOf(v), p.options.faults.dropByteDirection);
+     }},
+    {"--drop-rate", "P", Faults, "lose a whole outgoing frame with probability P",
+     [](FlagParsing& p, const std::string& v) {
+       return Probability(Rate(v), p.options.faults.dropFrameRate);
+     }},
+    {"--delay-ms", "MIN:MAX", Faults,
+     "hold an outgoing byte back MIN to MAX ms (at most 60000) ...",
+     [](FlagParsing& p, const std::string& v) {
+       const std::size_t colon = v.find(':');
+       const auto low = Integer<uint32_t>(std::string_view(v).substr(0, colon));
+       const auto high = colon == std::string::npos
+                             ? std::nullopt
+                             : Integer<uint32_t>(std::string_view(v).substr(colon + 1));
+       if (!low || !high || *low > *high || *high > 60000) {
+         return std::string("needs MIN:MAX milliseconds, MIN <= MAX <= 60000");
+       }
+       p.options.faults.delayMinMs = *low;
+       p.options.faults.delayMaxMs = *high;
+       p.delayGiven = true;
+       return std::string();
+     }},
+    {"--delay-rate", "P", Faults, "... with probability P; the two go together",
+     [](FlagParsing& p, const std::string& v) {
+       p.delayRateGiven = true;
+       return Probability(Rate(v), p.options.faults.delayRate);
+     }},
+    {"--lose-final-answer", "N", Faults, "execute the Nth request but lose its answer",
+     [](FlagParsing& p, const std::string& v) {
+       return Ordinal(v, p.options.faults.loseFinalAnswer, "request number");
+     }},
+    {"--disconnect-after", "N", Faults, "after N good frames, go silent until restarted",
+     [](FlagParsing& p, const std::string& v) {
+       return Ordinal(v, p.options.faults.disconnectAfter, "number of frames");
+     }},
+    {"--help", "", "", "list the flags",
+     [](FlagParsing& p, const std::string&) { return p.help = true, std::string(); }},
+};
+
+const Flag* FindFlag(std::string_view name) {
+  for (const Flag& flag : FlagTable) {
+    if (flag.name == name) {
+      return &flag;
+    }
+  }
+  return nullptr;
+}
+
+// Appends text to out, broken at blanks into lines of at most width columns, each but the
+// first indented by indent. A word longer than a line stays whole.
+void Wrap(std::string& out, std::string_view text, std::size_t column, std::size_t indent,
+          std::size_t width) {
+  // Each pass takes one word, so the loop ends within the text's length.
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string_view::npos) {
+      end = text.size();
+    }
+    const std::string_view word = text.substr(start, end - start);
+    if (column > indent && column + 1 + word.size() > width) {
+      out += "\n" + std::string(indent, ' ');
+      column = indent;
+    } else if (column > indent) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += word.size();
+    start = end + 1;
+  }
+  out += '\n';
+}
+
 }  // namespace
 
+std::span<const Flag> Flags() {
+  return FlagTable;
+}
+
 std::string UsageText() {
-  return R"(usage: organizer-sim --link PATH [--store FILE] [options]
+  constexpr std::size_t MeaningColumn = 27;
+  constexpr std::size_t Width = 92;
+  std::string out = R"(usage: organizer-sim --link PATH [--store FILE] [options]
        organizer-sim --store FILE --list
 
 Behaves as the organizer on the far end of a serial line: opens a pseudo-terminal, links its
-slave side at PATH and answers the program's requests there until SIGINT or SIGTERM.
-
-Line and store:
-  --link PATH              link the pseudo-terminal here (a stale symlink is replaced)
-  --store FILE             keep memos, record IDs and categories in FILE (else in memory)
-  --list                   print the store, one memo a line (ID, category, title, body
-                           length), and exit
-  --categories A,B,...,H   the eight category names (at most 16 bytes each), kept in FILE
-  --baud N                 throttle both directions to N/10 bytes per second
-
-Organizer conditions (each response code can be produced):
-  --password TEXT          locked (code 0) until PutCommand brings TEXT (at most 8 bytes)
-  --low-battery            refuse every write (GetSysInfo, PutRecord, PutTags) with 7
-  --memory-limit N         hold at most N memos; a PutRecord beyond that gets 2
-  --max-ids N              grant at most N record IDs in the store's life; then 4
-  --refuse OP=CODE[:COUNT] answer the next COUNT (default: every) requests of OP with CODE;
-                           OP is begin, end, put-command, get-sys-info, put-record,
-                           get-record, get-tags or put-tags; may be repeated
-
-Faults (the same --seed gives the same faults for the same traffic):
-  --seed N                 seed of the fault schedule (default 1)
-  --flip-rate P            flip one bit of a byte with probability P
-  --flip-dir in|out|both   which direction --flip-rate acts on (default both)
-  --drop-byte-rate P       lose a byte with probability P
-  --drop-byte-dir in|out|both
-                           which direction --drop-byte-rate acts on (default both)
-  --drop-rate P            lose a whole outgoing frame with probability P
-  --delay-ms MIN:MAX       hold an outgoing byte back MIN to MAX ms ...
-  --delay-rate P           ... with probability P (both flags needed)
-  --lose-final-answer N    execute the Nth request but lose its answer
-  --disconnect-after N     after N frames received, go silent until restarted
-
-  --help                   this text
+slave side at PATH and answers the program's requests there until SIGINT, SIGTERM or SIGHUP.
 )";
+  std::string_view group = "-";
+  for (const Flag& flag : FlagTable) {
+    if (flag.group != group) {
+      group = flag.group;
+      out += "\n";
+      if (!group.empty()) {
+        out += std::string(group) + ":\n";
+      }
+    }
+    std::string head = "  " + std::string(flag.name);
+    if (!flag.value.empty()) {
+      head += " " + std::string(flag.value);
+    }
+    out += head;
+    if (head.size() + 1 > MeaningColumn) {
+      out += "\n" + std::string(MeaningColumn, ' ');
+    } else {
+      out += std::string(MeaningColumn - head.size(), ' ');
+    }
+    Wrap(out, flag.meaning, MeaningColumn, MeaningColumn, Width);
+  }
+  out += "\n";
+  Wrap(out, "OP for --refuse is " + OpList() + "; CODE is any 32-bit value.", 0, 0, Width);
+  return out;
 }
 
 CommandLine ParseCommandLine(std::span<const std::string> args) {
   CommandLine result;
-  SimOptions options;
-  bool delayGiven = false;
-  bool delayRateGiven = false;
+  FlagParsing parsing;
   bool anyDeviceFlag = false;
 
-  using Handler = std::function<std::string(const std::string&)>;
-  // Each handler returns the problem with its value, or nothing.
-  const std::map<std::string, Handler> valued = {
-      {"--link", [&](const std::string& v) { return options.linkPath = v, std::string(); }},
-      {"--store", [&](const std::string& v) { return options.storePath = v, std::string(); }},
-      {"--categories",
-       [&](const std::string& v) {
-         options.categories = CategoriesOf(v);
-         return options.categories ? std::string()
-                                   : std::string(
-                                         "needs eight comma-separated names of at "
-                                         "most 16 bytes each");
-       }},
-      {"--baud",
-       [&](const std::string& v) {
-         const auto baud = Integer<uint32_t>(v);
-         if (!baud || *baud < 10) {
-           return std::string("needs a line rate of at least 10");
-         }
-         options.baud = *baud;
-         return std::string();
-       }},
-      {"--password",
-       [&](const std::string& v) {
-         std::string password = FromTerminal(v);
-         if (password.size() > PasswordCapacity) {
-           return std::string("takes at most 8 characters");
-         }
-         options.conditions.password = std::move(password);
-         return std::string();
-       }},
-      {"--memory-limit",
-       [&](const std::string& v) {
-         const auto n = Integer<std::size_t>(v);
-         options.conditions.memoryLimit = n;
-         return n ? std::string() : std::string("needs a number of memos");
-       }},
-      {"--max-ids",
-       [&](const std::string& v) {
-         const auto n = Integer<int64_t>(v);
-         if (!n || *n < 0) {
-           return std::string("needs a number of record IDs");
-         }
-         options.conditions.maxIds = n;
-         return std::string();
-       }},
-      {"--refuse",
-       [&](const std::string& v) {
-         const auto refusal = RefusalOf(v);
-         if (!refusal) {
-           return std::string("needs OP=CODE[:COUNT] with a known OP and COUNT of at least 1");
-         }
-         options.conditions.refusals.push_back(*refusal);
-         return std::string();
-       }},
-      {"--seed",
-       [&](const std::string& v) {
-         const auto seed = Integer<uint64_t>(v);
-         options.faults.seed = seed.value_or(0);
-         return seed ? std::string() : std::string("needs a number");
-       }},
-      {"--flip-rate",
-       [&](const std::string& v) {
-         const auto p = Rate(v);
-         options.faults.flipRate = p.value_or(0);
-         return p ? std::string() : std::string("needs a probability from 0 to 1");
-       }},
-      {"--flip-dir",
-       [&](const std::string& v) {
-         const auto d = DirectionOf(v);
-         options.faults.flipDirection = d.value_or(Direction::Both);
-         return d ? std::string() : std::string("needs in, out or both");
-       }},
-      {"--drop-byte-rate",
-       [&](const std::string& v) {
-         const auto p = Rate(v);
-         options.faults.dropByteRate = p.value_or(0);
-         return p ? std::string() : std::string("needs a probability from 0 to 1");
-       }},
-      {"--drop-byte-dir",
-       [&](const std::string& v) {
-         const auto d = DirectionOf(v);
-         options.faults.dropByteDirection = d.value_or(Direction::Both);
-         return d ? std::string() : std::string("needs in, out or both");
-       }},
-      {"--drop-rate",
-       [&](const std::string& v) {
-         const auto p = Rate(v);
-         options.faults.dropFrameRate = p.value_or(0);
-         return p ? std::string() : std::string("needs a probability from 0 to 1");
-       }},
-      {"--delay-ms",
-       [&](const std::string& v) {
-         const std::size_t colon = v.find(':');
-         const auto low = Integer<uint32_t>(std::string_view(v).substr(0, colon));
-         const auto high = colon == std::string::npos
-                               ? std::nullopt
-                               : Integer<uint32_t>(std::string_view(v).substr(colon + 1));
-         if (!low || !high || *low > *high || *high > 60000) {
-           return std::string("needs MIN:MAX milliseconds, MIN <= MAX <= 60000");
-         }
-         options.faults.delayMinMs = *low;
-         options.faults.delayMaxMs = *high;
-         delayGiven = true;
-         return std::string();
-       }},
-      {"--delay-rate",
-       [&](const std::string& v) {
-         const auto p = Rate(v);
-         options.faults.delayRate = p.value_or(0);
-         delayRateGiven = true;
-         return p ? std::string() : std::string("needs a probability from 0 to 1");
-       }},
-      {"--lose-final-answer",
-       [&](const std::string& v) {
-         const auto n = Integer<uint64_t>(v);
-         if (!n || *n == 0) {
-           return std::string("needs a request number from 1");
-         }
-         options.faults.loseFinalAnswer = n;
-         return std::string();
-       }},
-      {"--disconnect-after",
-       [&](const std::string& v) {
-         const auto n = Integer<uint64_t>(v);
-         if (!n || *n == 0) {
-           return std::string("needs a number of frames from 1");
-         }
-         options.faults.disconnectAfter = n;
-         return std::string();
-       }},
-  };
-
   for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string flag = args[i];
+    std::string name = args[i];
     std::optional<std::string> value;
-    if (const std::size_t equals = flag.find('='); flag.starts_with("--") && equals != flag.npos) {
-      value = flag.substr(equals + 1);
-      flag.resize(equals);
+    if (const std::size_t equals = name.find('='); name.starts_with("--") && equals != name.npos) {
+      value = name.substr(equals + 1);
+      name.resize(equals);
     }
-    if (flag == "--help" || flag == "-h") {
-      result.help = true;
-      return result;
-    }
-    if (flag == "--list" || flag == "--low-battery") {
-      if (value) {
-        result.error = flag + " takes no value";
-        return result;
-      }
-      (flag == "--list" ? options.list : options.conditions.lowBattery) = true;
-      anyDeviceFlag = anyDeviceFlag || flag == "--low-battery";
-      continue;
-    }
-    const auto handler = valued.find(flag);
-    if (handler == valued.end()) {
+    const Flag* flag = FindFlag(name == "-h" ? "--help" : name);
+    if (!flag) {
       result.error = "unknown argument '" + args[i] + "' (see --help)";
       return result;
     }
-    if (!value) {
+    if (flag->value.empty() && value) {
+      result.error = name + " takes no value";
+      return result;
+    }
+    if (!flag->value.empty() && !value) {
       if (i + 1 >= args.size()) {
-        result.error = flag + " needs a value";
+        result.error = name + " needs a value";
         return result;
       }
       value = args[++i];
     }
-    if (const std::string problem = handler->second(*value); !problem.empty()) {
+    if (const std::string problem = flag->take(parsing, value.value_or("")); !problem.empty()) {
       // Never echo a password back, not even a wrong one.
-      result.error = flag + " " + problem + (flag == "--password" ? "" : ": '" + *value + "'");
+      result.error = name + " " + problem + (name == "--password" ? "" : ": '" + *value + "'");
       return result;
     }
-    anyDeviceFlag = anyDeviceFlag || flag != "--store";
+    if (parsing.help) {
+      result.help = true;
+      return result;
+    }
+    anyDeviceFlag = anyDeviceFlag || (name != "--store" && name != "--list");
   }
 
+  const SimOptions& options = parsing.options;
   if (options.list) {
     if (options.storePath.empty()) {
       result.error = "--list needs --store FILE";
@@ -342,11 +424,11 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
     }
   } else if (options.linkPath.empty()) {
     result.error = "--link PATH is needed (see --help)";
-  } else if (delayGiven != delayRateGiven) {
+  } else if (parsing.delayGiven != parsing.delayRateGiven) {
     result.error = "--delay-ms and --delay-rate go together";
   }
   if (result.error.empty()) {
-    result.options = std::move(options);
+    result.options = std::move(parsing.options);
   }
   return result;
 }

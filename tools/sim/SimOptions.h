@@ -1,11 +1,13 @@
 #pragma once
 // The command line of organizer-sim. ParseCommandLine never exits or prints: it hands back
-// what to do, or the one problem in words, and main decides.
+// what to do, or the one problem in words, and main decides. One table of flags drives both
+// the parser and --help, and docs/simulator.md lists the same flags with the same words.
 
 #include <array>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "FaultInjector.h"
 #include "OrganizerDevice.h"
@@ -28,6 +30,20 @@ struct CommandLine {
   std::optional<SimOptions> options;  // set when neither help nor an error
   std::string error;                  // set when the arguments are wrong
 };
+
+struct FlagParsing;  // what the parser has gathered so far
+
+struct Flag {
+  std::string_view name;     // "--baud"
+  std::string_view value;    // "N", as --help shows it; empty for a flag without a value
+  std::string_view group;    // the --help heading it comes under
+  std::string_view meaning;  // one sentence, shown by --help and docs/simulator.md alike
+  // Takes the value into the options; the problem with the value, or an empty string.
+  std::string (*take)(FlagParsing& parsing, const std::string& value);
+};
+
+// Every flag, in the order --help lists them.
+[[nodiscard]] std::span<const Flag> Flags();
 
 // args without the program name.
 [[nodiscard]] CommandLine ParseCommandLine(std::span<const std::string> args);

@@ -6,9 +6,8 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
-#include <deque>
 
+#include "AnswerQueue.h"
 #include "LinePacer.h"
 
 namespace orlisk::sim {
@@ -31,19 +30,21 @@ int MillisUntil(Clock::time_point when, Clock::time_point now) {
   return static_cast<int>(std::min<int64_t>(ms, 1000));
 }
 
+constexpr std::array StopSignals = {SIGINT, SIGTERM, SIGHUP};
+
 }  // namespace
 
 SimRunner::SimRunner(DeviceLine& line, uint32_t baud) : line_(line), baud_(baud) {
   struct sigaction action {};
   action.sa_handler = RequestStop;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  signal(SIGPIPE, SIG_IGN);
   sigset_t blocked;
   sigemptyset(&blocked);
-  sigaddset(&blocked, SIGINT);
-  sigaddset(&blocked, SIGTERM);
+  for (const int stop : StopSignals) {
+    sigaction(stop, &action, nullptr);
+    sigaddset(&blocked, stop);
+  }
+  signal(SIGPIPE, SIG_IGN);
   sigprocmask(SIG_BLOCK, &blocked, &original_);
 }
 
@@ -51,14 +52,15 @@ SimRunner::~SimRunner() {
   sigprocmask(SIG_SETMASK, &original_, nullptr);
 }
 
-int SimRunner::Run(int fd) {
-  sigset_t waiting = original_;  // what ppoll lets through: our two signals included
-  sigdelset(&waiting, SIGINT);
-  sigdelset(&waiting, SIGTERM);
+Problem SimRunner::Run(int fd) {
+  sigset_t waiting = original_;  // what ppoll lets through: the stop signals included
+  for (const int stop : StopSignals) {
+    sigdelset(&waiting, stop);
+  }
 
   LinePacer reading(baud_);
   LinePacer writing(baud_);
-  std::deque<OutByte> queue;
+  AnswerQueue queue;
   std::optional<Clock::time_point> heldUntil;  // the head byte's delay, once it started
   std::array<uint8_t, 4096> buffer;
 
@@ -67,23 +69,19 @@ int SimRunner::Run(int fd) {
     bool writeBlocked = false;
 
     // Send what the line rate and the delays allow.
-    while (!queue.empty()) {
-      if (queue.front().delayMs > 0) {
+    while (!queue.Empty()) {
+      if (queue.Front().delayMs > 0) {
         if (!heldUntil) {
-          heldUntil = now + std::chrono::milliseconds(queue.front().delayMs);
+          heldUntil = now + std::chrono::milliseconds(queue.Front().delayMs);
         }
         if (now < *heldUntil) {
           break;
         }
-        queue.front().delayMs = 0;
+        queue.Front().delayMs = 0;
         heldUntil.reset();
       }
-      std::size_t n = 0;
       const std::size_t allowed = std::min(writing.Allowance(now), buffer.size());
-      while (n < allowed && n < queue.size() && (n == 0 || queue[n].delayMs == 0)) {
-        buffer[n] = queue[n].byte;
-        ++n;
-      }
+      const std::size_t n = queue.Peek(std::span(buffer.data(), allowed));
       if (n == 0) {
         break;
       }
@@ -93,11 +91,10 @@ int SimRunner::Run(int fd) {
           writeBlocked = true;
           break;
         }
-        error_ = std::string("cannot write to the pseudo-terminal: ") + std::strerror(errno);
-        return 1;
+        return WithErrno("pseudo-terminal: cannot write");
       }
       writing.Consume(static_cast<std::size_t>(written), now);
-      queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(written));
+      queue.Pop(static_cast<std::size_t>(written));
     }
 
     // Wait for bytes, room, the next write slot or the end of a delay.
@@ -111,7 +108,7 @@ int SimRunner::Run(int fd) {
     if (!mayRead) {
       wakeAt(reading.NextSlot());
     }
-    if (!queue.empty() && !writeBlocked) {
+    if (!queue.Empty() && !writeBlocked) {
       wakeAt(heldUntil ? *heldUntil : writing.NextSlot());
     }
     timespec limit{};
@@ -124,8 +121,7 @@ int SimRunner::Run(int fd) {
       if (errno == EINTR) {
         continue;
       }
-      error_ = std::string("cannot wait on the pseudo-terminal: ") + std::strerror(errno);
-      return 1;
+      return WithErrno("pseudo-terminal: cannot wait");
     }
     if (ready == 0) {
       continue;
@@ -136,13 +132,16 @@ int SimRunner::Run(int fd) {
       const ssize_t got = ::read(fd, buffer.data(), wanted);
       if (got > 0) {
         reading.Consume(static_cast<std::size_t>(got), now);
-        line_.Receive(std::span(buffer.data(), static_cast<std::size_t>(got)));
-        for (const OutByte& out : line_.TakeOutgoing()) {
-          queue.push_back(out);
+        // A byte ends at most one frame, and a frame brings at most one answer: fed a byte at
+        // a time, the line hands over whole answers, so the queue can drop them whole.
+        for (ssize_t k = 0; k < got; ++k) {
+          line_.Receive(std::span(buffer.data() + k, 1));
+          if (std::vector<OutByte> answer = line_.TakeOutgoing(); !answer.empty()) {
+            queue.Push(std::move(answer));
+          }
         }
       } else if (got < 0 && errno != EAGAIN && errno != EINTR) {
-        error_ = std::string("cannot read the pseudo-terminal: ") + std::strerror(errno);
-        return 1;
+        return WithErrno("pseudo-terminal: cannot read");
       }
     } else if (wait.revents & (POLLHUP | POLLERR)) {
       // We hold a slave descriptor, so this should not happen; do not spin on it if it does.
@@ -150,7 +149,7 @@ int SimRunner::Run(int fd) {
       ::ppoll(nullptr, 0, &pause, &waiting);
     }
   }
-  return 0;
+  return std::nullopt;
 }
 
 }  // namespace orlisk::sim

@@ -1,7 +1,8 @@
 #pragma once
 // The loop between the pseudo-terminal and the DeviceLine: reads what the program sends,
 // writes the answers, each direction held to the line rate and every delayed byte held back
-// as the fault schedule says. Runs until SIGINT or SIGTERM.
+// as the fault schedule says. Answers nobody reads wait in a bounded AnswerQueue. Runs until
+// SIGINT, SIGTERM or SIGHUP (a closed terminal), so the link is removed on each of them.
 
 #include <signal.h>
 
@@ -9,28 +10,26 @@
 #include <string>
 
 #include "DeviceLine.h"
+#include "Problem.h"
 
 namespace orlisk::sim {
 
 class SimRunner {
  public:
-  // From here on SIGINT and SIGTERM are held back and only let through while Run waits, so a
-  // signal always ends the loop cleanly, also one that came before Run started.
+  // From here on SIGINT, SIGTERM and SIGHUP are held back and only let through while Run
+  // waits, so a signal always ends the loop cleanly, also one that came before Run started.
   SimRunner(DeviceLine& line, uint32_t baud);
   SimRunner(const SimRunner&) = delete;
   SimRunner& operator=(const SimRunner&) = delete;
   ~SimRunner();
 
-  // Serves the line on fd. Returns the exit status: 0 after a signal, 1 when the line failed
-  // (Error says why).
-  [[nodiscard]] int Run(int fd);
-  [[nodiscard]] const std::string& Error() const { return error_; }
+  // Serves the line on fd until a signal; the problem when the line failed.
+  [[nodiscard]] Problem Run(int fd);
 
  private:
   DeviceLine& line_;
   uint32_t baud_;
   sigset_t original_;
-  std::string error_;
 };
 
 }  // namespace orlisk::sim

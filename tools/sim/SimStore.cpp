@@ -1,12 +1,15 @@
 #include "SimStore.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
+#include "OrganizerDevice.h"
 #include "TerminalText.h"
 #include "link/Records.h"
 #include "link/wire/Fields.h"
@@ -17,10 +20,10 @@ namespace {
 
 constexpr std::array<uint8_t, 8> Magic = {'O', 'R', 'L', 'S', 'I', 'M', 'S', 'T'};
 constexpr uint16_t Version = 1;
+// A chain of symlinks longer than this is taken for a loop (the kernel's own limit).
+constexpr int MostSymlinkHops = 40;
 
-std::string ErrnoText(const std::string& what) {
-  return what + ": " + std::strerror(errno);
-}
+namespace fs = std::filesystem;
 
 // Writes the whole buffer, retrying short writes; a bounded loop since each pass writes >= 1.
 bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
@@ -36,6 +39,37 @@ bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
     done += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// Reads up to limit bytes into bytes (appending); false on a read error (errno kept). A
+// bounded loop: every pass reads at least one byte or stops.
+bool ReadUpTo(int fd, std::vector<uint8_t>& bytes, std::size_t limit) {
+  std::array<uint8_t, 65536> chunk;
+  while (bytes.size() < limit) {
+    const ssize_t n = ::read(fd, chunk.data(), std::min(chunk.size(), limit - bytes.size()));
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n < 0) {
+      return false;
+    }
+    if (n == 0) {
+      break;
+    }
+    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + n);
+  }
+  return true;
+}
+
+// What keeps a file of this kind from being a store, if anything.
+Problem KindProblem(const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) {
+    return "is a folder, not a store file";
+  }
+  if (!S_ISREG(info.st_mode)) {
+    return "is not a regular file";
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -85,33 +119,47 @@ std::vector<uint8_t> SerializeStore(const StoreState& state) {
   return w.Take();
 }
 
+std::size_t LargestStoreSize() {
+  constexpr std::size_t categories = CategoryCount * (1 + CategoryNameCapacity);
+  constexpr std::size_t memo =
+      4 + 1 + 2 + 2 + memo_record::TitleCapacity + 2 + memo_record::BodyCapacity;
+  return HeaderSize + 4 + categories + 4 + 8 * RecordCapacity + 4 + memo * RecordCapacity + 2 +
+         4 * TombstoneCapacity + 4;
+}
+
+Problem HeaderProblem(std::span<const uint8_t> header) {
+  if (header.size() < HeaderSize || !std::equal(Magic.begin(), Magic.end(), header.begin())) {
+    return "not an organizer-sim store (bad header)";
+  }
+  const uint16_t version = static_cast<uint16_t>(header[8] | header[9] << 8);
+  if (version != Version) {
+    return "version " + std::to_string(version) + " is not supported (expected " +
+           std::to_string(Version) + ")";
+  }
+  return std::nullopt;
+}
+
 std::optional<StoreState> ParseStore(std::span<const uint8_t> bytes, std::string& why) {
   // The check comes first, so that nothing below ever looks at damaged bytes.
-  if (bytes.size() < Magic.size() + 2 || !std::equal(Magic.begin(), Magic.end(), bytes.begin())) {
-    why = "not an organizer-sim store (bad header)";
+  if (const Problem header = HeaderProblem(bytes)) {
+    why = *header;
     return std::nullopt;
   }
-  const uint16_t version = static_cast<uint16_t>(bytes[8] | bytes[9] << 8);
-  if (version != Version) {
-    why = "store version " + std::to_string(version) + " is not supported (expected " +
-          std::to_string(Version) + ")";
-    return std::nullopt;
-  }
-  if (bytes.size() < Magic.size() + 2 + 4) {
-    why = "store is truncated";
+  if (bytes.size() < HeaderSize + 4) {
+    why = "truncated";
     return std::nullopt;
   }
   const std::size_t body = bytes.size() - 4;
   wire::FieldReader tail(bytes.subspan(body));
   if (wire::Crc32c(bytes.first(body)) != tail.U32()) {
-    why = "store is corrupt or truncated (check failed)";
+    why = "corrupt or truncated (check failed)";
     return std::nullopt;
   }
 
-  wire::FieldReader r(bytes.subspan(Magic.size() + 2, body - Magic.size() - 2));
+  wire::FieldReader r(bytes.subspan(HeaderSize, body - HeaderSize));
   StoreState state;
   auto fail = [&why](const char* what) {
-    why = std::string("store is inconsistent: ") + what;
+    why = std::string("inconsistent: ") + what;
     return std::nullopt;
   };
   state.nextRecordId = static_cast<int32_t>(r.U32());
@@ -125,20 +173,30 @@ std::optional<StoreState> ParseStore(std::span<const uint8_t> bytes, std::string
     }
     name = r.Text(n);
   }
+  auto issued = [&state](int32_t id) { return id >= FirstRecordId && id < state.nextRecordId; };
   const uint32_t grants = r.U32();
   if (!r.Ok() || grants > r.Left() / 8) {
     return fail("grant count past the end");
   }
+  if (grants > RecordCapacity) {
+    return fail("more grants than the ID table holds");
+  }
   for (uint32_t i = 0; i < grants; ++i) {
     const auto id = static_cast<int32_t>(r.U32());
     const auto size = static_cast<int32_t>(r.U32());
-    if (id < FirstRecordId || id >= state.nextRecordId || !state.grants.emplace(id, size).second) {
+    if (!issued(id) || !state.grants.emplace(id, size).second) {
       return fail("bad granted record id");
+    }
+    if (size < SmallestRecord || size > LargestRecord) {
+      return fail("grant of a record size outside 25..3609");
     }
   }
   const uint32_t memos = r.U32();
   if (!r.Ok() || memos > r.Left() / 11) {
     return fail("memo count past the end");
+  }
+  if (memos > RecordCapacity) {
+    return fail("more memos than the ID table holds");
   }
   for (uint32_t i = 0; i < memos; ++i) {
     const auto id = static_cast<int32_t>(r.U32());
@@ -154,8 +212,11 @@ std::optional<StoreState> ParseStore(std::span<const uint8_t> bytes, std::string
         memo.body.size() > memo_record::BodyCapacity) {
       return fail("memo field out of range");
     }
-    if (id < FirstRecordId || id >= state.nextRecordId ||
-        !state.memos.emplace(id, std::move(memo)).second) {
+    // Only live memos are kept: a mark deletes at once, a deleted memo is a tombstone.
+    if (memo.state != LiveState) {
+      return fail("memo tag state other than 0");
+    }
+    if (!issued(id) || !state.memos.emplace(id, std::move(memo)).second) {
       return fail("bad memo record id");
     }
   }
@@ -163,8 +224,16 @@ std::optional<StoreState> ParseStore(std::span<const uint8_t> bytes, std::string
   if (tombstones > TombstoneCapacity) {
     return fail("more than 32 tombstones");
   }
-  for (uint16_t i = 0; i < tombstones; ++i) {
-    state.tombstones.push_back(static_cast<int32_t>(r.U32()));
+  std::set<int32_t> buried;
+  for (uint16_t i = 0; i < tombstones && r.Ok(); ++i) {
+    const auto id = static_cast<int32_t>(r.U32());
+    if (!r.Ok()) {
+      break;
+    }
+    if (!issued(id) || !buried.insert(id).second || state.memos.contains(id)) {
+      return fail("tombstone that repeats, was never granted or is a live memo");
+    }
+    state.tombstones.push_back(id);
   }
   if (!r.Ok()) {
     return fail("a field runs past the end");
@@ -186,74 +255,152 @@ std::string ListStore(const StoreState& state) {
 
 SimStore::SimStore(std::string path) : path_(std::move(path)), state_(FreshState()) {}
 
-std::optional<std::string> SimStore::Load() {
+SimStore::~SimStore() {
+  if (lockFd_ >= 0) {
+    ::close(lockFd_);
+  }
+}
+
+Problem SimStore::FindTarget() {
+  if (!target_.empty()) {
+    return std::nullopt;
+  }
+  fs::path at = path_;
+  for (int hop = 0; hop < MostSymlinkHops; ++hop) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(at, error))) {
+      target_ = at.string();
+      return std::nullopt;
+    }
+    const fs::path next = fs::read_symlink(at, error);
+    if (error) {
+      return Subject() + ": cannot read the link " + at.string() + ": " + error.message();
+    }
+    at = next.is_absolute() ? next : at.parent_path() / next;
+  }
+  return Subject() + ": too many levels of symbolic links";
+}
+
+Problem SimStore::Lock() {
+  if (path_.empty() || lockFd_ >= 0) {
+    return std::nullopt;
+  }
+  if (Problem problem = FindTarget()) {
+    return problem;
+  }
+  fs::path folder = fs::path(target_).parent_path();
+  if (folder.empty()) {
+    folder = ".";
+  }
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) {
+    return Subject() + ": there is no folder " + folder.string();
+  }
+  // Before the lock file is made beside it: a folder or a device is no store.
+  struct stat info {};
+  if (::stat(target_.c_str(), &info) == 0) {
+    if (const Problem kind = KindProblem(info)) {
+      return Subject() + ": " + *kind;
+    }
+  }
+  const std::string lockPath = target_ + ".lock";
+  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+  if (fd < 0) {
+    return WithErrno(Subject() + ": cannot open the lock file " + lockPath);
+  }
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_SETLK, &whole) != 0) {
+    const bool held = errno == EACCES || errno == EAGAIN;
+    std::string problem = WithErrno(Subject() + ": cannot lock " + lockPath);
+    if (held) {
+      struct flock holder = whole;
+      problem = Subject() + ": in use by another organizer-sim";
+      if (::fcntl(fd, F_GETLK, &holder) == 0 && holder.l_type != F_UNLCK) {
+        problem += " (process " + std::to_string(holder.l_pid) + ")";
+      }
+    }
+    ::close(fd);
+    return problem;
+  }
+  lockFd_ = fd;
+  return std::nullopt;
+}
+
+Problem SimStore::Load() {
   if (path_.empty()) {
     return std::nullopt;
   }
-  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (Problem problem = FindTarget()) {
+    return problem;
+  }
+  // Non-blocking, so that a FIFO cannot hold the open up; it is refused just below.
+  const int fd = ::open(target_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT) {
       state_ = FreshState();
       return std::nullopt;
     }
-    return ErrnoText("cannot open store " + path_);
+    return WithErrno(Subject() + ": cannot open");
   }
   std::vector<uint8_t> bytes;
-  std::array<uint8_t, 65536> chunk;
-  bool readFailed = false;
-  // Bounded by the file's size: every pass reads at least one byte or stops.
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n < 0) {
-      readFailed = true;
-      break;
-    }
-    if (n == 0) {
-      break;
-    }
-    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + n);
+  Problem problem;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    problem = WithErrno(Subject() + ": cannot look at it");
+  } else if (const Problem kind = KindProblem(info)) {
+    problem = Subject() + ": " + *kind;
+  } else if (static_cast<uint64_t>(info.st_size) > LargestStoreSize()) {
+    problem = Subject() + ": " + std::to_string(info.st_size) +
+              " bytes, larger than any store (at most " + std::to_string(LargestStoreSize()) + ")";
+  } else if (!ReadUpTo(fd, bytes, HeaderSize)) {
+    problem = WithErrno(Subject() + ": cannot read");
+  } else if (Problem header = HeaderProblem(bytes)) {
+    problem = Subject() + ": " + *header;
+  } else if (!ReadUpTo(fd, bytes, LargestStoreSize() + 1)) {
+    // One byte past the largest store shows a file that grew meanwhile; the parse refuses it.
+    problem = WithErrno(Subject() + ": cannot read");
   }
-  const int savedErrno = errno;
   ::close(fd);
-  if (readFailed) {
-    errno = savedErrno;
-    return ErrnoText("cannot read store " + path_);
+  if (problem) {
+    return problem;
   }
   std::string why;
   std::optional<StoreState> state = ParseStore(bytes, why);
   if (!state) {
-    return "store " + path_ + ": " + why;
+    return Subject() + ": " + why;
   }
   state_ = std::move(*state);
   return std::nullopt;
 }
 
-std::optional<std::string> SimStore::Commit(StoreState next) {
+Problem SimStore::Commit(StoreState next) {
   if (!path_.empty()) {
-    const std::string temp = path_ + ".tmp";
+    if (Problem problem = FindTarget()) {
+      return problem;
+    }
+    const std::string temp = target_ + ".tmp";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-      return ErrnoText("cannot create " + temp);
+      return WithErrno(Subject() + ": cannot create " + temp);
     }
     const bool written = WriteAll(fd, SerializeStore(next)) && ::fsync(fd) == 0;
     const int savedErrno = errno;
     ::close(fd);
     if (!written) {
       errno = savedErrno;
-      std::string problem = ErrnoText("cannot write " + temp);
+      std::string problem = WithErrno(Subject() + ": cannot write " + temp);
       ::unlink(temp.c_str());
       return problem;
     }
-    if (::rename(temp.c_str(), path_.c_str()) != 0) {
-      std::string problem = ErrnoText("cannot replace store " + path_);
+    if (::rename(temp.c_str(), target_.c_str()) != 0) {
+      std::string problem = WithErrno(Subject() + ": cannot rename " + temp + " onto " + target_);
       ::unlink(temp.c_str());
       return problem;
     }
     // The rename itself is only durable once the folder's entry is on disk.
-    std::filesystem::path folder = std::filesystem::path(path_).parent_path();
+    fs::path folder = fs::path(target_).parent_path();
     if (folder.empty()) {
       folder = ".";
     }

@@ -2,13 +2,18 @@
 // What the simulated organizer holds: its memos, the record IDs it granted, the tombstones of
 // deleted memos and its eight category names, kept in one file.
 //
-// Results: Load and Commit return the problem in words, or nothing when all went well. A
-// missing file is an empty organizer, not a problem; a file that is not a whole store of this
-// version (truncated, corrupt, foreign) is refused and never half-read.
+// Results: Lock, Load and Commit return a Problem (Problem.h). A missing file is an empty
+// organizer, not a problem; anything that is not a regular file, and a file that is not a
+// whole store of this version (truncated, corrupt, foreign, inconsistent), is refused and
+// never half-read. A file larger than the largest store is refused without reading it.
 //
 // Durability: Commit writes a temporary file beside the store, syncs it, renames it over the
 // store and syncs the folder, so a kill at any moment leaves either the old store or the new
-// one. Callers commit before they answer the request that changed the state.
+// one. A store reached through symlinks is written where they lead, so the links stay.
+// Callers commit before they answer the request that changed the state.
+//
+// One writer: Lock holds FILE.lock beside the store for the object's life, so a second
+// simulator on the same store refuses to start and is told which process holds it.
 
 #include <array>
 #include <cstdint>
@@ -19,12 +24,16 @@
 #include <string>
 #include <vector>
 
+#include "Problem.h"
 #include "link/Records.h"
 
 namespace orlisk::sim {
 
 inline constexpr std::size_t TombstoneCapacity = 32;
 inline constexpr int32_t FirstRecordId = 1;
+// Record IDs held at once (every live memo holds its own): the ID table. It bounds the
+// store's size, so a file larger than any store is refused unread.
+inline constexpr std::size_t RecordCapacity = 16384;
 
 struct StoredMemo {
   uint8_t category = 0;
@@ -48,7 +57,12 @@ struct StoreState {
 
 // The file's bytes: a version header, the state, and a CRC-32C of everything before it.
 [[nodiscard]] std::vector<uint8_t> SerializeStore(const StoreState& state);
-// nullopt when the bytes are not a whole, intact store; why says what is wrong.
+// The size of the fullest store there can be.
+[[nodiscard]] std::size_t LargestStoreSize();
+// The bytes a header takes, and what is wrong with these first bytes of a file, if anything.
+inline constexpr std::size_t HeaderSize = 10;
+[[nodiscard]] Problem HeaderProblem(std::span<const uint8_t> header);
+// nullopt when the bytes are not a whole, intact, consistent store; why says what is wrong.
 [[nodiscard]] std::optional<StoreState> ParseStore(std::span<const uint8_t> bytes,
                                                    std::string& why);
 
@@ -59,17 +73,28 @@ class SimStore {
  public:
   // An empty path keeps everything in memory only.
   explicit SimStore(std::string path = {});
+  SimStore(const SimStore&) = delete;
+  SimStore& operator=(const SimStore&) = delete;
+  ~SimStore();
 
+  // Takes the store for this process until destruction; refused while another holds it.
+  [[nodiscard]] Problem Lock();
   // Reads the file. A missing file leaves a fresh state.
-  [[nodiscard]] std::optional<std::string> Load();
+  [[nodiscard]] Problem Load();
   // Makes next the state, written to the file first; on failure the state stays as it was.
-  [[nodiscard]] std::optional<std::string> Commit(StoreState next);
+  [[nodiscard]] Problem Commit(StoreState next);
 
   [[nodiscard]] const StoreState& State() const { return state_; }
   [[nodiscard]] const std::string& Path() const { return path_; }
 
  private:
-  std::string path_;
+  // The file the path leads to once symlinks are followed; the problem when it leads nowhere.
+  [[nodiscard]] Problem FindTarget();
+  [[nodiscard]] std::string Subject() const { return "store " + path_; }
+
+  std::string path_;    // as given, for messages
+  std::string target_;  // where the file is read and written; set by FindTarget
+  int lockFd_ = -1;
   StoreState state_;
 };
 

@@ -1,6 +1,7 @@
 // organizer-sim: the organizer on the far end of a pseudo-terminal (docs/simulator.md).
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "DeviceLine.h"
 #include "OrganizerDevice.h"
+#include "OutputLog.h"
 #include "PtyLink.h"
 #include "SimOptions.h"
 #include "SimRunner.h"
@@ -20,14 +22,9 @@ using namespace orlisk::sim;
 constexpr int UsageError = 2;
 constexpr int Failure = 1;
 
-int Fail(const std::string& problem) {
+int Fail(const std::string& problem, int status = Failure) {
   std::fprintf(stderr, "organizer-sim: %s\n", problem.c_str());
-  return Failure;
-}
-
-void Say(const std::string& line) {
-  std::printf("organizer-sim: %s\n", line.c_str());
-  std::fflush(stdout);  // a script reading a pipe sees each memo as it arrives
+  return status;
 }
 
 bool Exists(const std::string& path) {
@@ -45,21 +42,27 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!command.options) {
-    std::fprintf(stderr, "organizer-sim: %s\n", command.error.c_str());
-    return UsageError;
+    return Fail(command.error, UsageError);
   }
   const SimOptions& options = *command.options;
 
-  if (options.list && !Exists(options.storePath)) {
-    return Fail("no store at " + options.storePath);
-  }
   SimStore store(options.storePath);
-  if (const auto problem = store.Load()) {
-    return Fail(*problem);
-  }
   if (options.list) {
+    // A store is always whole on disk, so listing needs no lock.
+    if (!Exists(options.storePath)) {
+      return Fail("store " + options.storePath + ": does not exist");
+    }
+    if (const Problem problem = store.Load()) {
+      return Fail(*problem);
+    }
     std::fputs(ListStore(store.State()).c_str(), stdout);
     return 0;
+  }
+  if (const Problem problem = store.Lock()) {
+    return Fail(*problem);
+  }
+  if (const Problem problem = store.Load()) {
+    return Fail(*problem);
   }
   // Write the store at once, so that it exists (and --list works) before the first memo.
   if (options.categories || (!options.storePath.empty() && !Exists(options.storePath))) {
@@ -67,23 +70,25 @@ int main(int argc, char** argv) {
     if (options.categories) {
       next.categories = *options.categories;
     }
-    if (const auto problem = store.Commit(std::move(next))) {
+    if (const Problem problem = store.Commit(std::move(next))) {
       return Fail(*problem);
     }
   }
 
-  OrganizerDevice device(store, options.conditions, Say);
+  OutputLog log(STDOUT_FILENO);
+  OrganizerDevice device(store, options.conditions,
+                         [&log](const std::string& line) { log.Say(line); });
   DeviceLine line(device, options.faults);
   SimRunner runner(line, options.baud);  // signals held from here, so the link is removed
   PtyLink link;
-  if (const auto problem = link.Open(options.linkPath)) {
+  if (const Problem problem = link.Open(options.linkPath)) {
     return Fail(*problem);
   }
-  Say("ready on " + options.linkPath);
-  const int status = runner.Run(link.Master());
+  log.Say("ready on " + options.linkPath);
+  const Problem problem = runner.Run(link.Master());
   link.RemoveLink();
-  if (status != 0) {
-    return Fail(runner.Error());
+  if (problem) {
+    return Fail(*problem);
   }
   return 0;
 }

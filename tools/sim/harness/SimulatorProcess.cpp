@@ -28,12 +28,16 @@ std::string ReadWhole(const std::filesystem::path& path) {
 }  // namespace
 
 SimulatorProcess::SimulatorProcess(const std::filesystem::path& folder, const std::string& name,
-                                   const std::vector<std::string>& args)
+                                   const std::vector<std::string>& args, int output)
     : out_(folder / (name + ".out")), err_(folder / (name + ".err")) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (output >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, output, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
   posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(ORGANIZER_SIM_PATH));

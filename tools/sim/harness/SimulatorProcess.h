@@ -15,9 +15,10 @@ namespace orlisk::sim {
 
 class SimulatorProcess {
  public:
-  // Starts organizer-sim with args; output lands in folder/name.out and folder/name.err.
+  // Starts organizer-sim with args; output lands in folder/name.out and folder/name.err, or
+  // stdout goes to the descriptor `output` when one is given (the caller keeps it).
   SimulatorProcess(const std::filesystem::path& folder, const std::string& name,
-                   const std::vector<std::string>& args);
+                   const std::vector<std::string>& args, int output = -1);
   SimulatorProcess(const SimulatorProcess&) = delete;
   SimulatorProcess& operator=(const SimulatorProcess&) = delete;
   ~SimulatorProcess();
@@ -26,6 +27,7 @@ class SimulatorProcess {
   [[nodiscard]] static const char* Executable();
 
   [[nodiscard]] bool Started() const { return pid_ > 0; }
+  [[nodiscard]] pid_t Pid() const { return pid_; }
   // Waits until a whole output line contains text; false when the limit came first or the
   // child ended.
   [[nodiscard]] bool WaitForLine(const std::string& text, std::chrono::milliseconds limit);
