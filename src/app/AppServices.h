@@ -1,5 +1,5 @@
 #pragma once
-#include "app/OrganizerWork.h"
+#include "app/WorkGate.h"
 #include "platform/MessageSink.h"
 #include "platform/Pointer.h"
 #include "platform/SettingsStore.h"
@@ -14,7 +14,7 @@ struct AppServices {
   Pointer& pointer;
   StatusLine& status;
   SettingsStore& settings;
-  OrganizerWork& work;  // the gate every command that talks to the organizer passes
+  WorkGate& gate;  // keeps events and commands out of organizer work
 };
 
 // Settings are kept under this application and section.

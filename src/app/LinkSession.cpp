@@ -4,17 +4,19 @@ namespace orlisk {
 
 void InLinkSession(AppServices& services, LinkSessions& sessions, int16_t port,
                    const std::function<void()>& work) {
-  services.work.Begin();
-  if (sessions.OpenLinkSession(port)) {
-    work();
-  } else {
+  // Message boxes inside the session run the event loop; a page that completes meanwhile
+  // waits until the session is closed.
+  services.gate.Hold([&] {
+    if (sessions.OpenLinkSession(port)) {
+      work();
+    } else {
+      services.pointer.SetDefault();
+      services.messages.ShowMessage(NoLinkMessage);
+    }
+    sessions.CloseLinkSession();
     services.pointer.SetDefault();
-    services.messages.ShowMessage(NoLinkMessage);
-  }
-  sessions.CloseLinkSession();
-  services.pointer.SetDefault();
-  services.status.SetText("");
-  services.work.End();
+    services.status.SetText("");
+  });
 }
 
 }  // namespace orlisk

@@ -69,7 +69,7 @@ void OrliskMain::BuildMenus() {
     action->setObjectName(QLatin1String(name));
     // A panel switch waits for organizer work to end, as every command does.
     connect(action, &QAction::triggered, this,
-            [this, handler] { services_.work.RunOrHold([this, handler] { (this->*handler)(); }); });
+            [this, handler] { services_.gate.Command([this, handler] { (this->*handler)(); }); });
   };
 
   QMenu* notivex = addMenu("Notivex", QStringLiteral("Notivex"));
@@ -149,10 +149,10 @@ void OrliskMain::ShowConfiguration() {
 }
 
 void OrliskMain::closeEvent(QCloseEvent* event) {
-  if (services_.work.Running()) {
+  if (services_.gate.Held()) {
     // The work ends at its next library call and closes its session; the window closes then.
     event->ignore();
-    services_.work.EndThen([this] { close(); });
+    services_.gate.EndThen([this] { close(); });
     return;
   }
   QMainWindow::closeEvent(event);

@@ -23,12 +23,12 @@ OrliskProgram::OrliskProgram()
       link_(tops_.Library(), messages_, progress_),
       // Closing during work: the rest of the calls fail at once, and nobody is left to read
       // a message about it.
-      work_([this] {
+      gate_([this] {
         tops_.Stop();
         messages_.Silence();
       }),
       window_(std::make_unique<OrliskMain>(
-          AppServices{messages_, pointer_, status_, settings_, work_}, link_)) {
+          AppServices{messages_, pointer_, status_, settings_, gate_}, link_)) {
   messages_.Attach(window_.get());
   status_.Attach(window_->statusBar());
   progress_.Attach(window_->statusBar());

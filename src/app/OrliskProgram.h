@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
 
-#include "app/OrganizerWork.h"
 #include "app/OrliskMain.h"
+#include "app/WorkGate.h"
 #include "link/RoutedTops.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
@@ -36,7 +36,7 @@ class OrliskProgram {
   SerialTops serial_;
   RoutedTops tops_;
   ViveZir link_;
-  OrganizerWork work_;
+  WorkGate gate_;
   std::unique_ptr<OrliskMain> window_;
 };
 

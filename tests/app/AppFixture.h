@@ -22,7 +22,7 @@ struct AppFixture {
   RecordingPointer pointer{journal};
   RecordingStatusLine status{journal};
   MemorySettingsStore settings;
-  OrganizerWork work;
+  WorkGate gate;
   std::unique_ptr<OrliskMain> window;
 
   explicit AppFixture(const char* comPort = " 1") {
@@ -39,7 +39,7 @@ struct AppFixture {
     return *window;
   }
 
-  AppServices Services() { return AppServices{messages, pointer, status, settings, work}; }
+  AppServices Services() { return AppServices{messages, pointer, status, settings, gate}; }
 
   template <typename T>
   T* Find(const char* name) const {

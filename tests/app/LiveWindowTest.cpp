@@ -159,18 +159,16 @@ void LiveWindowTest::repaintsAndTicksButTakesNoInput() {
         QTest::mouseClick(app.Find<QPushButton>("Command7"), Qt::LeftButton);
         QTest::keyClicks(app.Find<QLineEdit>("Title"), "x");
         // Something that would start a command, arriving as an event would: held.
-        app.work.RunOrHold([&] { app.journal.Add("held command"); });
+        app.gate.WhenOpen([&] { app.journal.Add("held command"); });
       },
       [&] { return ticks >= ticksAtEntry + 3 && counter.paints > paintsAtEntry; });
 
   QVERIFY(ticks >= ticksAtEntry + 3);
   QVERIFY(counter.paints > paintsAtEntry);
-  QCOMPARE(app.Entries(), SentOnce(1, "Pack the tent"));
-  // The held command runs once the Send has returned to the event loop, and nothing else does.
-  QTRY_COMPARE(app.Entries().size(), SentOnce(1, "Pack the tent").size() + 1);
-  QCOMPARE(app.Entries().last(), QStringLiteral("held command"));
+  // The held command runs once the Send has ended, and nothing else runs, then or later.
+  QCOMPARE(app.Entries(), SentOnce(1, "Pack the tent") << "held command");
   QTest::qWait(50);
-  QCOMPARE(app.Entries().size(), SentOnce(1, "Pack the tent").size() + 1);
+  QCOMPARE(app.Entries(), SentOnce(1, "Pack the tent") << "held command");
   QCOMPARE(app.Find<QLineEdit>("Title")->text(), QStringLiteral("Trip"));
   QCOMPARE(app.Find<QPlainTextEdit>("Memo")->toPlainText(), QStringLiteral("Pack the tent"));
   QCOMPARE(app.rig.Memos().size(), std::size_t{1});
@@ -180,9 +178,9 @@ void LiveWindowTest::closeDuringWorkEndsItAfterTheCallAtHand() {
   HeldSend held;
   AppFixture& app = held.app;
   // The program's own cut-short, less the silenced messages, so the journal shows them.
-  orlisk::OrganizerWork work([&] { held.routed.Stop(); });
+  orlisk::WorkGate gate([&] { held.routed.Stop(); });
   app.window = std::make_unique<orlisk::OrliskMain>(
-      orlisk::AppServices{app.messages, app.pointer, app.status, app.settings, work}, app.rig.link);
+      orlisk::AppServices{app.messages, app.pointer, app.status, app.settings, gate}, app.rig.link);
   app.window->Load();
   app.window->show();
   QVERIFY(QTest::qWaitForWindowExposed(app.window.get()));
