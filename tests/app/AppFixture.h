@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "app/NewMemoFrm.h"
@@ -22,7 +23,12 @@ struct AppFixture {
   RecordingPointer pointer{journal};
   RecordingStatusLine status{journal};
   MemorySettingsStore settings;
-  WorkGate gate;
+  std::function<void()> cutShort;  // what a close during work does to the work; a test sets it
+  WorkGate gate{[this] {
+    if (cutShort) {
+      cutShort();
+    }
+  }};
   std::unique_ptr<OrliskMain> window;
 
   explicit AppFixture(const char* comPort = " 1") {

@@ -178,11 +178,7 @@ void LiveWindowTest::closeDuringWorkEndsItAfterTheCallAtHand() {
   HeldSend held;
   AppFixture& app = held.app;
   // The program's own cut-short, less the silenced messages, so the journal shows them.
-  orlisk::WorkGate gate([&] { held.routed.Stop(); });
-  app.window = std::make_unique<orlisk::OrliskMain>(
-      orlisk::AppServices{app.messages, app.pointer, app.status, app.settings, gate}, app.rig.link);
-  app.window->Load();
-  app.window->show();
+  app.cutShort = [&] { held.routed.Stop(); };
   QVERIFY(QTest::qWaitForWindowExposed(app.window.get()));
   app.SetTitle("Trip");
   app.SetBody(QString(orlisk::MemoPartLength * 3, QLatin1Char('x')));
