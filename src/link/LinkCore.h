@@ -18,7 +18,7 @@ namespace orlisk {
 struct LinkCore {
   const TopsLibrary& library;
   MessageSink& messages;
-  Progress& progress;
+  Progress& progress = NoProgressShown();
 };
 
 // The organizer reported that it is locked (response code 0).

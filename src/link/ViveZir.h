@@ -20,9 +20,9 @@
 namespace orlisk {
 
 struct ViveZir {
-  // Without a window: progress goes nowhere.
   ViveZir(const TopsLibrary& library, MessageSink& messages)
-      : ViveZir(library, messages, noProgress) {}
+      : core{library, messages}, sessions(core), categories(core), upload(core, sessions) {}
+  // progress is told how far long operations have come.
   ViveZir(const TopsLibrary& library, MessageSink& messages, Progress& progress)
       : core{library, messages, progress},
         sessions(core),
@@ -31,7 +31,6 @@ struct ViveZir {
   ViveZir(const ViveZir&) = delete;
   ViveZir& operator=(const ViveZir&) = delete;
 
-  NoProgress noProgress;
   LinkCore core;
   LinkSessions sessions;
   CategoryTable categories;

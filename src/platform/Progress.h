@@ -21,4 +21,10 @@ class NoProgress final : public Progress {
   void Finish() override {}
 };
 
+// One NoProgress for everyone who shows none; it keeps no state.
+inline Progress& NoProgressShown() {
+  static NoProgress none;
+  return none;
+}
+
 }  // namespace orlisk
