@@ -11,8 +11,10 @@ void QtPointer::SetBusy() {
   } else {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   }
-  // The organizer call that follows blocks the event loop; show the cursor before it does.
-  QGuiApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // No event processing here: it would run whatever events are pending (a page that just
+  // finished loading, for one) inside the command that set the pointer. Qt hands the cursor
+  // to the window system at once (xcb flushes the change), so the organizer call that
+  // follows may block the event loop.
 }
 
 void QtPointer::SetDefault() {
