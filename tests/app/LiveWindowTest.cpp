@@ -187,8 +187,11 @@ void LiveWindowTest::closeDuringWorkEndsItAfterTheCallAtHand() {
   bool visibleAfterClose = false;
   held.SendWhileHeld(
       [&] {
+        // What waits, and what comes after the close, never runs: the program is ending.
+        app.gate.WhenOpen([&] { app.journal.Add("held before the close"); });
         app.window->close();
         visibleAfterClose = app.window->isVisible();
+        app.gate.WhenOpen([&] { app.journal.Add("held after the close"); });
       },
       [] { return true; });
 
