@@ -9,7 +9,8 @@ ORLISK_PACKAGES=(
   libgtest-dev libgmock-dev
   fonts-liberation
 )
-ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format)
+# poppler-utils: pdftotext reads back what the print test printed into a PDF file.
+ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format poppler-utils)
 
 orlisk_install_missing() {
   local missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the organizer simulator as COM1 and opens Orlisk on
 # it. The simulator's memos are kept in the user's data folder; it stops when Orlisk ends.
+# Arguments go to the simulator: ./scripts/run.sh --password secret locks it.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,7 +18,7 @@ config="${XDG_CONFIG_HOME:-$HOME/.config}/Orlisk/Orlisk.conf"
 mkdir -p "$data" "$(dirname "$config")"
 link="$data/COM1"
 
-"$build/tools/sim/organizer-sim" --link "$link" --store "$data/organizer.store" &
+"$build/tools/sim/organizer-sim" --link "$link" --store "$data/organizer.store" "$@" &
 sim=$!
 trap 'kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do

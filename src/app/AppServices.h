@@ -2,6 +2,7 @@
 #include "app/WorkGate.h"
 #include "platform/MessageSink.h"
 #include "platform/Pointer.h"
+#include "platform/Printer.h"
 #include "platform/SettingsStore.h"
 #include "platform/StatusLine.h"
 
@@ -14,6 +15,7 @@ struct AppServices {
   Pointer& pointer;
   StatusLine& status;
   SettingsStore& settings;
+  Printer& printer;
   WorkGate& gate;  // keeps events and commands out of organizer work
 };
 

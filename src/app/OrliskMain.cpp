@@ -8,7 +8,9 @@
 #include <QStatusBar>
 
 #include "app/AboutFrm.h"
+#include "app/ConfigFrm.h"
 #include "app/Fonts.h"
+#include "app/ListMemoFrm.h"
 #include "app/NewMemoFrm.h"
 #include "app/Twips.h"
 #include "link/StrNumber.h"
@@ -30,7 +32,8 @@ OrliskMain::OrliskMain(AppServices services, ViveZir& link, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                               Qt::MSWindowsFixedSizeDialogHint),
-      services_(services) {
+      services_(services),
+      memoList_(link.memoList) {
   setObjectName(QStringLiteral("OrliskMain"));
   setWindowTitle(QLatin1String(Caption));
   setWindowIcon(QIcon(QStringLiteral(":/orlisk.png")));
@@ -40,9 +43,10 @@ OrliskMain::OrliskMain(AppServices services, ViveZir& link, QWidget* parent)
   setCentralWidget(area);
   newMemoFrm_ =
       new NewMemoFrm(services_, link.sessions, link.categories, link.upload, state_, area);
-  listMemoFrm_ = MakePanel(area, "ListMemoFrm", QStringLiteral("ListMemo"));
+  configFrm_ = new ConfigFrm(services_, state_, area);
+  listMemoFrm_ =
+      new ListMemoFrm(services_, link.sessions, link.memoList, state_, *configFrm_, area);
   webFrm_ = MakePanel(area, "WebFrm", QStringLiteral("Pagivex"));
-  configFrm_ = MakePanel(area, "ConfigFrm", QStringLiteral("Configuration"));
   for (QWidget* panel : {static_cast<QWidget*>(newMemoFrm_), static_cast<QWidget*>(listMemoFrm_),
                          static_cast<QWidget*>(webFrm_), static_cast<QWidget*>(configFrm_)}) {
     panel->setGeometry(Twips(120, 120, 4935, 3015));
@@ -90,7 +94,7 @@ void OrliskMain::BuildMenus() {
 }
 
 void OrliskMain::Load() {
-  // The queue of deletion marks is emptied here once the memo cache exists.
+  memoList_.ResetPendingTags();
 
   const std::string comPort =
       services_.settings.Read(SettingsApplication, SettingsSection, "ComPort");
@@ -144,7 +148,7 @@ void OrliskMain::ShowConfiguration() {
   configFrm_->move(Twips(120, 120, 0, 0).topLeft());
   HideAll({listMemoFrm_, newMemoFrm_, webFrm_});
   services_.status.SetText("");
-  // The panel is filled here before it is shown, once it has controls.
+  configFrm_->Fill();
   configFrm_->setVisible(true);
 }
 

@@ -9,6 +9,8 @@ class QGroupBox;
 
 namespace orlisk {
 
+class ConfigFrm;
+class ListMemoFrm;
 class NewMemoFrm;
 
 // The main window: three menus, four panels in one rectangle (one shown at a time) and the
@@ -31,6 +33,7 @@ class OrliskMain : public QMainWindow {
 
   WindowState& state() { return state_; }
   NewMemoFrm* composer() const { return newMemoFrm_; }
+  ConfigFrm* configuration() const { return configFrm_; }
 
   static constexpr const char* Caption = "Orlisk (1.5)";
   // The area below the menu bar, status bar included: 5160 x 3540 twips.
@@ -47,11 +50,12 @@ class OrliskMain : public QMainWindow {
   void HideAll(std::initializer_list<QWidget*> panels);
 
   AppServices services_;
+  MemoListCache& memoList_;  // its queue of deletion marks is emptied at start-up
   WindowState state_;
   NewMemoFrm* newMemoFrm_;
-  QGroupBox* listMemoFrm_;
+  ListMemoFrm* listMemoFrm_;
   QGroupBox* webFrm_;
-  QGroupBox* configFrm_;
+  ConfigFrm* configFrm_;
 };
 
 }  // namespace orlisk

@@ -28,7 +28,7 @@ OrliskProgram::OrliskProgram()
         messages_.Silence();
       }),
       window_(std::make_unique<OrliskMain>(
-          AppServices{messages_, pointer_, status_, settings_, gate_}, link_)) {
+          AppServices{messages_, pointer_, status_, settings_, printer_, gate_}, link_)) {
   messages_.Attach(window_.get());
   status_.Attach(window_->statusBar());
   progress_.Attach(window_->statusBar());

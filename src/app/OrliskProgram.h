@@ -9,6 +9,7 @@
 #include "platform/QtCallRunner.h"
 #include "platform/QtMessageSink.h"
 #include "platform/QtPointer.h"
+#include "platform/QtPrinter.h"
 #include "platform/QtProgress.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/QtStatusLine.h"
@@ -31,6 +32,7 @@ class OrliskProgram {
   QtMessageSink messages_;
   QtPointer pointer_;
   QtStatusLine status_;
+  QtPrinter printer_;
   QtProgress progress_;
   QtCallRunner runner_;
   SerialTops serial_;

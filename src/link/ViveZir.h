@@ -6,12 +6,15 @@
 //                              UnlockOrganizer
 //   categories  CategoryTable  LoadCategoryTable, CategoryName
 //   upload      MemoUpload     SendMemo
+//   memo list   MemoListCache  ResetPendingTags, RefreshMemoList, StepMemo, MarkForDeletion,
+//                              UnmarkForDeletion
 //
 // It lives for the whole run. A panel is handed the parts it uses, never the module.
 
 #include "link/CategoryTable.h"
 #include "link/LinkCore.h"
 #include "link/LinkSessions.h"
+#include "link/MemoListCache.h"
 #include "link/MemoUpload.h"
 #include "link/tops.h"
 #include "platform/MessageSink.h"
@@ -21,13 +24,18 @@ namespace orlisk {
 
 struct ViveZir {
   ViveZir(const TopsLibrary& library, MessageSink& messages)
-      : core{library, messages}, sessions(core), categories(core), upload(core, sessions) {}
+      : core{library, messages},
+        sessions(core),
+        categories(core),
+        upload(core, sessions),
+        memoList(core, sessions, categories) {}
   // progress is told how far long operations have come.
   ViveZir(const TopsLibrary& library, MessageSink& messages, Progress& progress)
       : core{library, messages, progress},
         sessions(core),
         categories(core),
-        upload(core, sessions) {}
+        upload(core, sessions),
+        memoList(core, sessions, categories) {}
   ViveZir(const ViveZir&) = delete;
   ViveZir& operator=(const ViveZir&) = delete;
 
@@ -35,7 +43,7 @@ struct ViveZir {
   LinkSessions sessions;
   CategoryTable categories;
   MemoUpload upload;
-  // The memo list cache joins here, over core, sessions and categories.
+  MemoListCache memoList;
 };
 
 }  // namespace orlisk

@@ -23,6 +23,7 @@ struct AppFixture {
   RecordingPointer pointer{journal};
   RecordingStatusLine status{journal};
   MemorySettingsStore settings;
+  RecordingPrinter printer{journal};
   std::function<void()> cutShort;  // what a close during work does to the work; a test sets it
   WorkGate gate{[this] {
     if (cutShort) {
@@ -45,7 +46,7 @@ struct AppFixture {
     return *window;
   }
 
-  AppServices Services() { return AppServices{messages, pointer, status, settings, gate}; }
+  AppServices Services() { return AppServices{messages, pointer, status, settings, printer, gate}; }
 
   template <typename T>
   T* Find(const char* name) const {

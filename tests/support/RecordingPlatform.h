@@ -7,6 +7,7 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
 #include "platform/Pointer.h"
+#include "platform/Printer.h"
 #include "platform/Progress.h"
 #include "platform/SettingsStore.h"
 #include "platform/StatusLine.h"
@@ -97,6 +98,35 @@ class RecordingFileDialog : public FileDialog {
 
  private:
   Journal& journal_;
+};
+
+// A printer that records each call as "printer: ..." and can fail from a given call on.
+class RecordingPrinter : public Printer {
+ public:
+  explicit RecordingPrinter(Journal& journal) : journal_(journal) {}
+  [[nodiscard]] bool MoveOrigin(int x, int y) override {
+    return Record("origin " + std::to_string(x) + ", " + std::to_string(y));
+  }
+  [[nodiscard]] bool SetPosition(int x, int y) override {
+    return Record("position " + std::to_string(x) + ", " + std::to_string(y));
+  }
+  [[nodiscard]] bool PrintLine(std::string_view text) override {
+    return Record("line '" + std::string(text) + "'");
+  }
+  [[nodiscard]] bool EndDocument() override { return Record("end"); }
+
+  // The 1-based call from which every call fails ("no printer": 1); 0 never fails.
+  int failFromCall = 0;
+
+ private:
+  bool Record(const std::string& call) {
+    ++calls_;
+    const bool ok = failFromCall == 0 || calls_ < failFromCall;
+    journal_.Add("printer: " + call + (ok ? "" : " (failed)"));
+    return ok;
+  }
+  Journal& journal_;
+  int calls_ = 0;
 };
 
 // Reports kept in a list of their own ("start 3", "step 1", "finish"), so the order tests of

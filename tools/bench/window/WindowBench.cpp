@@ -1,15 +1,19 @@
 // window-bench: how alive Orlisk's window stays while the organizer works. It runs the whole
 // program (its window, the call runner's worker thread, the serial client) against
 // organizer-sim throttled to 115200 baud, with a 10 ms timer on the window's thread, and
-// prints for a Send of one 40000-character memo through the composer:
-//   longest timer gap   the longest time between two ticks while the Send runs (target at
+// prints for a Send of one 40000-character memo through the composer and a Refresh of full
+// memos (256-byte titles, 3584-byte bodies) through the memo browser:
+//   longest timer gap   the longest time between two ticks while the command runs (target at
 //                       most 50 ms), next to the longest gap of the idle window in this run
-//   line-rate use       payload bytes / (elapsed seconds x line bytes per second), through the
-//                       window and, as the reference in this run, straight through the serial
-//                       client on the window's thread (target at least 0.95)
+//   line-rate use       Send: payload bytes / (elapsed seconds x line bytes per second), through
+//                       the window and, as the reference in this run, straight through the
+//                       serial client on the window's thread (target at least 0.95)
+//   line-rate ratio     Refresh: elapsed seconds / the line-rate minimum for the memo bytes that
+//                       came back (target at most 1.05)
 // Payload is the memo text that arrived: every part's title and body.
 //
-//   window-bench [--runs N]   (sends of each kind, 1-20, default 3)
+//   window-bench [--runs N] [--memos M]   (sends of each kind, 1-20, default 3; memos to
+//                                          refresh, 0-256, default 256, 0 for none)
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 
 #include <stdlib.h>
@@ -50,6 +54,7 @@ constexpr int Baud = 115200;
 constexpr double LineBytesPerSecond = Baud / 10.0;  // 8N1: ten bits a byte
 constexpr double LineRateTarget = 0.95;
 constexpr double GapTargetMs = 50;
+constexpr double RefreshRatioTarget = 1.05;
 constexpr auto TimerInterval = 10ms;
 constexpr int Port = 1;
 constexpr std::size_t UploadLength = 40000;
@@ -138,13 +143,17 @@ class Bench {
  public:
   explicit Bench(fs::path folder) : folder_(std::move(folder)) {}
 
-  bool StartSimulator() {
+  // A fresh store unless told to keep it; throttled to the line rate unless told not to.
+  bool StartSimulator(bool keepStore = false, bool throttled = true) {
     sim_.reset();
-    fs::remove(Store());
-    sim_ = std::make_unique<sim::SimulatorProcess>(
-        folder_, "sim",
-        std::vector<std::string>{"--link", Link(), "--store", Store(), "--baud",
-                                 std::to_string(Baud)});
+    if (!keepStore) {
+      fs::remove(Store());
+    }
+    std::vector<std::string> args = {"--link", Link(), "--store", Store()};
+    if (throttled) {
+      args.insert(args.end(), {"--baud", std::to_string(Baud)});
+    }
+    sim_ = std::make_unique<sim::SimulatorProcess>(folder_, "sim", args);
     if (!sim_->WaitForLine("ready on", 10s)) {
       std::fprintf(stderr, "window-bench: organizer-sim did not start: %s\n",
                    sim_->Errors().c_str());
@@ -237,6 +246,69 @@ class Bench {
     return f;
   }
 
+  // memos full memos in a fresh store, over an unthrottled line, through the link's upload.
+  bool Seed(int memos) {
+    if (!StartSimulator(false, false)) {
+      return false;
+    }
+    SerialTops tops(SerialOptions{Baud, [this](int port) { return port == Port ? Link() : ""; }});
+    PrintedMessages messages;
+    ViveZir link(tops.Library(), messages);
+    if (!link.sessions.OpenLinkSession(Port)) {
+      return false;
+    }
+    bool ok = true;
+    for (int k = 0; ok && k < memos; ++k) {
+      std::string title(memo_record::TitleCapacity, 'A');
+      std::string body(memo_record::BodyCapacity, 'a');
+      for (std::size_t i = 0; i < title.size(); ++i) {
+        title[i] = static_cast<char>('A' + (k + i) % 26);
+      }
+      for (std::size_t i = 0; i < body.size(); ++i) {
+        body[i] = i % 64 == 63 ? '\n' : static_cast<char>('a' + (k + i) % 26);
+      }
+      ok = link.upload.SendMemo(title, body, static_cast<int16_t>(k % 8)) == 0;
+    }
+    link.sessions.CloseLinkSession();
+    return ok && messages.count == 0;
+  }
+
+  // A Refresh of the seeded memos through the memo browser of the whole program.
+  std::optional<SendFigures> WindowRefresh(int memos) {
+    if (!Seed(memos) || !StartSimulator(true, true)) {
+      std::fprintf(stderr, "window-bench: could not store the memos to refresh\n");
+      return std::nullopt;
+    }
+    QtSettingsStore settings;
+    settings.Write("Orlisk", "Configuration", "ComPort", " 1");
+    settings.Write("Orlisk", "Ports", "COM1", Link());
+    OrliskProgram program;
+    program.Start();
+    OrliskMain& window = program.window();
+    window.ShowMemoList();
+    auto* bar = window.findChild<QProgressBar*>(QStringLiteral("ProgressBar"));
+    auto* refresh = window.findChild<QPushButton*>(QStringLiteral("MemoRefresh"));
+    if (bar == nullptr || refresh == nullptr) {
+      return std::nullopt;
+    }
+    QApplication::processEvents();
+
+    TickWatch ticks;
+    ticks.Start();
+    const auto start = Wall::now();
+    refresh->click();  // returns when the Refresh has ended
+    SendFigures f;
+    f.seconds = std::chrono::duration<double>(Wall::now() - start).count();
+    f.gapMs = ticks.StopMs();
+    f.payload = static_cast<uint64_t>(memos) * (memo_record::TitleCapacity + MemoPartLength);
+    if (window.state().MemoCount != memos || bar->value() != memos) {
+      std::fprintf(stderr, "window-bench: the Refresh gave %d memos (the bar said %d)\n",
+                   window.state().MemoCount, bar->value());
+      return std::nullopt;
+    }
+    return f;
+  }
+
   // The longest gap of the timer while the window has nothing to do.
   static double IdleGapMs(std::chrono::milliseconds span) {
     TickWatch ticks;
@@ -268,7 +340,7 @@ const char* Verdict(bool met) {
   return met ? "met" : "missed";
 }
 
-int Run(const fs::path& folder, int runs) {
+int Run(const fs::path& folder, int runs, int memos) {
   Bench bench(folder);
   const std::string body = UploadBody();
   std::vector<double> directUse;
@@ -286,6 +358,13 @@ int Run(const fs::path& folder, int runs) {
     windowSeconds.push_back(window->seconds);
     longestGap = std::max(longestGap, window->gapMs);
   }
+  std::optional<SendFigures> refresh;
+  if (memos > 0) {
+    refresh = bench.WindowRefresh(memos);
+    if (!refresh) {
+      return 1;
+    }
+  }
   const double idleGap = Bench::IdleGapMs(1s);
 
   const double use = Median(windowUse);
@@ -301,6 +380,20 @@ int Run(const fs::path& folder, int runs) {
       "  line-rate use       %.3f through the window, %.3f straight through the client;"
       " ratio %.3f (target %.2f: %s)\n",
       use, reference, use / reference, LineRateTarget, Verdict(use >= LineRateTarget));
+  if (refresh) {
+    const double minimum = static_cast<double>(refresh->payload) / LineBytesPerSecond;
+    const double ratio = refresh->seconds / minimum;
+    std::printf(
+        "\nrefresh: %d full memos (256-byte titles, 3584-byte bodies) through the memo "
+        "browser\n",
+        memos);
+    std::printf("  longest timer gap   %.1f ms (target %.0f ms: %s)\n", refresh->gapMs, GapTargetMs,
+                Verdict(refresh->gapMs <= GapTargetMs));
+    std::printf("  elapsed             %.2f s, line-rate minimum %.2f s\n", refresh->seconds,
+                minimum);
+    std::printf("  line-rate ratio     %.3f (target at most %.2f: %s)\n", ratio, RefreshRatioTarget,
+                Verdict(ratio <= RefreshRatioTarget));
+  }
   return 0;
 }
 
@@ -310,15 +403,21 @@ int Run(const fs::path& folder, int runs) {
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   int runs = 3;
+  int memos = 256;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--runs" && i + 1 < argc) {
+    bool good = i + 1 < argc;
+    if (good && arg == "--runs") {
       runs = std::atoi(argv[++i]);
+    } else if (good && arg == "--memos") {
+      memos = std::atoi(argv[++i]);
     } else {
-      runs = 0;
+      good = false;
     }
-    if (runs < 1 || runs > 20) {
-      std::fprintf(stderr, "usage: window-bench [--runs N]   (N from 1 to 20, default 3)\n");
+    if (!good || runs < 1 || runs > 20 || memos < 0 || memos > 256) {
+      std::fprintf(stderr,
+                   "usage: window-bench [--runs N] [--memos M]   (N from 1 to 20, default 3;"
+                   " M from 0 to 256, default 256)\n");
       return 2;
     }
   }
@@ -339,7 +438,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     std::printf("window-bench: organizer-sim throttled to %d baud, %.0f bytes/s each way\n\n",
                 orlisk::Baud, orlisk::LineBytesPerSecond);
-    status = orlisk::Run(folder, runs);
+    status = orlisk::Run(folder, runs, memos);
   }
   std::error_code ignored;
   fs::remove_all(folder, ignored);

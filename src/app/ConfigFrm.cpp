@@ -1,0 +1,136 @@
+#include "app/ConfigFrm.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "app/Text.h"
+#include "app/Twips.h"
+#include "app/Widgets.h"
+#include "link/StrNumber.h"
+
+namespace orlisk {
+namespace {
+
+QGroupBox* MakeFrame(QWidget* parent, const QString& caption, QRect twips) {
+  auto* frame = new QGroupBox(caption, parent);
+  frame->setGeometry(twips);
+  return frame;
+}
+
+QRadioButton* MakeOption(QWidget* parent, const char* name, const QString& caption,
+                         const QString& tooltip, QRect twips) {
+  auto* option = new QRadioButton(caption, parent);
+  option->setObjectName(QLatin1String(name));
+  option->setToolTip(tooltip);
+  option->setGeometry(twips);
+  return option;
+}
+
+constexpr int PortEntries = 4;
+constexpr int PasswordLength = 8;
+
+}  // namespace
+
+ConfigFrm::ConfigFrm(AppServices services, WindowState& state, QWidget* parent)
+    : QGroupBox(QStringLiteral("Configuration"), parent), services_(services), state_(state) {
+  setObjectName(QStringLiteral("ConfigFrm"));
+
+  QGroupBox* portFrame = MakeFrame(this, QStringLiteral("COM Port"), Twips(240, 360, 1455, 855));
+  comCombo_ = new QComboBox(portFrame);
+  comCombo_->setObjectName(QStringLiteral("ComCombo"));
+  comCombo_->setToolTip(QStringLiteral("Select your com port"));
+  comCombo_->setGeometry(Twips(240, 360, 975, 315));
+  comCombo_->installEventFilter(this);
+
+  QGroupBox* trayFrame =
+      MakeFrame(this, QStringLiteral("System Tray"), Twips(1920, 360, 2655, 855));
+  // Auto-exclusive in their frame: selecting one deselects the other. Neither is selected
+  // before the first opening.
+  enableOpt_ = MakeOption(trayFrame, "EnableOpt", QStringLiteral("Enable"),
+                          QStringLiteral("Enable icon in system tray"), Twips(240, 360, 855, 255));
+  disableOpt_ =
+      MakeOption(trayFrame, "DisableOpt", QStringLiteral("Disable"),
+                 QStringLiteral("Disable icon in system tray"), Twips(1440, 360, 975, 255));
+
+  // The row below this frame is kept free for the port's device.
+  QGroupBox* passwordFrame =
+      MakeFrame(this, QStringLiteral("Password"), Twips(240, 1320, 3255, 975));
+  password_ = new QLineEdit(passwordFrame);
+  password_->setObjectName(QStringLiteral("Password"));
+  password_->setToolTip(QStringLiteral("Enter the password here"));
+  password_->setGeometry(Twips(240, 360, 1935, 375));
+  password_->setMaxLength(PasswordLength);
+  password_->setEchoMode(QLineEdit::Password);
+  password_->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // '*'
+  auto* clear = MakeButton(passwordFrame, "Command9", QStringLiteral("Clear"),
+                           QStringLiteral("Clears the password"), Twips(2400, 360, 615, 375));
+
+  connect(enableOpt_, &QRadioButton::clicked, this, &ConfigFrm::Enable);
+  connect(disableOpt_, &QRadioButton::clicked, this, &ConfigFrm::Disable);
+  connect(clear, &QPushButton::clicked, this, &ConfigFrm::ClearPassword);
+}
+
+bool ConfigFrm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == comCombo_ && event->type() == QEvent::FocusOut) {
+    // The list's own drop-down and a switch to another window keep the focus in the list.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+      StorePort();
+    }
+  }
+  return QGroupBox::eventFilter(watched, event);
+}
+
+void ConfigFrm::Fill() {
+  comCombo_->clear();
+  for (int p = 1; p <= PortEntries; ++p) {
+    comCombo_->addItem(QString::number(p));
+  }
+  // A hand-edited port outside 1 to 4 selects nothing, like port 0.
+  const int entry = state_.PortNumber - 1;
+  comCombo_->setCurrentIndex(entry >= 0 && entry < PortEntries ? entry : -1);
+
+  QRadioButton* option = state_.TrayOption ? enableOpt_ : disableOpt_;
+  if (!option->isChecked()) {
+    option->setChecked(true);
+    if (state_.TrayOption) {
+      Enable();
+    } else {
+      Disable();
+    }
+  }
+}
+
+void ConfigFrm::StorePort() {
+  state_.PortNumber = static_cast<int16_t>(comCombo_->currentIndex() + 1);
+  services_.settings.Write(SettingsApplication, SettingsSection, "ComPort",
+                           StrNumber(state_.PortNumber));
+}
+
+void ConfigFrm::SetTrayOption(bool inTray, const char* stored) {
+  state_.TrayOption = inTray;
+  emit TrayOptionChanged(inTray);
+  services_.settings.Write(SettingsApplication, SettingsSection, "ShowSysTray", stored);
+}
+
+void ConfigFrm::Enable() {
+  SetTrayOption(true, "YES");
+}
+
+void ConfigFrm::Disable() {
+  SetTrayOption(false, "NO");
+}
+
+void ConfigFrm::ClearPassword() {
+  password_->clear();
+}
+
+std::string ConfigFrm::Password() const {
+  return ToOrganizerText(password_->text());
+}
+
+}  // namespace orlisk

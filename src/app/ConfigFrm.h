@@ -1,0 +1,58 @@
+#pragma once
+#include <QGroupBox>
+#include <string>
+
+#include "app/AppServices.h"
+#include "app/WindowState.h"
+
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+
+namespace orlisk {
+
+// The configuration panel: the COM port, the tray option and the organizer's password. Port
+// and tray option are stored at once; the password lives only in its box, for this run.
+class ConfigFrm : public QGroupBox {
+  Q_OBJECT
+
+ public:
+  ConfigFrm(AppServices services, WindowState& state, QWidget* parent = nullptr);
+
+  // The panel's part of opening it: refills the port list, selects the entry of PortNumber
+  // (none when it names no entry) and the option of TrayOption, running its handler when
+  // the option was not selected yet.
+  void Fill();
+
+  // Handlers.
+  void StorePort();  // the port list lost the focus
+  void Enable();
+  void Disable();
+  void ClearPassword();
+
+  // The password as the organizer takes it (8-bit text); empty when none is typed.
+  [[nodiscard]] std::string Password() const;
+
+  QComboBox* ports() const { return comCombo_; }
+  QLineEdit* password() const { return password_; }
+
+ signals:
+  // Enable and Disable switch the tray icon here, after TrayOption is set and before the
+  // option is saved; the window connects the tray control to it.
+  void TrayOptionChanged(bool inTray);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void SetTrayOption(bool inTray, const char* stored);
+
+  AppServices services_;
+  WindowState& state_;
+  QComboBox* comCombo_;
+  QRadioButton* enableOpt_;
+  QRadioButton* disableOpt_;
+  QLineEdit* password_;
+};
+
+}  // namespace orlisk

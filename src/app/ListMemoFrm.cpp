@@ -1,0 +1,215 @@
+#include "app/ListMemoFrm.h"
+
+#include <QCheckBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <limits>
+
+#include "app/ConfigFrm.h"
+#include "app/Fonts.h"
+#include "app/LinkSession.h"
+#include "app/Text.h"
+#include "app/Twips.h"
+#include "app/Widgets.h"
+#include "link/StrNumber.h"
+
+namespace orlisk {
+namespace {
+
+// A label with a fixed single border.
+QLabel* MakeBoxLabel(QWidget* parent, const char* name, const QString& tooltip, QRect twips) {
+  QLabel* label = MakeLabel(parent, name, QString(), twips);
+  label->setToolTip(tooltip);
+  label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  label->setLineWidth(1);
+  return label;
+}
+
+// Line breaks as the text box shows them: CR LF is one, and so is the CR CR LF that a stored
+// CR LF comes out as; the text box takes a lone CR as one too.
+QString ShownText(std::string_view organizerText) {
+  return FromOrganizerText(organizerText).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
+// The box's text as printed: its line breaks as CR LF.
+std::string PrintedText(QString text) {
+  return text.replace(QLatin1Char('\n'), QLatin1String("\r\n")).toStdString();
+}
+
+constexpr const char* PrinterTrouble = "Please check printer connection";
+
+}  // namespace
+
+ListMemoFrm::ListMemoFrm(AppServices services, LinkSessions& sessions, MemoListCache& memoList,
+                         WindowState& state, const ConfigFrm& config, QWidget* parent)
+    : QGroupBox(QStringLiteral("ListMemo"), parent),
+      services_(services),
+      sessions_(sessions),
+      memoList_(memoList),
+      state_(state),
+      config_(config) {
+  setObjectName(QStringLiteral("ListMemoFrm"));
+
+  MakeLabel(this, "Label5", QStringLiteral("Title"), Twips(480, 480, 495, 375));
+  memoTitle_ = new QLineEdit(this);
+  memoTitle_->setObjectName(QStringLiteral("MemoTitle"));
+  memoTitle_->setGeometry(Twips(1080, 360, 3735, 375));
+  memoTitle_->setMaxLength(std::numeric_limits<int>::max());  // no length limit
+  memoTitle_->setFont(MemoFont());
+
+  MakeLabel(this, "Label6", QStringLiteral("Body"), Twips(480, 840, 495, 375));
+  memoBody_ = new QPlainTextEdit(this);
+  memoBody_->setObjectName(QStringLiteral("MemoBody"));
+  memoBody_->setGeometry(Twips(1080, 840, 3735, 1575));
+  memoBody_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+  posLbl_ =
+      MakeBoxLabel(this, "PosLbl", QStringLiteral("Position in list"), Twips(120, 1320, 855, 375));
+  posLbl_->setAlignment(Qt::AlignCenter);
+  memoLeft_ = MakeButton(this, "MemoLeft", QStringLiteral("<"),
+                         QStringLiteral("Move to previous memo"), Twips(120, 1920, 375, 375));
+  memoRight_ = MakeButton(this, "MemoRight", QStringLiteral(">"),
+                          QStringLiteral("Move to next memo"), Twips(600, 1920, 375, 375));
+  auto* refresh =
+      MakeButton(this, "MemoRefresh", QStringLiteral("Refresh"),
+                 QStringLiteral("Get new list of memos from Avigo"), Twips(120, 2520, 855, 375));
+
+  MakeLabel(this, "Label7", QStringLiteral("Category"), Twips(1320, 2640, 735, 255));
+  catLabel_ = MakeBoxLabel(this, "CatLabel", QStringLiteral("The category for this memo"),
+                           Twips(2040, 2520, 1215, 375));
+  deleteChk_ = new QCheckBox(QStringLiteral("Delete"), this);
+  deleteChk_->setObjectName(QStringLiteral("DeleteChk"));
+  deleteChk_->setToolTip(QStringLiteral("Delete memo on next refresh"));
+  deleteChk_->setGeometry(Twips(3360, 2520, 855, 375));
+  deleteChk_->setLayoutDirection(Qt::RightToLeft);  // the box to the right of its caption
+  printBtn_ = MakeButton(this, "PrintBtn", QString(), QStringLiteral("Print this memo"),
+                         Twips(4320, 2520, 495, 375));
+  printBtn_->setIcon(QIcon(QStringLiteral(":/printer.xpm")));
+  printBtn_->setIconSize(QSize(16, 16));
+
+  memoLeft_->setEnabled(false);
+  memoRight_->setEnabled(false);
+  deleteChk_->setEnabled(false);
+  printBtn_->setEnabled(false);
+
+  // The buttons' commands pass the gate: none starts inside organizer work. The delete box's
+  // handler does not, as Refresh runs it inside its own steps.
+  connect(refresh, &QPushButton::clicked, this,
+          [this] { services_.gate.Command([this] { Refresh(); }); });
+  connect(memoRight_, &QPushButton::clicked, this,
+          [this] { services_.gate.Command([this] { Next(); }); });
+  connect(memoLeft_, &QPushButton::clicked, this,
+          [this] { services_.gate.Command([this] { Previous(); }); });
+  connect(deleteChk_, &QCheckBox::toggled, this, &ListMemoFrm::DeleteChanged);
+  connect(printBtn_, &QPushButton::clicked, this,
+          [this] { services_.gate.Command([this] { Print(); }); });
+}
+
+void ListMemoFrm::Refresh() {
+  services_.status.SetText(" Refreshing list");
+  services_.pointer.SetBusy();
+  bool opened = false;
+  InLinkSession(services_, sessions_, state_.PortNumber, [&] {
+    opened = true;
+    state_.MemoCount = memoList_.RefreshMemoList(config_.Password());
+    if (state_.MemoCount == ResultLocked) {
+      services_.messages.ShowMessage(LockedMessage);
+    }
+  });
+  if (state_.MemoCount > 0 && opened) {
+    ShowFirstMemo();
+  } else if (state_.MemoCount <= 0) {
+    ShowNoMemo();
+  }
+  // A failed open with memos from an earlier refresh: the panel and the cache's position stay
+  // as the user left them, so every step stays inside the cached list.
+}
+
+void ListMemoFrm::ShowFirstMemo() {
+  memoLeft_->setEnabled(true);
+  memoRight_->setEnabled(true);
+  SteppedMemo memo;
+  const int16_t code = memoList_.StepMemo(true, memo);
+  if (code == NavAtFirst) {
+    memoLeft_->setEnabled(false);
+  } else if (code == NavOnlyOne) {
+    memoRight_->setEnabled(false);
+    memoLeft_->setEnabled(false);
+  }
+  deleteChk_->setEnabled(true);
+  deleteChk_->setChecked(false);  // withdraws the first memo's mark when it has one
+  printBtn_->setEnabled(true);
+  ShowMemo(memo);
+}
+
+void ListMemoFrm::ShowNoMemo() {
+  memoRight_->setEnabled(false);
+  memoLeft_->setEnabled(false);
+  deleteChk_->setEnabled(false);  // its check mark stays
+  printBtn_->setEnabled(false);
+  memoTitle_->clear();
+  memoBody_->clear();
+  catLabel_->clear();
+  posLbl_->setText(QStringLiteral("0/0"));
+}
+
+void ListMemoFrm::ShowMemo(const SteppedMemo& memo) {
+  memoTitle_->setText(FromOrganizerText(memo.title));
+  memoBody_->setPlainText(ShownText(memo.body));
+  catLabel_->setText(FromOrganizerText(memo.categoryName));
+  posLbl_->setText(
+      QString::fromStdString(StrNumber(memo.position) + "/" + StrNumber(state_.MemoCount)));
+}
+
+void ListMemoFrm::SetDeleteFromState(int32_t state) {
+  deleteChk_->setChecked(state == MarkedState);
+}
+
+void ListMemoFrm::Next() {
+  SteppedMemo memo;
+  const int16_t code = memoList_.StepMemo(true, memo);
+  SetDeleteFromState(memo.state);
+  memoLeft_->setEnabled(true);
+  if (code == NavAtLast) {
+    memoRight_->setEnabled(false);
+  }
+  ShowMemo(memo);
+}
+
+void ListMemoFrm::Previous() {
+  SteppedMemo memo;
+  const int16_t code = memoList_.StepMemo(false, memo);
+  SetDeleteFromState(memo.state);
+  memoRight_->setEnabled(true);
+  if (code == NavAtFirst) {
+    memoLeft_->setEnabled(false);
+  }
+  ShowMemo(memo);
+}
+
+void ListMemoFrm::DeleteChanged(bool checked) {
+  if (!checked) {
+    memoList_.UnmarkForDeletion();
+  } else if (!memoList_.MarkForDeletion()) {
+    // The queue is full: the memo is not marked, and the box says so.
+    deleteChk_->setChecked(false);
+  }
+}
+
+void ListMemoFrm::Print() {
+  services_.status.SetText(" Printing..");
+  Printer& printer = services_.printer;
+  const bool printed =
+      printer.MoveOrigin(720, 1080) && printer.SetPosition(0, 0) &&
+      printer.PrintLine(memoTitle_->text().toStdString()) && printer.PrintLine("\r") &&
+      printer.PrintLine(PrintedText(memoBody_->toPlainText())) && printer.EndDocument();
+  if (!printed) {
+    services_.messages.ShowMessage(PrinterTrouble);
+  }
+  services_.status.SetText("");
+}
+
+}  // namespace orlisk

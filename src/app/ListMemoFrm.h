@@ -1,0 +1,59 @@
+#pragma once
+#include <QGroupBox>
+
+#include "app/AppServices.h"
+#include "app/WindowState.h"
+#include "link/LinkSessions.h"
+#include "link/MemoListCache.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace orlisk {
+
+class ConfigFrm;
+
+// The memo browser: Refresh downloads the organizer's memos (sending queued deletion marks
+// first), < and > step through them, Delete marks the memo on show for the next refresh, and
+// the printer button prints it. Only Refresh talks to the organizer.
+class ListMemoFrm : public QGroupBox {
+  Q_OBJECT
+
+ public:
+  // Uses the link's sessions and its memo list cache; the password for Refresh is read from
+  // config's password box.
+  ListMemoFrm(AppServices services, LinkSessions& sessions, MemoListCache& memoList,
+              WindowState& state, const ConfigFrm& config, QWidget* parent = nullptr);
+
+  // Handlers.
+  void Refresh();
+  void Next();
+  void Previous();
+  void DeleteChanged(bool checked);  // every change of the check mark, the program's too
+  void Print();
+
+ private:
+  void ShowFirstMemo();
+  void ShowNoMemo();
+  void ShowMemo(const SteppedMemo& memo);
+  void SetDeleteFromState(int32_t state);
+
+  AppServices services_;
+  LinkSessions& sessions_;
+  MemoListCache& memoList_;
+  WindowState& state_;
+  const ConfigFrm& config_;
+  QLineEdit* memoTitle_;
+  QPlainTextEdit* memoBody_;
+  QLabel* posLbl_;
+  QPushButton* memoLeft_;
+  QPushButton* memoRight_;
+  QLabel* catLabel_;
+  QCheckBox* deleteChk_;
+  QPushButton* printBtn_;
+};
+
+}  // namespace orlisk

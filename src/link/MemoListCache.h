@@ -1,0 +1,126 @@
+#pragma once
+// The PC's copy of the organizer's memos: the tag list, every memo record read into a cache
+// that the memo browser steps through, and the queue of deletion marks that goes to the
+// organizer at the start of the next download. Every operation that talks to the organizer
+// needs a link session that the caller opened; none opens or closes one.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "link/CategoryTable.h"
+#include "link/LinkCore.h"
+#include "link/LinkSessions.h"
+#include "link/Organizer.h"
+#include "link/Records.h"
+
+namespace orlisk {
+
+// Codes of StepMemo.
+inline constexpr int16_t NavAtLast = -9;
+inline constexpr int16_t NavAtFirst = -8;
+inline constexpr int16_t NavOnlyOne = -10;
+
+// The two fields of a TagEntry that the program uses; bytes 4-5 belong to the library.
+struct TagEntry {
+  int32_t recordId = 0;
+  int16_t state = 0;
+  bool operator==(const TagEntry&) const = default;
+};
+
+// 256 entries as the library writes them, and how many of them count.
+struct TagTable {
+  TagTableBytes entries{};
+  int16_t count = 0;
+  [[nodiscard]] TagEntry At(std::size_t k) const;
+};
+
+// The queue of deletion marks: entries 0 to count - 1 go with the next flush.
+struct PendingTagList {
+  TagTableBytes entries{};
+  int16_t count = 0;
+  bool dirty = false;
+  [[nodiscard]] TagEntry At(std::size_t k) const;
+  // Writes record id and state; bytes 4-5 stay zero.
+  void Put(std::size_t k, TagEntry entry);
+};
+
+// One downloaded memo. The lengths are kept as the record's two bytes, low byte first, cut to
+// what the fields hold.
+struct MemoCacheEntry {
+  uint8_t category = 0;
+  std::array<uint8_t, 2> titleLength{};
+  std::array<uint8_t, memo_record::TitleCapacity> title{};
+  std::array<uint8_t, 2> bodyLength{};
+  std::array<uint8_t, memo_record::BodyCapacity> body{};
+  int16_t state = 0;     // the status GetRecord reported, not the tag's state
+  int16_t tagIndex = 0;  // the TagTable entry the memo was read from
+  std::string categoryName;
+};
+
+// The downloaded memos; position -1 stands before the first, otherwise the index last
+// stepped to (which may lie outside the list).
+struct MemoCache {
+  std::vector<MemoCacheEntry> entries;
+  int16_t count = 0;
+  int16_t position = 0;
+};
+
+// What StepMemo hands back for the memo stepped to; left as handed in when the position lies
+// outside the list. Text is 8-bit.
+struct SteppedMemo {
+  std::string title;
+  std::string body;  // line feeds as CR LF
+  int32_t state = 0;
+  std::string categoryName;
+  int16_t position = 0;  // 1-based
+};
+
+class MemoListCache {
+ public:
+  // Organizer errors are read and shown through sessions; names come from categories.
+  MemoListCache(LinkCore core, LinkSessions& sessions, CategoryTable& categories);
+
+  // Empties the queue of deletion marks; the first step of start-up.
+  void ResetPendingTags();
+
+  // Sends the queued marks, then downloads the tag list and every memo it lists. password
+  // (8-bit, empty when none is set) unlocks a locked organizer, once a refresh. Returns the
+  // memo count, or ResultLocked when the organizer stayed locked or the tag list could not be
+  // had. Organizer errors with a message have been shown.
+  [[nodiscard]] int16_t RefreshMemoList(std::string_view password);
+
+  // Moves to the next (forward) or previous memo and fills memo from it. Returns NavAtLast,
+  // NavAtFirst, NavOnlyOne or 0.
+  int16_t StepMemo(bool forward, SteppedMemo& memo);
+
+  // Marks the memo at the current position for deletion at the next refresh. False when it
+  // cannot be marked: no memo there, or the queue is full.
+  [[nodiscard]] bool MarkForDeletion();
+  // Withdraws the mark of the memo at the current position, if it has one.
+  void UnmarkForDeletion();
+
+  [[nodiscard]] const TagTable& Tags() const { return tags_; }
+  [[nodiscard]] const PendingTagList& Pending() const { return pending_; }
+  [[nodiscard]] const MemoCache& Cache() const { return cache_; }
+
+ private:
+  enum class Flush { Sent, Kept, Locked };
+  [[nodiscard]] Flush FlushMarks();
+  [[nodiscard]] bool FetchTags(std::string_view password);
+  [[nodiscard]] int16_t ReadMemos();
+  void Keep(MemoCacheEntry& entry, int16_t tagIndex, int32_t status);
+  [[nodiscard]] MemoCacheEntry* Current();
+
+  LinkCore core_;
+  LinkSessions& sessions_;
+  CategoryTable& categories_;
+  TagTable tags_;
+  PendingTagList pending_;
+  MemoCache cache_;
+  MemoRecord record_{};
+};
+
+}  // namespace orlisk

@@ -1,0 +1,208 @@
+// The whole window over the real serial client, a real pseudo-terminal and the real
+// organizer-sim: memos sent from the composer come back in the browser, marked ones are gone
+// after the next refresh, and a locked organizer opens with the configured password.
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <chrono>
+#include <memory>
+
+#include "app/OrliskMain.h"
+#include "harness/SimulatorProcess.h"
+#include "link/ViveZir.h"
+#include "link/serial/SerialTops.h"
+#include "support/RecordingPlatform.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using orlisk::sim::ListedMemo;
+using orlisk::sim::SimulatorProcess;
+namespace test = orlisk::test;
+
+constexpr int SimPort = 1;
+constexpr const char* Password = "k3y9";
+
+// Orlisk's window on COM1, which is organizer-sim's pseudo-terminal in a folder of its own.
+struct Program {
+  QTemporaryDir folder;
+  test::Journal journal;
+  test::RecordingMessageSink messages{journal};
+  test::RecordingPointer pointer{journal};
+  test::RecordingStatusLine status{journal};
+  test::MemorySettingsStore settings;
+  test::RecordingPrinter printer{journal};
+  orlisk::WorkGate gate;
+  orlisk::SerialTops tops{orlisk::SerialOptions{
+      115200, [this](int port) { return port == SimPort ? LinkPath() : std::string(); }}};
+  orlisk::ViveZir link{tops.Library(), messages};
+  std::unique_ptr<SimulatorProcess> sim;
+  std::unique_ptr<orlisk::OrliskMain> window;
+
+  Program() {
+    settings.Write("Orlisk", "Configuration", "ComPort", " 1");
+    window = std::make_unique<orlisk::OrliskMain>(
+        orlisk::AppServices{messages, pointer, status, settings, printer, gate}, link);
+    window->Load();
+  }
+
+  [[nodiscard]] std::string LinkPath() const { return folder.filePath("avigo").toStdString(); }
+  [[nodiscard]] std::string StorePath() const { return folder.filePath("store").toStdString(); }
+
+  // (Re)starts the simulator on the same store, so memos survive a change of flags.
+  bool StartSimulator(std::vector<std::string> flags = {}) {
+    sim.reset();
+    std::vector<std::string> args = {"--link",       LinkPath(),
+                                     "--store",      StorePath(),
+                                     "--categories", "Work,Home,Ideas,Trips,Books,Music,Misc,Old"};
+    args.insert(args.end(), flags.begin(), flags.end());
+    sim = std::make_unique<SimulatorProcess>(folder.path().toStdString(), "sim", args);
+    return sim->Started() && sim->WaitForLine("ready on " + LinkPath(), 10s);
+  }
+
+  std::vector<ListedMemo> Listed() const {
+    std::string problem;
+    auto memos = orlisk::sim::ListStore(folder.path().toStdString(), StorePath(), problem);
+    return memos.value_or(std::vector<ListedMemo>{});
+  }
+
+  template <typename T>
+  T* Find(const char* name) const {
+    return window->findChild<T*>(QLatin1String(name));
+  }
+  void Click(const char* name) { Find<QPushButton>(name)->click(); }
+  void Menu(const char* item) { window->findChild<QAction*>(QLatin1String(item))->trigger(); }
+
+  void Send(const QString& title, const QString& body) {
+    Find<QLineEdit>("Title")->setText(title);
+    Find<QPlainTextEdit>("Memo")->setPlainText(body);
+    Click("Command1");
+  }
+  [[nodiscard]] QString Shown() const {
+    return Find<QLabel>("PosLbl")->text() + " " + Find<QLineEdit>("MemoTitle")->text() + " [" +
+           Find<QLabel>("CatLabel")->text() + "]";
+  }
+  [[nodiscard]] QStringList Messages() const {
+    QStringList texts;
+    for (const std::string& entry : journal.entries) {
+      if (entry.starts_with("message: ")) {
+        texts << QString::fromStdString(entry.substr(9));
+      }
+    }
+    return texts;
+  }
+};
+
+bool HavePseudoTerminals() {
+  const int probe = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (probe < 0) {
+    return false;
+  }
+  ::close(probe);
+  return true;
+}
+
+}  // namespace
+
+class MemoBrowserEndToEndTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    if (!HavePseudoTerminals()) {
+      QSKIP("needs pseudo-terminals (/dev/ptmx with devpts mounted)");
+    }
+  }
+  void sentMemosComeBackAndMarkedOnesGo();
+  void lockedOrganizerOpensWithTheConfiguredPassword();
+};
+
+void MemoBrowserEndToEndTest::sentMemosComeBackAndMarkedOnesGo() {
+  Program program;
+  QVERIFY(program.StartSimulator());
+  program.Send("Memo 1", "Body of memo 1\nsecond line");
+  program.Send("Memo 2", "Body of memo 2");
+  program.Send("Memo 3", "Body of memo 3");
+  QCOMPARE(program.Listed().size(), 3u);
+
+  program.Menu("ListMemo");
+  program.Click("MemoRefresh");
+  QCOMPARE(program.window->state().MemoCount, 3);
+  QCOMPARE(program.Shown(), QStringLiteral(" 1/ 3 Memo 1 [Work]"));
+  QCOMPARE(program.Find<QPlainTextEdit>("MemoBody")->toPlainText(),
+           QStringLiteral("Body of memo 1\nsecond line"));
+  program.Click("MemoRight");
+  QCOMPARE(program.Shown(), QStringLiteral(" 2/ 3 Memo 2 [Work]"));
+  QTest::mouseClick(program.Find<QCheckBox>("DeleteChk"), Qt::LeftButton);
+  QVERIFY(program.Find<QCheckBox>("DeleteChk")->isChecked());
+  // Marked memos stay on the organizer until the next refresh.
+  QCOMPARE(program.Listed().size(), 3u);
+
+  program.Click("MemoRefresh");
+  QCOMPARE(program.Shown(), QStringLiteral(" 1/ 2 Memo 1 [Work]"));
+  QVERIFY(!program.Find<QCheckBox>("DeleteChk")->isChecked());
+  program.Click("MemoRight");
+  QCOMPARE(program.Shown(), QStringLiteral(" 2/ 2 Memo 3 [Work]"));
+  QVERIFY(!program.Find<QPushButton>("MemoRight")->isEnabled());
+  const std::vector<ListedMemo> left = program.Listed();
+  QCOMPARE(left.size(), 2u);
+  QCOMPARE(left[0].title, std::string("Memo 1"));
+  QCOMPARE(left[1].title, std::string("Memo 3"));
+  QCOMPARE(program.Messages(), QStringList{});
+}
+
+void MemoBrowserEndToEndTest::lockedOrganizerOpensWithTheConfiguredPassword() {
+  Program program;
+  QVERIFY(program.StartSimulator());
+  program.Send("Kept", "stays");
+  program.Send("Dropped", "goes");
+  QVERIFY(program.StartSimulator({"--password", Password}));
+  program.Menu("ListMemo");
+
+  program.journal.Clear();
+  program.Click("MemoRefresh");
+  // The message shows while the pointer is still busy; the panel is cleared afterwards.
+  const QStringList expected = {"status: ' Refreshing list'", "pointer: busy",
+                                "message: Please unlock your Avigo first!", "pointer: default",
+                                "status: ''"};
+  QStringList seen;
+  for (const std::string& entry : program.journal.entries) {
+    seen << QString::fromStdString(entry);
+  }
+  QCOMPARE(seen, expected);
+  QCOMPARE(program.Shown(), QStringLiteral("0/0  []"));
+
+  program.Menu("Configuration");
+  program.Find<QLineEdit>("Password")->setText(QString::fromLatin1(Password));
+  program.Menu("ListMemo");
+  program.Click("MemoRefresh");
+  QCOMPARE(program.Shown(), QStringLiteral(" 1/ 2 Kept [Work]"));
+  program.Click("MemoRight");
+  QTest::mouseClick(program.Find<QCheckBox>("DeleteChk"), Qt::LeftButton);
+
+  // The organizer locks again with every session; the marks reach it all the same.
+  program.Click("MemoRefresh");
+  QCOMPARE(program.Shown(), QStringLiteral(" 1/ 1 Kept [Work]"));
+  QCOMPARE(program.Listed().size(), 1u);
+  QCOMPARE(program.Messages(), QStringList{"Please unlock your Avigo first!"});
+
+  program.Menu("Configuration");
+  program.Find<QLineEdit>("Password")->setText(QStringLiteral("wrong"));
+  program.Menu("ListMemo");
+  program.Click("MemoRefresh");
+  QCOMPARE(program.Shown(), QStringLiteral("0/0  []"));
+  QCOMPARE(program.Messages().size(), 2);
+}
+
+QTEST_MAIN(MemoBrowserEndToEndTest)
+#include "MemoBrowserEndToEndTest.moc"

@@ -1,0 +1,218 @@
+// refresh-bench: the memo browser's Refresh of 256 full memos (256-byte titles, 3584-byte
+// bodies) against organizer-sim throttled to 115200 baud, through the real panel and the real
+// serial client. Prints the elapsed time against the line-rate minimum for the memo bytes
+// that came back (titles and bodies at 11520 bytes a second, 8N1), and their ratio.
+//
+//   refresh-bench [--memos N]   (N from 1 to 256, default 256)
+//
+// The memos are stored beforehand over an unthrottled line; only Refresh is timed. Runs with
+// QT_QPA_PLATFORM=offscreen unless a platform is given.
+
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/OrliskMain.h"
+#include "harness/SimulatorProcess.h"
+#include "link/Records.h"
+#include "link/ViveZir.h"
+#include "link/serial/SerialTops.h"
+#include "platform/MessageSink.h"
+#include "platform/QtPointer.h"
+#include "platform/QtPrinter.h"
+#include "platform/QtSettingsStore.h"
+#include "platform/QtStatusLine.h"
+
+namespace orlisk {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Wall = std::chrono::steady_clock;
+
+constexpr int Baud = 115200;
+constexpr double LineBytesPerSecond = Baud / 10.0;
+constexpr double Target = 1.05;
+constexpr int Port = 1;
+
+// A message would wait for a click that never comes; say it and count it instead.
+class PrintedMessages : public MessageSink {
+ public:
+  using MessageSink::ShowMessage;
+  void ShowMessage(std::string_view text, std::string_view) override {
+    std::fprintf(stderr, "refresh-bench: the program showed \"%.*s\"\n",
+                 static_cast<int>(text.size()), text.data());
+    ++count;
+  }
+  int count = 0;
+};
+
+class Bench {
+ public:
+  explicit Bench(fs::path folder)
+      : folder_(std::move(folder)),
+        tops_(SerialOptions{Baud, [this](int port) { return port == Port ? Link() : ""; }}),
+        link_(tops_.Library(), messages_),
+        printer_(QString::fromStdString((folder_ / "unused.pdf").string())) {}
+
+  bool StartSimulator(bool throttled) {
+    sim_.reset();
+    std::vector<std::string> args = {"--link", Link(), "--store", (folder_ / "store").string()};
+    if (throttled) {
+      args.insert(args.end(), {"--baud", std::to_string(Baud)});
+    }
+    sim_ = std::make_unique<sim::SimulatorProcess>(folder_, "sim", args);
+    if (!sim_->WaitForLine("ready on", 10s)) {
+      std::fprintf(stderr, "refresh-bench: organizer-sim did not start: %s\n",
+                   sim_->Errors().c_str());
+      return false;
+    }
+    return true;
+  }
+
+  // Full memos through the link's own upload: each one part, 256-byte title, 3584-byte body.
+  bool Seed(int memos) {
+    if (!link_.sessions.OpenLinkSession(Port)) {
+      std::fprintf(stderr, "refresh-bench: the organizer did not answer\n");
+      return false;
+    }
+    bool ok = true;
+    for (int k = 0; ok && k < memos; ++k) {
+      std::string title(memo_record::TitleCapacity, 'A');
+      std::string body(memo_record::BodyCapacity, 'a');
+      for (std::size_t i = 0; i < title.size(); ++i) {
+        title[i] = static_cast<char>('A' + (k + i) % 26);
+      }
+      for (std::size_t i = 0; i < body.size(); ++i) {
+        // Text with line breaks; now and then a byte the framing has to escape.
+        body[i] = i % 64 == 63   ? '\n'
+                  : i % 997 == 5 ? '\x7E'
+                                 : static_cast<char>('a' + (k + i) % 26);
+      }
+      ok = link_.upload.SendMemo(title, body, static_cast<int16_t>(k % 8)) == 0;
+    }
+    link_.sessions.CloseLinkSession();
+    if (!ok || messages_.count != 0) {
+      std::fprintf(stderr, "refresh-bench: could not store the memos to refresh\n");
+      return false;
+    }
+    return true;
+  }
+
+  int Refresh(int memos) {
+    OrliskMain window(AppServices{messages_, pointer_, status_, settings_, printer_, gate_}, link_);
+    status_.Attach(window.statusBar());
+    settings_.Write(SettingsApplication, SettingsSection, "ComPort", " 1");
+    window.Load();
+    window.ShowMemoList();
+    window.show();
+    auto* refresh = window.findChild<QPushButton*>(QStringLiteral("MemoRefresh"));
+
+    const auto start = Wall::now();
+    refresh->click();
+    const double seconds = std::chrono::duration<double>(Wall::now() - start).count();
+
+    const MemoCache& cache = link_.memoList.Cache();
+    uint64_t payload = 0;
+    for (const MemoCacheEntry& entry : cache.entries) {
+      payload += static_cast<uint16_t>(GetLE16(entry.titleLength.data())) +
+                 static_cast<uint16_t>(GetLE16(entry.bodyLength.data()));
+    }
+    const QString position = window.findChild<QLabel*>(QStringLiteral("PosLbl"))->text();
+    if (window.state().MemoCount != memos || messages_.count != 0 ||
+        payload != static_cast<uint64_t>(memos) *
+                       (memo_record::TitleCapacity + memo_record::BodyCapacity)) {
+      std::fprintf(stderr, "refresh-bench: Refresh gave %d memos, %llu bytes, \"%s\"\n",
+                   window.state().MemoCount, static_cast<unsigned long long>(payload),
+                   position.toUtf8().constData());
+      return 1;
+    }
+    const double minimum = static_cast<double>(payload) / LineBytesPerSecond;
+    const double ratio = seconds / minimum;
+    std::printf("refresh: %d full memos (256-byte titles, 3584-byte bodies) through the panel\n",
+                memos);
+    std::printf("  shown             \"%s\"\n", position.toUtf8().constData());
+    std::printf("  elapsed           %.2f s\n", seconds);
+    std::printf("  memo bytes        %llu\n", static_cast<unsigned long long>(payload));
+    std::printf("  line-rate minimum %.2f s\n", minimum);
+    std::printf("  ratio             %.3f (target at most %.2f: %s)\n", ratio, Target,
+                ratio <= Target ? "met" : "missed");
+    return 0;
+  }
+
+ private:
+  [[nodiscard]] std::string Link() const { return (folder_ / "avigo").string(); }
+
+  fs::path folder_;
+  PrintedMessages messages_;
+  QtPointer pointer_;
+  QtStatusLine status_;
+  QtSettingsStore settings_;
+  SerialTops tops_;
+  ViveZir link_;
+  QtPrinter printer_;
+  WorkGate gate_;
+  std::unique_ptr<sim::SimulatorProcess> sim_;
+};
+
+int Run(int memos) {
+  std::string pattern = (fs::temp_directory_path() / "orlisk-refresh-bench-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    std::perror("refresh-bench: mkdtemp");
+    return 1;
+  }
+  const fs::path folder = pattern;
+  int status = 1;
+  {
+    Bench bench(folder);
+    std::printf("refresh-bench: organizer-sim throttled to %d baud, %.0f bytes/s each way\n\n",
+                Baud, LineBytesPerSecond);
+    if (bench.StartSimulator(false) && bench.Seed(memos) && bench.StartSimulator(true)) {
+      status = bench.Refresh(memos);
+    }
+  }
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  return status;
+}
+
+}  // namespace
+}  // namespace orlisk
+
+int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  int memos = 256;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    memos = arg == "--memos" && i + 1 < argc ? std::atoi(argv[++i]) : 0;
+    if (memos < 1 || memos > 256) {
+      std::fprintf(stderr, "usage: refresh-bench [--memos N]   (N from 1 to 256, default 256)\n");
+      return 2;
+    }
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  // The settings go to a folder of the run's own, never to the user's configuration.
+  std::string config =
+      (std::filesystem::temp_directory_path() / "orlisk-refresh-bench-config-XXXXXX").string();
+  if (::mkdtemp(config.data()) == nullptr) {
+    std::perror("refresh-bench: mkdtemp");
+    return 1;
+  }
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config));
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Orlisk"));
+  const int status = orlisk::Run(memos);
+  std::error_code ignored;
+  std::filesystem::remove_all(config, ignored);
+  return status;
+}
