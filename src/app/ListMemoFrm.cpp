@@ -98,14 +98,14 @@ ListMemoFrm::ListMemoFrm(AppServices services, LinkSessions& sessions, MemoListC
   // The buttons' commands pass the gate: none starts inside organizer work. The delete box's
   // handler does not, as Refresh runs it inside its own steps.
   connect(refresh, &QPushButton::clicked, this,
-          [this] { services_.gate.Command([this] { Refresh(); }); });
+          [this] { services_.gate.WhenOpen([this] { Refresh(); }); });
   connect(memoRight_, &QPushButton::clicked, this,
-          [this] { services_.gate.Command([this] { Next(); }); });
+          [this] { services_.gate.WhenOpen([this] { Next(); }); });
   connect(memoLeft_, &QPushButton::clicked, this,
-          [this] { services_.gate.Command([this] { Previous(); }); });
+          [this] { services_.gate.WhenOpen([this] { Previous(); }); });
   connect(deleteChk_, &QCheckBox::toggled, this, &ListMemoFrm::DeleteChanged);
   connect(printBtn_, &QPushButton::clicked, this,
-          [this] { services_.gate.Command([this] { Print(); }); });
+          [this] { services_.gate.WhenOpen([this] { Print(); }); });
 }
 
 void ListMemoFrm::Refresh() {

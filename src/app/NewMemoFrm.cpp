@@ -67,9 +67,9 @@ NewMemoFrm::NewMemoFrm(AppServices services, LinkSessions& sessions, CategoryTab
   connect(memo_, &QPlainTextEdit::textChanged, this, &NewMemoFrm::WarnIfSplit);
   // Commands that talk to the organizer pass the gate: none starts inside other work.
   connect(send, &QPushButton::clicked, this,
-          [this] { services_.gate.Command([this] { Send(); }); });
+          [this] { services_.gate.WhenOpen([this] { Send(); }); });
   connect(categoriesButton, &QPushButton::clicked, this,
-          [this] { services_.gate.Command([this] { LoadCategories(); }); });
+          [this] { services_.gate.WhenOpen([this] { LoadCategories(); }); });
 }
 
 std::string NewMemoFrm::OrganizerBody() const {

@@ -73,7 +73,7 @@ void OrliskMain::BuildMenus() {
     action->setObjectName(QLatin1String(name));
     // A panel switch waits for organizer work to end, as every command does.
     connect(action, &QAction::triggered, this,
-            [this, handler] { services_.gate.Command([this, handler] { (this->*handler)(); }); });
+            [this, handler] { services_.gate.WhenOpen([this, handler] { (this->*handler)(); }); });
   };
 
   QMenu* notivex = addMenu("Notivex", QStringLiteral("Notivex"));

@@ -23,11 +23,7 @@ void WorkGate::WhenOpen(std::function<void()> handler) {
     waiting_.push_back(std::move(handler));
     return;
   }
-  handler();
-}
-
-void WorkGate::Command(std::function<void()> command) {
-  WhenOpen([this, command = std::move(command)] { Hold(command); });
+  Hold(handler);
 }
 
 void WorkGate::EndThen(std::function<void()> then) {
@@ -46,12 +42,14 @@ void WorkGate::EndThen(std::function<void()> then) {
 }
 
 void WorkGate::RunWaiting() {
-  // A handler run here may hold the gate itself, and what arrives during it waits behind the
-  // handlers already queued.
+  // Each handler runs with the gate held, so that what arrives during it, also during work
+  // of its own, waits behind the handlers already queued instead of running inside it.
   while (depth_ == 0 && !waiting_.empty()) {
     std::function<void()> next = std::move(waiting_.front());
     waiting_.pop_front();
+    ++depth_;
     next();
+    --depth_;
   }
   if (depth_ == 0 && finally_) {
     std::exchange(finally_, nullptr)();

@@ -9,11 +9,8 @@ namespace orlisk {
 // talks to the organizer; an event that arrives meanwhile (a message box, for one, runs the
 // event loop, and so does the window's wait for every library call) is held and handled, in
 // order of arrival, right after the work ends. Work may nest; the gate opens when the
-// outermost work ends.
-//
-// The window's commands (its buttons and menu items) come in through Command, so the gate is
-// held for the whole command: what was held runs after the command's last step, not between
-// the end of its link session and the rest of its steps.
+// outermost work ends. A handler itself runs with the gate held, so no handler ever runs
+// inside another: what a command's own steps let in waits for the command's last step.
 class WorkGate {
  public:
   // cutShort makes running work end at its next library call (the program stops its library
@@ -22,10 +19,8 @@ class WorkGate {
 
   // Runs work with the gate held, then whatever was held back during it.
   void Hold(const std::function<void()>& work);
-  // Runs handler now when nothing holds the gate, otherwise as soon as it opens.
+  // Runs handler (holding the gate) now when nothing holds it, otherwise as soon as it opens.
   void WhenOpen(std::function<void()> handler);
-  // A command of the window: WhenOpen, and holding the gate while it runs.
-  void Command(std::function<void()> command);
 
   [[nodiscard]] bool Held() const { return depth_ > 0; }
   [[nodiscard]] std::size_t Waiting() const { return waiting_.size(); }
