@@ -6,11 +6,13 @@ set -euo pipefail
 ORLISK_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-webengine-dev libqt6webenginecore6-bin
   libgtest-dev libgmock-dev
   fonts-liberation
 )
-# poppler-utils: pdftotext reads back what the print test printed into a PDF file.
-ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format poppler-utils)
+# poppler-utils: pdftotext reads back what the print test printed into a PDF file. xvfb and
+# xauth: the benchmarks that need a display (xvfb-run).
+ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format poppler-utils xvfb xauth)
 
 orlisk_install_missing() {
   local missing=()

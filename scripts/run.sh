@@ -11,7 +11,7 @@ orlisk_install_missing "${ORLISK_PACKAGES[@]}"
 
 build="$root/build/run"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORLISK_BUILD_TESTS=OFF
-cmake --build "$build" --target orlisk organizer-sim
+cmake --build "$build" --target orlisk organizer-sim page-capture
 
 data="${XDG_DATA_HOME:-$HOME/.local/share}/Orlisk"
 config="${XDG_CONFIG_HOME:-$HOME/.config}/Orlisk/Orlisk.conf"

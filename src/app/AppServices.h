@@ -1,5 +1,7 @@
 #pragma once
 #include "app/WorkGate.h"
+#include "platform/Browser.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
 #include "platform/Pointer.h"
 #include "platform/Printer.h"
@@ -8,14 +10,17 @@
 
 namespace orlisk {
 
-// The platform that the window's handlers act through. The organizer link is handed to each
-// panel apart, as the parts of ViveZir that the panel uses.
+// The platform that the window's handlers act through, and the gate that keeps browser events
+// out of organizer work. The organizer link is handed to each panel apart, as the parts of
+// ViveZir that the panel uses.
 struct AppServices {
   MessageSink& messages;
   Pointer& pointer;
   StatusLine& status;
   SettingsStore& settings;
   Printer& printer;
+  FileDialog& fileDialog;  // one dialog for the whole window
+  Browser& browser;
   WorkGate& gate;  // keeps events and commands out of organizer work
 };
 

@@ -97,6 +97,11 @@ void NewMemoFrm::RefillCategoryList() {
   AddCategoryNames();
 }
 
+void NewMemoFrm::SetPage(const QString& title, const QString& body) {
+  title_->setText(title);
+  memo_->setPlainText(body);
+}
+
 void NewMemoFrm::Clear() {
   // QPlainTextEdit reports a change even when an empty body is cleared; the body did not change.
   if (!memo_->document()->isEmpty()) {

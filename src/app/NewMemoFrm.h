@@ -27,6 +27,9 @@ class NewMemoFrm : public QGroupBox {
   // Empties the category list and fills it with the eight category names, first selected.
   void RefillCategoryList();
 
+  // Puts a text into the title and then the body, replacing what they held.
+  void SetPage(const QString& title, const QString& body);
+
   // Handlers.
   void Clear();
   void WarnIfSplit();

@@ -14,15 +14,10 @@
 #include "app/NewMemoFrm.h"
 #include "app/Twips.h"
 #include "link/StrNumber.h"
+#include "web/WebFrm.h"
 
 namespace orlisk {
 namespace {
-
-QGroupBox* MakePanel(QWidget* parent, const char* name, const QString& caption) {
-  auto* panel = new QGroupBox(caption, parent);
-  panel->setObjectName(QLatin1String(name));
-  return panel;
-}
 
 constexpr int StatusBarHeight = 375 / TwipsPerPixel;
 
@@ -46,7 +41,9 @@ OrliskMain::OrliskMain(AppServices services, ViveZir& link, QWidget* parent)
   configFrm_ = new ConfigFrm(services_, state_, area);
   listMemoFrm_ =
       new ListMemoFrm(services_, link.sessions, link.memoList, state_, *configFrm_, area);
-  webFrm_ = MakePanel(area, "WebFrm", QStringLiteral("Pagivex"));
+  webFrm_ = new WebFrm(
+      services_, link.sessions, link.categories, link.upload, state_,
+      [this](const QString& title, const QString& body) { ShowPageInComposer(title, body); }, area);
   for (QWidget* panel : {static_cast<QWidget*>(newMemoFrm_), static_cast<QWidget*>(listMemoFrm_),
                          static_cast<QWidget*>(webFrm_), static_cast<QWidget*>(configFrm_)}) {
     panel->setGeometry(Twips(120, 120, 4935, 3015));
@@ -140,8 +137,13 @@ void OrliskMain::ShowMemoList() {
 void OrliskMain::ShowWebPanel() {
   PlaceAndShow(webFrm_);
   HideAll({listMemoFrm_, newMemoFrm_, configFrm_});
-  // The web panel's own set-up, which empties the status line, comes with the panel.
-  services_.status.SetText("");
+  webFrm_->Open();
+}
+
+void OrliskMain::ShowPageInComposer(const QString& title, const QString& body) {
+  newMemoFrm_->SetPage(title, body);
+  PlaceAndShow(newMemoFrm_);
+  HideAll({listMemoFrm_, webFrm_, configFrm_});
 }
 
 void OrliskMain::ShowConfiguration() {

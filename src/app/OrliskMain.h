@@ -12,6 +12,7 @@ namespace orlisk {
 class ConfigFrm;
 class ListMemoFrm;
 class NewMemoFrm;
+class WebFrm;
 
 // The main window: three menus, four panels in one rectangle (one shown at a time) and the
 // status line. Load() is the start-up, run once before the window is first shown.
@@ -30,9 +31,13 @@ class OrliskMain : public QMainWindow {
   void ShowWebPanel();       // "Get and Send"
   void ShowConfiguration();  // "Configuration"
   void ShowAbout();          // "About"
+  // A captured page: the composer's title and body filled, then the composer shown; its
+  // category list is not refilled.
+  void ShowPageInComposer(const QString& title, const QString& body);
 
   WindowState& state() { return state_; }
   NewMemoFrm* composer() const { return newMemoFrm_; }
+  WebFrm* webPanel() const { return webFrm_; }
   ConfigFrm* configuration() const { return configFrm_; }
 
   static constexpr const char* Caption = "Orlisk (1.5)";
@@ -54,7 +59,7 @@ class OrliskMain : public QMainWindow {
   WindowState state_;
   NewMemoFrm* newMemoFrm_;
   ListMemoFrm* listMemoFrm_;
-  QGroupBox* webFrm_;
+  WebFrm* webFrm_;
   ConfigFrm* configFrm_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <QStatusBar>
 
+#include "web/WebFrm.h"
+
 namespace orlisk {
 namespace {
 
@@ -27,11 +29,14 @@ OrliskProgram::OrliskProgram()
         tops_.Stop();
         messages_.Silence();
       }),
-      window_(std::make_unique<OrliskMain>(
-          AppServices{messages_, pointer_, status_, settings_, printer_, gate_}, link_)) {
+      window_(std::make_unique<OrliskMain>(AppServices{messages_, pointer_, status_, settings_,
+                                                       printer_, fileDialog_, browser_, gate_},
+                                           link_)) {
   messages_.Attach(window_.get());
   status_.Attach(window_->statusBar());
   progress_.Attach(window_->statusBar());
+  fileDialog_.Attach(window_.get());
+  browser_.Attach(window_->webPanel()->previewHost());
 }
 
 void OrliskProgram::Start() {

@@ -6,7 +6,9 @@
 #include "link/RoutedTops.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
+#include "platform/LoadedBrowser.h"
 #include "platform/QtCallRunner.h"
+#include "platform/QtFileDialog.h"
 #include "platform/QtMessageSink.h"
 #include "platform/QtPointer.h"
 #include "platform/QtPrinter.h"
@@ -33,6 +35,8 @@ class OrliskProgram {
   QtPointer pointer_;
   QtStatusLine status_;
   QtPrinter printer_;
+  QtFileDialog fileDialog_;
+  LoadedBrowser browser_;  // outlives the window, whose panel holds its preview
   QtProgress progress_;
   QtCallRunner runner_;
   SerialTops serial_;

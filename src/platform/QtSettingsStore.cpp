@@ -37,3 +37,17 @@ void QtSettingsStore::Write(std::string_view application, std::string_view secti
 }
 
 }  // namespace orlisk
+
+namespace orlisk {
+
+// One file write for all of them: each write of the file costs two fdatasync calls.
+void QtSettingsStore::WriteAll(std::string_view application, std::string_view section,
+                               const KeyValues& values) {
+  QSettings settings(FileFor(application), QSettings::IniFormat);
+  for (const auto& [key, value] : values) {
+    settings.setValue(KeyPath(section, key), FromUtf8(value));
+  }
+  settings.sync();
+}
+
+}  // namespace orlisk

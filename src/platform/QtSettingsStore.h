@@ -11,6 +11,8 @@ class QtSettingsStore : public SettingsStore {
                                  std::string_view key) const override;
   void Write(std::string_view application, std::string_view section, std::string_view key,
              std::string_view value) override;
+  void WriteAll(std::string_view application, std::string_view section,
+                const KeyValues& values) override;
 };
 
 }  // namespace orlisk

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace orlisk {
 
@@ -13,6 +15,15 @@ class SettingsStore {
                                          std::string_view key) const = 0;
   virtual void Write(std::string_view application, std::string_view section, std::string_view key,
                      std::string_view value) = 0;
+  // Several keys of one section in one go, each replaced as by Write; a store that keeps a
+  // file writes it once.
+  using KeyValues = std::vector<std::pair<std::string, std::string>>;
+  virtual void WriteAll(std::string_view application, std::string_view section,
+                        const KeyValues& values) {
+    for (const auto& [key, value] : values) {
+      Write(application, section, key, value);
+    }
+  }
 };
 
 }  // namespace orlisk

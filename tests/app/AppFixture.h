@@ -24,6 +24,8 @@ struct AppFixture {
   RecordingStatusLine status{journal};
   MemorySettingsStore settings;
   RecordingPrinter printer{journal};
+  RecordingFileDialog fileDialog{journal};
+  RecordingBrowser browser{journal};
   std::function<void()> cutShort;  // what a close during work does to the work; a test sets it
   WorkGate gate{[this] {
     if (cutShort) {
@@ -46,7 +48,9 @@ struct AppFixture {
     return *window;
   }
 
-  AppServices Services() { return AppServices{messages, pointer, status, settings, printer, gate}; }
+  AppServices Services() {
+    return AppServices{messages, pointer, status, settings, printer, fileDialog, browser, gate};
+  }
 
   template <typename T>
   T* Find(const char* name) const {

@@ -42,6 +42,8 @@ struct Program {
   test::RecordingStatusLine status{journal};
   test::MemorySettingsStore settings;
   test::RecordingPrinter printer{journal};
+  test::RecordingFileDialog fileDialog{journal};
+  test::RecordingBrowser browser{journal};
   orlisk::WorkGate gate;
   orlisk::SerialTops tops{orlisk::SerialOptions{
       115200, [this](int port) { return port == SimPort ? LinkPath() : std::string(); }}};
@@ -52,7 +54,9 @@ struct Program {
   Program() {
     settings.Write("Orlisk", "Configuration", "ComPort", " 1");
     window = std::make_unique<orlisk::OrliskMain>(
-        orlisk::AppServices{messages, pointer, status, settings, printer, gate}, link);
+        orlisk::AppServices{messages, pointer, status, settings, printer, fileDialog, browser,
+                            gate},
+        link);
     window->Load();
   }
 

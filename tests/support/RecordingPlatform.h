@@ -1,8 +1,10 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/Browser.h"
 #include "platform/CallRunner.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
@@ -26,7 +28,13 @@ class RecordingMessageSink : public MessageSink {
       entry += " | " + std::string(detail);
     }
     journal_.Add(std::move(entry));
+    if (whileShown) {
+      whileShown(text);
+    }
   }
+  // Runs while a message is "open": a modal box runs the event loop, so events such as a
+  // finished page can arrive there.
+  std::function<void(std::string_view text)> whileShown;
 
  private:
   Journal& journal_;
@@ -95,6 +103,29 @@ class RecordingFileDialog : public FileDialog {
   [[nodiscard]] std::string FileName() const override { return fileName; }
   std::string nextChoice;  // what the user picks at the next ShowOpen; empty cancels
   std::string fileName;
+
+ private:
+  Journal& journal_;
+};
+
+// A browser that records what it was told; a test plays the engine's part by delivering
+// progress and completed documents through the events it was given.
+class RecordingBrowser : public Browser {
+ public:
+  explicit RecordingBrowser(Journal& journal) : journal_(journal) {}
+  void SetEvents(BrowserEvents* events) override { this->events = events; }
+  void Create() override { journal_.Add("browser: create"); }
+  void Navigate2(std::string_view address) override {
+    journal_.Add("browser: navigate '" + std::string(address) + "'");
+  }
+  void Stop() override { journal_.Add("browser: stop"); }
+
+  void Progress(int32_t progress, int32_t progressMax) const {
+    events->ProgressChange(progress, progressMax);
+  }
+  void Complete(const PageDocument& document) const { events->DocumentComplete(document); }
+
+  BrowserEvents* events = nullptr;
 
  private:
   Journal& journal_;

@@ -21,11 +21,14 @@
 #include <string>
 
 #include "app/OrliskMain.h"
+#include "app/WorkGate.h"
 #include "harness/SimulatorProcess.h"
 #include "link/Records.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
+#include "platform/LoadedBrowser.h"
 #include "platform/MessageSink.h"
+#include "platform/QtFileDialog.h"
 #include "platform/QtPointer.h"
 #include "platform/QtPrinter.h"
 #include "platform/QtSettingsStore.h"
@@ -108,7 +111,9 @@ class Bench {
   }
 
   int Refresh(int memos) {
-    OrliskMain window(AppServices{messages_, pointer_, status_, settings_, printer_, gate_}, link_);
+    OrliskMain window(AppServices{messages_, pointer_, status_, settings_, printer_, fileDialog_,
+                                  browser_, gate_},
+                      link_);
     status_.Attach(window.statusBar());
     settings_.Write(SettingsApplication, SettingsSection, "ComPort", " 1");
     window.Load();
@@ -159,6 +164,8 @@ class Bench {
   SerialTops tops_;
   ViveZir link_;
   QtPrinter printer_;
+  QtFileDialog fileDialog_;
+  LoadedBrowser browser_;  // never loaded: the web panel is not opened
   WorkGate gate_;
   std::unique_ptr<sim::SimulatorProcess> sim_;
 };

@@ -1,0 +1,14 @@
+#pragma once
+// What the browser module exports: one function that makes a QtWebBrowser showing its
+// preview in host (or none), for LoadedBrowser to call.
+
+class QWidget;
+
+namespace orlisk {
+
+class Browser;
+
+using CreateWebBrowserFunction = Browser* (*)(QWidget* host);
+inline constexpr const char* CreateWebBrowserSymbol = "orlisk_create_web_browser";
+
+}  // namespace orlisk

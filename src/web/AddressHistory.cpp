@@ -1,0 +1,34 @@
+#include "web/AddressHistory.h"
+
+#include <algorithm>
+
+#include "app/AppServices.h"
+#include "link/StrNumber.h"
+
+namespace orlisk {
+
+std::string AddressKey(int i) {
+  return "Url" + StrNumber(i);
+}
+
+std::vector<std::string> ReadAddressHistory(const SettingsStore& settings) {
+  std::vector<std::string> entries;
+  for (int i = 0; i < AddressHistorySize; ++i) {
+    std::string address = settings.Read(SettingsApplication, SettingsSection, AddressKey(i));
+    if (!address.empty()) {
+      entries.push_back(std::move(address));
+    }
+  }
+  return entries;
+}
+
+void StoreAddressHistory(SettingsStore& settings, const std::vector<std::string>& entries) {
+  const int stored = std::min(static_cast<int>(entries.size()), AddressHistorySize);
+  SettingsStore::KeyValues values;
+  for (int i = 0; i < stored; ++i) {
+    values.emplace_back(AddressKey(i), entries[static_cast<std::size_t>(i)]);
+  }
+  settings.WriteAll(SettingsApplication, SettingsSection, values);
+}
+
+}  // namespace orlisk

@@ -1,0 +1,57 @@
+#pragma once
+// Turning a finished page into a memo: straight to the organizer, or into the composer as
+// text or HTML; a page that failed to load, or has no body, is never captured.
+
+#include <QString>
+#include <string>
+
+#include "app/AppServices.h"
+#include "app/WindowState.h"
+#include "link/LinkSessions.h"
+#include "link/MemoUpload.h"
+#include "platform/Browser.h"
+
+namespace orlisk {
+
+// What a completed document gives a capture: the page, or why there is none.
+struct CaptureReading {
+  std::string failure;  // empty when the page was read
+  std::string title;
+  std::string text;
+  std::string html;
+};
+[[nodiscard]] CaptureReading ReadCapture(const PageDocument& document);
+
+// What the web panel offers a capture, read at the moment the page completes.
+class CapturePanel {
+ public:
+  virtual ~CapturePanel() = default;
+  virtual void DisableAbort() = 0;
+  [[nodiscard]] virtual bool DirectToOrganizer() const = 0;  // "Avigo" chosen
+  [[nodiscard]] virtual bool AsHtml() const = 0;             // "as HTML" checked
+  [[nodiscard]] virtual int SelectedCategory() const = 0;    // -1 when none is selected
+  // Fills the composer's title and body and shows the composer, its categories untouched.
+  virtual void ShowInComposer(const QString& title, const QString& body) = 0;
+};
+
+class PageCapture {
+ public:
+  // Sends through the link's sessions and memo upload.
+  PageCapture(AppServices services, LinkSessions& sessions, MemoUpload& upload, WindowState& state,
+              CapturePanel& panel);
+
+  // The handling of a completed document, in its seven steps.
+  void DocumentComplete(const PageDocument& document);
+
+ private:
+  void SendToOrganizer(const CaptureReading& page);
+  void Fail(const std::string& description);
+
+  AppServices services_;
+  LinkSessions& sessions_;
+  MemoUpload& upload_;
+  WindowState& state_;
+  CapturePanel& panel_;
+};
+
+}  // namespace orlisk

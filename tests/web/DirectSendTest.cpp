@@ -1,0 +1,186 @@
+// A page sent straight to the organizer in process, and the web panel's Categories twin.
+
+#include <QtTest>
+
+#include "WebFixture.h"
+
+using orlisk::test::BeginCall;
+using orlisk::test::Page;
+using orlisk::test::WebFixture;
+
+class DirectSendTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void send_data();
+  void send();
+  void categoryIsTheSelectedEntryOrZero_data();
+  void categoryIsTheSelectedEntryOrZero();
+  void completionDuringADirectSendIsHeld();
+  void categoriesFillTheWebList();
+  void categoriesKeepTheWebListWhenTheLinkCannotOpen();
+};
+
+void DirectSendTest::send_data() {
+  QTest::addColumn<bool>("attached");
+  QTest::addColumn<QString>("password");
+  QTest::addColumn<bool>("lineDown");
+  QTest::addColumn<int>("stored");
+  QTest::addColumn<QStringList>("expected");
+  QTest::newRow("sent") << true << "" << false << 1
+                        << QStringList{"status: 'Sending..'",
+                                       "pointer: busy",
+                                       BeginCall(1),
+                                       "TOPS_GetSysInfo(30, size 39)",
+                                       "TOPS_PutRecord(1, 100, 0, 'Trip', 14)",
+                                       "TOPS_EndSession()",
+                                       "pointer: default",
+                                       "status: ''"};
+  QTest::newRow("cannot open") << false << "" << false << 0
+                               << QStringList{"status: 'Sending..'",
+                                              "pointer: busy",
+                                              BeginCall(1),
+                                              "pointer: default",
+                                              "message: Could not open Avigo - Check connection!",
+                                              "TOPS_EndSession()",
+                                              "pointer: default",
+                                              "status: ''"};
+  QTest::newRow("locked") << true << "secret" << false << 0
+                          << QStringList{"status: 'Sending..'",
+                                         "pointer: busy",
+                                         BeginCall(1),
+                                         "TOPS_GetSysInfo(30, size 39)",
+                                         "TOPS_GetUnexpectedResponse()",
+                                         "message: Please unlock your Avigo first!",
+                                         "TOPS_EndSession()",
+                                         "pointer: default",
+                                         "status: ''"};
+  QTest::newRow("loses the memo") << true << "" << true << 0
+                                  << QStringList{
+                                         "status: 'Sending..'",
+                                         "pointer: busy",
+                                         BeginCall(1),
+                                         "TOPS_GetSysInfo(30, size 39)",
+                                         "TOPS_GetUnexpectedResponse()",
+                                         "message: Memo could not be sent - Check connection!",
+                                         "TOPS_EndSession()",
+                                         "pointer: default",
+                                         "status: ''"};
+}
+
+void DirectSendTest::send() {
+  QFETCH(bool, attached);
+  QFETCH(QString, password);
+  QFETCH(bool, lineDown);
+  QFETCH(int, stored);
+  QFETCH(QStringList, expected);
+  WebFixture app;
+  app.OpenWebPanel();
+  app.rig.attached = attached;
+  if (!password.isEmpty()) {
+    app.rig.Conditions().password = password.toStdString();
+  }
+  if (lineDown) {
+    app.rig.LineDiesAfter(1);  // silent after the Begin
+  }
+  app.browser.Complete(Page("Trip", "Pack\nthe tent", "<b>not this</b>"));
+  QCOMPARE(app.Entries(), expected);
+  QCOMPARE(app.rig.Memos().size(), static_cast<std::size_t>(stored));
+  if (stored > 0) {
+    // Plain text with the organizer's line breaks, whatever "as HTML" says.
+    QCOMPARE(app.rig.Memos()[0].body, std::string("Pack\r\nthe tent"));
+  }
+  QVERIFY(app.Find<QWidget>("NewMemoFrm")->isHidden());
+}
+
+void DirectSendTest::categoryIsTheSelectedEntryOrZero_data() {
+  QTest::addColumn<int>("pick");  // -1: a typed text that names no entry
+  QTest::addColumn<int>("category");
+  QTest::newRow("fifth entry") << 4 << 4;
+  QTest::newRow("first entry") << 0 << 0;
+  QTest::newRow("none selected") << -1 << 0;
+}
+
+void DirectSendTest::categoryIsTheSelectedEntryOrZero() {
+  QFETCH(int, pick);
+  QFETCH(int, category);
+  WebFixture app;
+  app.OpenWebPanel();
+  auto* list = app.Find<QComboBox>("catCombo1");
+  if (pick >= 0) {
+    list->setCurrentIndex(pick);
+  } else {
+    list->setEditText(QStringLiteral("No such category"));
+  }
+  app.browser.Complete(Page("", ""));  // no title, empty body: sent as they are
+  QCOMPARE(app.rig.Memos().size(), std::size_t{1});
+  QCOMPARE(app.rig.Memos()[0].category, category);
+  QCOMPARE(app.rig.Memos()[0].title, std::string());
+}
+
+void DirectSendTest::completionDuringADirectSendIsHeld() {
+  WebFixture app;
+  app.OpenWebPanel();
+  app.rig.Conditions().password = "secret";
+  // A page that forwards itself completes again while the first send's lock message is up.
+  bool delivered = false;
+  app.messages.whileShown = [&](std::string_view text) {
+    if (!delivered && text == "Please unlock your Avigo first!") {
+      delivered = true;
+      app.browser.Complete(Page("Second", "second page"));
+    }
+  };
+  app.browser.Complete(Page("First", "first page"));
+  QVERIFY(delivered);
+  const QStringList entries = app.Entries();
+  // The second capture starts its own session only after the first has closed its own.
+  QCOMPARE(entries.count(BeginCall(1)), 2);
+  const auto firstEnd = entries.indexOf(QStringLiteral("TOPS_EndSession()"));
+  const auto secondSending = entries.lastIndexOf(QStringLiteral("status: 'Sending..'"));
+  QVERIFY2(firstEnd >= 0 && secondSending > firstEnd, qPrintable(entries.join(u'\n')));
+  QCOMPARE(entries.mid(firstEnd, 4), (QStringList{"TOPS_EndSession()", "pointer: default",
+                                                  "status: ''", "status: 'Sending..'"}));
+  QCOMPARE(entries.indexOf(BeginCall(1), secondSending), secondSending + 2);
+}
+
+void DirectSendTest::categoriesFillTheWebList() {
+  WebFixture app(" 4");
+  const char* names[] = {"Unfiled", "Work", "Home", "Ideas", "ToDo", "Travel", "Shop", "Misc"};
+  for (int k = 0; k < 8; ++k) {
+    app.rig.SetCategory(7 - k, names[k], static_cast<uint8_t>(128 + k));
+  }
+  app.OpenWebPanel();
+  app.Click("CatCmd");
+  QCOMPARE(app.Entries(), (QStringList{"pointer: busy", "status: ' Loading categories'",
+                                       BeginCall(4), "TOPS_GetRecord(32772, 1)",
+                                       "TOPS_EndSession()", "pointer: default", "status: ''"}));
+  auto* list = app.Find<QComboBox>("catCombo1");
+  QStringList items;
+  for (int i = 0; i < list->count(); ++i) {
+    items << list->itemText(i);
+  }
+  QCOMPARE(items,
+           QStringList({"Unfiled", "Work", "Home", "Ideas", "ToDo", "Travel", "Shop", "Misc"}));
+  QCOMPARE(list->currentIndex(), 0);
+  // The composer's own list is left alone.
+  QCOMPARE(app.CategoryItems(), QStringList());
+}
+
+void DirectSendTest::categoriesKeepTheWebListWhenTheLinkCannotOpen() {
+  WebFixture app;
+  app.rig.SetCategory(0, "Work", 128);
+  app.OpenWebPanel();
+  app.Click("CatCmd");
+  app.rig.attached = false;
+  app.journal.Clear();
+  app.Click("CatCmd");
+  QCOMPARE(app.Entries(),
+           (QStringList{"pointer: busy", "status: ' Loading categories'", BeginCall(1),
+                        "pointer: default", "message: Could not open Avigo - Check connection!",
+                        "TOPS_EndSession()", "pointer: default", "status: ''"}));
+  QCOMPARE(app.Find<QComboBox>("catCombo1")->itemText(0), QStringLiteral("Work"));
+  QCOMPARE(app.Find<QComboBox>("catCombo1")->count(), 8);
+}
+
+QTEST_MAIN(DirectSendTest)
+#include "DirectSendTest.moc"

@@ -1,0 +1,422 @@
+// Pages loaded by the real engine from a loopback server and from files, captured by the real
+// web panel into the composer or sent to organizer-sim over a pseudo-terminal.
+
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <QtTest>
+
+#include "BrowserFixture.h"
+#include "app/WindowState.h"
+#include "web/WebFrm.h"
+
+using orlisk::test::BrowserFixture;
+using orlisk::test::LoopbackServer;
+
+namespace {
+
+const QByteArray HelloPage =
+    "<html><head><title>Hello page</title></head>"
+    "<body><h1>Head</h1><p>Line one<br>Line two</p></body></html>";
+const QByteArray HelloText = "Head\n\nLine one\nLine two";
+const QByteArray HelloHtml = "<h1>Head</h1><p>Line one<br>Line two</p>";
+
+LoopbackServer::Page Html(const QByteArray& body) {
+  LoopbackServer::Page page;
+  page.body = body;
+  return page;
+}
+
+QString HomeFolder() {
+  return QDir::tempPath() + QStringLiteral("/orlisk-web-tests-home");
+}
+
+}  // namespace
+
+class PageLoadTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void engineComesWithThePanelNotAtStartUp();
+  void intoComposer_data();
+  void intoComposer();
+  void localFileIntoComposer();
+  void directToOrganizer_data();
+  void directToOrganizer();
+  void pageWithoutTitle();
+  void framesetFailsAndBlocksLaterCaptures();
+  void failedLoadIsNeverCaptured();
+  void abortedLoadCapturesNothing();
+  void forwardingPageIsCapturedAtEachCompletion();
+  void pageGetsNoDownloadPopupOrPermission();
+  void engineIsNotStartedAsRootWithItsSandbox();
+  void pageCaptureToolPrintsCaptures();
+  void pageCaptureToolRefusesBadArguments_data();
+  void pageCaptureToolRefusesBadArguments();
+};
+
+void PageLoadTest::engineComesWithThePanelNotAtStartUp() {
+  BrowserFixture app;
+  app.window = std::make_unique<orlisk::OrliskMain>(
+      orlisk::AppServices{app.messages, app.pointer, app.status, app.settings, app.printer,
+                          app.fileDialog, app.browser, app.gate},
+      app.link);
+  app.browser.Attach(app.window->webPanel()->previewHost());
+  app.window->Load();
+  app.window->show();
+  QVERIFY(!app.browser.Loaded());
+  app.window->ShowWebPanel();
+  QVERIFY2(app.browser.Loaded(), app.browser.LoadError().c_str());
+  // The preview fills its 255 x 255 twips.
+  auto* view = app.window->webPanel()->previewHost()->findChild<QWidget*>();
+  QVERIFY(view != nullptr);
+  QCOMPARE(view->size(), QSize(17, 17));
+}
+
+void PageLoadTest::intoComposer_data() {
+  QTest::addColumn<bool>("asHtml");
+  QTest::addColumn<QString>("body");
+  QTest::newRow("as text") << false << QString::fromUtf8(HelloText);
+  QTest::newRow("as HTML") << true << QString::fromUtf8(HelloHtml);
+}
+
+void PageLoadTest::intoComposer() {
+  QFETCH(bool, asHtml);
+  QFETCH(QString, body);
+  BrowserFixture app;
+  app.server.Serve("/hello.html", Html(HelloPage));
+  app.OpenWebPanel();
+  app.Fetch(app.server.Url("/hello.html"), false, asHtml);
+  QVERIFY(app.WaitForCaptures(1));
+  QCOMPARE(app.ComposerTitle(), QStringLiteral("Hello page"));
+  QCOMPARE(app.ComposerBody(), body);
+  QVERIFY(app.Find<QWidget>("NewMemoFrm")->isVisible());
+  QVERIFY(!app.Find<QWidget>("WebFrm")->isVisible());
+  QVERIFY(app.Messages().isEmpty());
+}
+
+void PageLoadTest::localFileIntoComposer() {
+  BrowserFixture app;
+  const QString address = app.WriteFile(QStringLiteral("hello.html"), HelloPage);
+  app.OpenWebPanel();
+  app.Fetch(address, false, false);
+  QVERIFY(app.WaitForCaptures(1));
+  QCOMPARE(app.ComposerTitle(), QStringLiteral("Hello page"));
+  QCOMPARE(app.ComposerBody(), QString::fromUtf8(HelloText));
+}
+
+void PageLoadTest::directToOrganizer_data() {
+  QTest::addColumn<int>("pick");
+  QTest::addColumn<int>("category");
+  QTest::newRow("category 3 selected") << 3 << 3;
+  QTest::newRow("none selected") << -1 << 0;
+}
+
+void PageLoadTest::directToOrganizer() {
+  QFETCH(int, pick);
+  QFETCH(int, category);
+  BrowserFixture app;
+  QVERIFY2(app.StartSimulator(), "organizer-sim did not get ready");
+  app.server.Serve("/hello.html", Html(HelloPage));
+  app.OpenWebPanel();
+  app.Find<QAbstractButton>("CatCmd")->click();
+  auto* categories = app.Find<QComboBox>("catCombo1");
+  QCOMPARE(categories->count(), 8);
+  if (pick >= 0) {
+    categories->setCurrentIndex(pick);
+  } else {
+    categories->setEditText(QStringLiteral("No such category"));
+  }
+  app.journal.Clear();
+  app.Fetch(app.server.Url("/hello.html"), true);
+  QVERIFY(app.WaitForCaptures(1));
+  QVERIFY(app.Messages().isEmpty());
+  const auto memos = app.Memos();
+  QCOMPARE(memos.size(), std::size_t{1});
+  QCOMPARE(memos[0].title, std::string("Hello page"));
+  QCOMPARE(memos[0].category, category);
+  // Line breaks go as CR LF: three of them.
+  QCOMPARE(memos[0].bodyLength, static_cast<std::size_t>(HelloText.size() + 3));
+  // Sending.., then the session under the busy pointer; nothing lands in the composer.
+  const QStringList entries = app.Entries();
+  const auto sending = entries.indexOf(QStringLiteral("status: 'Sending..'"));
+  QVERIFY(sending >= 0);
+  QCOMPARE(entries.mid(sending + 1, 1), QStringList{"pointer: busy"});
+  QCOMPARE(entries.mid(entries.size() - 2), (QStringList{"pointer: default", "status: ''"}));
+  QVERIFY(app.ComposerTitle().isEmpty());
+}
+
+void PageLoadTest::pageWithoutTitle() {
+  BrowserFixture app;
+  QVERIFY2(app.StartSimulator(), "organizer-sim did not get ready");
+  app.server.Serve("/untitled.html", Html("<html><body>No title here</body></html>"));
+  app.OpenWebPanel();
+  app.Fetch(app.server.Url("/untitled.html"), true);
+  QVERIFY(app.WaitForCaptures(1));
+  const auto memos = app.Memos();
+  QCOMPARE(memos.size(), std::size_t{1});
+  QCOMPARE(memos[0].title, std::string());
+  QCOMPARE(memos[0].bodyLength, std::size_t{13});
+}
+
+void PageLoadTest::framesetFailsAndBlocksLaterCaptures() {
+  BrowserFixture app;
+  app.server.Serve("/hello.html", Html(HelloPage));
+  // A frameset page whose frame sends the whole window on to another page a moment later.
+  app.server.Serve("/frames.html", Html("<html><head><title>Frames</title></head>"
+                                        "<frameset cols='50%,50%'><frame src='/hop.html'>"
+                                        "<frame src='/hello.html'></frameset></html>"));
+  app.server.Serve("/hop.html", Html("<html><body>hop<script>setTimeout(function () {"
+                                     "top.location.href = '/hello.html'; }, 1000);"
+                                     "</script></body></html>"));
+  app.OpenWebPanel();
+  app.Fetch(app.server.Url("/frames.html"), false);
+  QVERIFY(app.WaitForCaptures(1));
+  QCOMPARE(app.Messages(),
+           (QStringList{"Web page could not be loaded!", "Error: The document has no body."}));
+  QVERIFY(app.Entries().contains(QStringLiteral("status: ''")));
+  QVERIFY(app.window->state().PageLoadFailed);
+  // The forwarded page completes but is not captured.
+  QVERIFY(app.WaitForCaptures(2));
+  QVERIFY(app.ComposerTitle().isEmpty());
+  QCOMPARE(app.Messages().size(), 2);
+  // The next Fetch && Send clears the block.
+  app.window->ShowWebPanel();
+  app.Fetch(app.server.Url("/hello.html"), false);
+  QVERIFY(app.WaitForCaptures(3));
+  QCOMPARE(app.ComposerTitle(), QStringLiteral("Hello page"));
+}
+
+void PageLoadTest::failedLoadIsNeverCaptured() {
+  // A port nothing listens on: bound once, then let go.
+  QTcpServer probe;
+  QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+  const quint16 port = probe.serverPort();
+  probe.close();
+  BrowserFixture app;
+  app.OpenWebPanel();
+  app.Fetch(QStringLiteral("http://127.0.0.1:%1/gone.html").arg(port), false);
+  QVERIFY(app.WaitForCaptures(1));
+  QCOMPARE(app.Messages(),
+           (QStringList{"Web page could not be loaded!", "Error: net::ERR_CONNECTION_REFUSED"}));
+  QVERIFY(app.Entries().contains(QStringLiteral("browser: stop")) ||
+          app.Count(QStringLiteral("status: ''")) >= 1);
+  QVERIFY(app.ComposerTitle().isEmpty());
+  QVERIFY(app.ComposerBody().isEmpty());
+  QVERIFY(app.window->state().PageLoadFailed);
+}
+
+void PageLoadTest::abortedLoadCapturesNothing() {
+  BrowserFixture app;
+  LoopbackServer::Page slow;
+  slow.hold = true;
+  app.server.Serve("/slow.html", slow);
+  app.OpenWebPanel();
+  app.Fetch(app.server.Url("/slow.html"), false);
+  QVERIFY(QTest::qWaitFor([&] { return app.server.Requested().contains("/slow.html"); }, 10000));
+  auto* abort = app.Find<QAbstractButton>("AbortBtn");
+  QVERIFY(abort->isEnabled());
+  abort->click();
+  QVERIFY(app.Entries().contains(QStringLiteral("status: ' Fetching aborted'")));
+  // The stopped load completes: Abort is disabled, and nothing else happens. The status line
+  // keeps " Fetching aborted" or the progress the engine reported after it.
+  QVERIFY(QTest::qWaitFor([&] { return !abort->isEnabled(); }, 10000));
+  QTest::qWait(200);
+  QCOMPARE(app.Count(QStringLiteral("status: 'Sending..'")), 0);
+  QVERIFY(app.Messages().isEmpty());
+  const QString last = QString::fromStdString(app.status.text);
+  QVERIFY2(last == QStringLiteral(" Fetching aborted") || last.startsWith(" Fetched: "),
+           qPrintable(last));
+  QVERIFY(app.Find<QWidget>("WebFrm")->isVisible());
+}
+
+void PageLoadTest::forwardingPageIsCapturedAtEachCompletion() {
+  BrowserFixture app;
+  app.server.Serve("/hello.html", Html(HelloPage));
+  app.server.Serve("/forward.html",
+                   Html("<html><head><title>Forward</title>"
+                        "<meta http-equiv='refresh' content='0; url=/hello.html'></head>"
+                        "<body>Going on</body></html>"));
+  app.OpenWebPanel();
+  app.Fetch(app.server.Url("/forward.html"), false);
+  QVERIFY(app.WaitForCaptures(2));
+  QCOMPARE(app.ComposerTitle(), QStringLiteral("Hello page"));
+  QVERIFY(app.Messages().isEmpty());
+  // The forwarded load did not enter the history.
+  QCOMPARE(QString::fromStdString(app.settings.Read("Orlisk", "Configuration", "Url 0")),
+           app.server.Url("/forward.html"));
+  QVERIFY(app.settings.Read("Orlisk", "Configuration", "Url 1").empty());
+}
+
+void PageLoadTest::pageGetsNoDownloadPopupOrPermission() {
+  BrowserFixture app;
+  LoopbackServer::Page file = Html("secret bytes");
+  file.contentType = "application/octet-stream";
+  file.extraHeaders = "Content-Disposition: attachment; filename=\"file.bin\"\r\n";
+  app.server.Serve("/file.bin", file);
+  app.server.Serve("/popup.html", Html("<html><body>popup</body></html>"));
+  app.server.Serve("/ask.html", Html(R"(<html><head><title>Ask</title></head><body>
+<a id="d" href="/file.bin" download>file</a>
+<script>
+var results = {};
+var sent = false;
+function send() {
+  if (!sent) {
+    sent = true;
+    location.replace('/result?' + new URLSearchParams(results).toString());
+  }
+}
+function report(name, value) {
+  results[name] = value;
+  if (Object.keys(results).length === 4) {
+    send();
+  }
+}
+// A request that is never answered counts as not granted.
+setTimeout(send, 3000);
+var popup = window.open('/popup.html');
+report('popup', popup === null ? 'refused' : 'opened');
+document.getElementById('d').click();
+navigator.mediaDevices.getUserMedia({video: true}).then(
+  function () { report('camera', 'granted'); }, function (e) { report('camera', e.name); });
+Notification.requestPermission().then(function (p) { report('notifications', p); });
+navigator.geolocation.getCurrentPosition(
+  function () { report('location', 'granted'); }, function (e) { report('location', 'e' + e.code); });
+</script></body></html>)"));
+  app.OpenWebPanel();
+  app.Fetch(app.server.Url("/ask.html"), false);
+  QString result;
+  QVERIFY(QTest::qWaitFor(
+      [&] {
+        for (const QString& path : app.server.Requested()) {
+          if (path.startsWith(QStringLiteral("/result?"))) {
+            result = path;
+            return true;
+          }
+        }
+        return false;
+      },
+      20000));
+  const QUrlQuery answers(result.mid(8));
+  qInfo("the page was answered: %s", qPrintable(result));
+  QCOMPARE(answers.queryItemValue("popup"), QStringLiteral("refused"));
+  QVERIFY(answers.queryItemValue("camera") != QStringLiteral("granted"));
+  QCOMPARE(answers.queryItemValue("notifications"), QStringLiteral("denied"));
+  // Denied (code 1), or never answered where the engine has no location source.
+  QVERIFY(answers.queryItemValue("location") != QStringLiteral("granted"));
+  QVERIFY(!app.server.Requested().contains(QStringLiteral("/popup.html")));
+  // The download was asked for and refused: nothing reached the home folder.
+  QTest::qWait(300);
+  QDir downloads(HomeFolder());
+  const QStringList written = downloads.entryList({QStringLiteral("file.bin*")}, QDir::Files) +
+                              QDir(HomeFolder() + QStringLiteral("/Downloads"))
+                                  .entryList({QStringLiteral("file.bin*")}, QDir::Files);
+  QVERIFY2(written.isEmpty(), qPrintable(written.join(u' ')));
+}
+
+void PageLoadTest::engineIsNotStartedAsRootWithItsSandbox() {
+  if (::geteuid() != 0) {
+    QSKIP("only as root: the engine would end the process there");
+  }
+  struct Completions : orlisk::BrowserEvents {
+    void ProgressChange(int32_t, int32_t) override {}
+    void DocumentComplete(const orlisk::PageDocument& document) override {
+      seen.push_back(document);
+    }
+    std::vector<orlisk::PageDocument> seen;
+  } completions;
+  const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  orlisk::LoadedBrowser browser;
+  browser.SetEvents(&completions);
+  browser.Navigate2("file:///nowhere.html");
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+  QVERIFY(completions.seen.empty());  // reported after the call, as a load would be
+  QVERIFY(QTest::qWaitFor([&] { return !completions.seen.empty(); }, 5000));
+  QVERIFY(!browser.Loaded());
+  QCOMPARE(completions.seen[0].failure,
+           std::string("The web browser does not run as root; start Orlisk as a normal user."));
+}
+
+void PageLoadTest::pageCaptureToolPrintsCaptures() {
+  QTemporaryDir folder;
+  const auto write = [&](const QString& name, const QByteArray& content) {
+    QFile file(folder.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+  };
+  write(QStringLiteral("hello.html"), HelloPage);
+  write(QStringLiteral("frames.html"),
+        "<html><frameset cols='50%,50%'><frame src='hello.html'></frameset></html>");
+  write(QStringLiteral("forward.html"),
+        "<html><head><title>Forward</title><meta http-equiv='refresh' content='0; "
+        "url=hello.html'></head><body>Going on</body></html>");
+  const QString helloUrl =
+      QStringLiteral("file://") + folder.filePath(QStringLiteral("hello.html"));
+
+  const auto run = [](const QString& argument) {
+    QProcess tool;
+    tool.start(QStringLiteral(PAGE_CAPTURE_PATH), {argument});
+    tool.waitForFinished(70000);
+    QList<QJsonObject> lines;
+    for (const QByteArray& line : tool.readAllStandardOutput().split('\n')) {
+      if (!line.isEmpty()) {
+        lines << QJsonDocument::fromJson(line).object();
+      }
+    }
+    return std::make_pair(tool.exitCode(), lines);
+  };
+
+  const auto [helloExit, hello] = run(folder.filePath(QStringLiteral("hello.html")));
+  QCOMPARE(helloExit, 0);
+  QCOMPARE(hello.size(), 1);
+  QCOMPARE(hello[0].value("url").toString(), helloUrl);
+  QCOMPARE(hello[0].value("title").toString(), QStringLiteral("Hello page"));
+  QCOMPARE(hello[0].value("text").toString(), QString::fromUtf8(HelloText));
+  QCOMPARE(hello[0].value("html").toString(), QString::fromUtf8(HelloHtml));
+
+  const auto [framesExit, frames] = run(folder.filePath(QStringLiteral("frames.html")));
+  QCOMPARE(framesExit, 0);
+  QCOMPARE(frames.size(), 1);
+  QCOMPARE(frames[0].value("error").toString(), QStringLiteral("The document has no body."));
+
+  const auto [forwardExit, forward] = run(folder.filePath(QStringLiteral("forward.html")));
+  QCOMPARE(forwardExit, 0);
+  QCOMPARE(forward.size(), 2);
+  QCOMPARE(forward[0].value("title").toString(), QStringLiteral("Forward"));
+  QCOMPARE(forward[1].value("url").toString(), helloUrl);
+}
+
+void PageLoadTest::pageCaptureToolRefusesBadArguments_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::newRow("none") << QStringList{};
+  QTest::newRow("two") << QStringList{"a.html", "b.html"};
+  QTest::newRow("neither file nor address") << QStringList{"/no/such/page.html"};
+  QTest::newRow("unsupported scheme") << QStringList{"ftp://127.0.0.1/page.html"};
+}
+
+void PageLoadTest::pageCaptureToolRefusesBadArguments() {
+  QFETCH(QStringList, arguments);
+  QProcess tool;
+  tool.start(QStringLiteral(PAGE_CAPTURE_PATH), arguments);
+  QVERIFY(tool.waitForFinished(30000));
+  QCOMPARE(tool.exitCode(), 2);
+  QVERIFY(tool.readAllStandardOutput().isEmpty());
+  QVERIFY(!tool.readAllStandardError().isEmpty());
+}
+
+int main(int argc, char* argv[]) {
+  QDir(HomeFolder()).removeRecursively();
+  QDir().mkpath(HomeFolder());
+  orlisk::test::PrepareBrowserTests(HomeFolder());
+  QApplication application(argc, argv);
+  PageLoadTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "PageLoadTest.moc"

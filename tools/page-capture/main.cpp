@@ -1,0 +1,155 @@
+// page-capture URL-or-FILE: loads a page in Orlisk's browser, offscreen, and prints one JSON
+// object a line for every capture Orlisk would make of it, in order:
+//   {"url": ..., "title": ..., "text": ..., "html": ...}   a page read
+//   {"url": ..., "error": ...}                             a page that takes the failure path
+// After a failure Orlisk captures nothing more until the next fetch, and neither does this.
+// Exits 0 once no load has started for 2 seconds after the last completion; 1 when loading
+// goes on past 60 seconds; 2 for bad arguments.
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
+#include <QUrl>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "platform/LoadedBrowser.h"
+#include "web/PageCapture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr auto QuietTime = 2s;
+constexpr auto LongestRun = 60s;
+
+constexpr const char* Usage =
+    "usage: page-capture URL-or-FILE\n"
+    "Loads the page (an http://, https:// or file:// address, or a local HTML file) as Orlisk\n"
+    "would and prints each capture as one JSON object a line.\n";
+
+std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+          out += escaped;
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+// The address a command-line argument names, or empty when it names none.
+QString AddressFor(const QString& argument) {
+  const QFileInfo file(argument);
+  if (file.isFile()) {
+    return QStringLiteral("file://") + file.absoluteFilePath();
+  }
+  const QUrl url(argument, QUrl::StrictMode);
+  const QString scheme = url.scheme();
+  if (url.isValid() && (scheme == u"http" || scheme == u"https" || scheme == u"file")) {
+    return argument;
+  }
+  return {};
+}
+
+class CapturePrinter : public orlisk::BrowserEvents {
+ public:
+  explicit CapturePrinter(orlisk::Browser& browser) : browser_(browser) {
+    quiet_.setSingleShot(true);
+    QObject::connect(&quiet_, &QTimer::timeout, [this] {
+      if (!loading_) {
+        QCoreApplication::exit(0);
+      }
+    });
+  }
+
+  void NavigateStarted() override {
+    loading_ = true;
+    quiet_.stop();
+  }
+  void ProgressChange(int32_t, int32_t) override {}
+  void DocumentComplete(const orlisk::PageDocument& document) override {
+    loading_ = false;
+    quiet_.start(QuietTime);
+    if (!document.topLevel || failed_) {
+      return;
+    }
+    const orlisk::CaptureReading page = orlisk::ReadCapture(document);
+    std::string line = "{\"url\": " + JsonString(document.address);
+    if (!page.failure.empty()) {
+      failed_ = true;
+      line += ", \"error\": " + JsonString(page.failure);
+      browser_.Stop();
+    } else {
+      line += ", \"title\": " + JsonString(page.title) + ", \"text\": " + JsonString(page.text) +
+              ", \"html\": " + JsonString(page.html);
+    }
+    std::printf("%s}\n", line.c_str());
+    std::fflush(stdout);
+  }
+
+ private:
+  orlisk::Browser& browser_;
+  QTimer quiet_;
+  bool loading_ = true;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(Usage, stdout);
+    return 0;
+  }
+  if (argc != 2) {
+    std::fputs(Usage, stderr);
+    return 2;
+  }
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Qt WebEngine shares OpenGL contexts with the application; it must be said before the
+  // application exists.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication application(argc, argv);
+  const QString address = AddressFor(QString::fromLocal8Bit(argv[1]));
+  if (address.isEmpty()) {
+    std::fprintf(stderr,
+                 "page-capture: '%s' is neither a file nor an http, https or file address\n",
+                 argv[1]);
+    return 2;
+  }
+
+  orlisk::LoadedBrowser browser;
+  CapturePrinter printer(browser);
+  browser.SetEvents(&printer);
+  QTimer::singleShot(LongestRun, [] {
+    std::fputs("page-capture: still loading after 60 seconds\n", stderr);
+    QCoreApplication::exit(1);
+  });
+  browser.Navigate2(address.toUtf8().toStdString());
+  const int status = QApplication::exec();
+  browser.SetEvents(nullptr);
+  return status;
+}
