@@ -1,5 +1,5 @@
-// The window while the organizer answers: a store that blocks on the call runner's worker
-// thread until the test lets it go on, and what the window does meanwhile.
+// The window while the organizer answers: a store or a memo read that blocks on the call
+// runner's worker thread until the test lets it go on, and what the window does meanwhile.
 
 #include <QPlainTextEdit>
 #include <QStatusBar>
@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "AppFixture.h"
+#include "link/Records.h"
 #include "link/RoutedTops.h"
 #include "platform/QtCallRunner.h"
 
@@ -19,22 +20,32 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The organizer's table with a TOPS_PutRecord that waits until Release.
-class HeldStore {
+enum class Held { Store, MemoRead };
+
+// The organizer's table with every TOPS_PutRecord (Store) or every TOPS_GetRecord of a memo
+// (MemoRead) waiting until Release.
+class HeldCall {
  public:
-  explicit HeldStore(const orlisk::TopsLibrary& organizer) : library(organizer) {
-    library.TOPS_PutRecord = [this, &organizer](int32_t type, int32_t id, int32_t flags,
-                                                const uint8_t* record) {
-      std::unique_lock lock(mutex_);
-      entered_ = true;
-      changed_.wait(lock, [this] { return released_; });
-      lock.unlock();
-      return organizer.TOPS_PutRecord(type, id, flags, record);
-    };
+  HeldCall(const orlisk::TopsLibrary& organizer, Held held) : library(organizer) {
+    if (held == Held::Store) {
+      library.TOPS_PutRecord = [this, &organizer](int32_t type, int32_t id, int32_t flags,
+                                                  const uint8_t* record) {
+        Wait();
+        return organizer.TOPS_PutRecord(type, id, flags, record);
+      };
+    } else {
+      library.TOPS_GetRecord = [this, &organizer](int32_t type, int32_t id, int32_t* status,
+                                                  uint8_t* record) {
+        if (type == orlisk::MemoRecordType) {
+          Wait();
+        }
+        return organizer.TOPS_GetRecord(type, id, status, record);
+      };
+    }
   }
-  ~HeldStore() { Release(); }
-  HeldStore(const HeldStore&) = delete;
-  HeldStore& operator=(const HeldStore&) = delete;
+  ~HeldCall() { Release(); }
+  HeldCall(const HeldCall&) = delete;
+  HeldCall& operator=(const HeldCall&) = delete;
 
   bool Entered() {
     const std::lock_guard lock(mutex_);
@@ -51,6 +62,12 @@ class HeldStore {
   orlisk::TopsLibrary library;
 
  private:
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    entered_ = true;
+    changed_.wait(lock, [this] { return released_; });
+  }
+
   std::mutex mutex_;
   std::condition_variable changed_;
   bool entered_ = false;
@@ -71,23 +88,24 @@ class PaintCounter : public QObject {
 };
 
 // The real window over the recording fakes, its library routed through the Qt call runner to
-// a store that is held.
-struct HeldSend {
+// an organizer whose stores or memo reads are held.
+struct HeldWindow {
   AppFixture app;
   orlisk::QtCallRunner runner;
   orlisk::TopsLibrary journaled = app.rig.library;  // the organizer's calls, journaled
-  HeldStore store{journaled};
+  HeldCall store;
   orlisk::RoutedTops routed{store.library, runner};
 
-  HeldSend() {
+  explicit HeldWindow(Held held = Held::Store) : store(journaled, held) {
     app.rig.library = routed.Library();
     app.Start();
     app.window->show();
   }
 
-  // Clicks Send; while the store is held, during() runs once, then the store is released as
-  // soon as until() holds (or after 5 s, so a fault cannot hang the test).
-  void SendWhileHeld(const std::function<void()>& during, const std::function<bool()>& until) {
+  // Clicks button; while the held call waits, during() runs once, then the call goes on as soon
+  // as until() holds (or after 5 s, so a fault cannot hang the test).
+  void ClickWhileHeld(const char* button, const std::function<void()>& during,
+                      const std::function<bool()>& until) {
     bool ran = false;
     QElapsedTimer clock;
     clock.start();
@@ -104,9 +122,12 @@ struct HeldSend {
       }
     });
     watcher.start();
-    app.Click("Command1");
-    QVERIFY2(ran, "the store was never reached while the window waited");
-    QVERIFY2(clock.elapsed() <= 5000, "the condition to release the store never came true");
+    app.Click(button);
+    QVERIFY2(ran, "the held call was never reached while the window waited");
+    QVERIFY2(clock.elapsed() <= 5000, "the condition to release the call never came true");
+  }
+  void SendWhileHeld(const std::function<void()>& during, const std::function<bool()>& until) {
+    ClickWhileHeld("Command1", during, until);
   }
 };
 
@@ -130,10 +151,11 @@ class LiveWindowTest : public QObject {
  private slots:
   void repaintsAndTicksButTakesNoInput();
   void closeDuringWorkEndsItAfterTheCallAtHand();
+  void pageCompletedDuringARefreshIsCapturedAfterIt();
 };
 
 void LiveWindowTest::repaintsAndTicksButTakesNoInput() {
-  HeldSend held;
+  HeldWindow held;
   AppFixture& app = held.app;
   QVERIFY(QTest::qWaitForWindowExposed(app.window.get()));
   app.SetTitle("Trip");
@@ -175,7 +197,7 @@ void LiveWindowTest::repaintsAndTicksButTakesNoInput() {
 }
 
 void LiveWindowTest::closeDuringWorkEndsItAfterTheCallAtHand() {
-  HeldSend held;
+  HeldWindow held;
   AppFixture& app = held.app;
   // The program's own cut-short, less the silenced messages, so the journal shows them.
   app.cutShort = [&] { held.routed.Stop(); };
@@ -210,6 +232,52 @@ void LiveWindowTest::closeDuringWorkEndsItAfterTheCallAtHand() {
   QCOMPARE(app.Entries(), expected);
   QCOMPARE(app.rig.Memos().size(), std::size_t{1});
   QTRY_VERIFY(!app.window->isVisible());
+}
+
+// The web panel sends pages straight to the organizer; the page's load reports progress and
+// completes while the Refresh waits for a memo. The status line keeps " Refreshing list" to the
+// Refresh's end; then the progress shows and the page is captured and sent, in a session of its
+// own.
+void LiveWindowTest::pageCompletedDuringARefreshIsCapturedAfterIt() {
+  HeldWindow held(Held::MemoRead);
+  AppFixture& app = held.app;
+  orlisk::sim::StoreState state = app.rig.store.State();
+  state.memos[100] = orlisk::sim::StoredMemo{0, orlisk::LiveState, "Kept", "Kept memo"};
+  state.nextRecordId = 101;
+  QVERIFY(!app.rig.store.Commit(std::move(state)).has_value());
+  app.window->ShowWebPanel();
+  app.window->ShowMemoList();
+  QVERIFY(QTest::qWaitForWindowExposed(app.window.get()));
+  app.journal.Clear();
+
+  orlisk::PageDocument page;
+  page.hasBody = true;
+  page.title = "Page";
+  page.bodyText = "A page's text";
+  held.ClickWhileHeld(
+      "MemoRefresh",
+      [&] {
+        app.browser.Progress(1, 2);
+        app.browser.Complete(page);
+      },
+      [] { return true; });
+
+  const QStringList refreshed = {
+      "status: ' Refreshing list'", "pointer: busy",      BeginCall(1),
+      "TOPS_GetRecord(32772, 1)",   "TOPS_GetTags(1, 8)", "TOPS_GetRecord(1, 100)",
+      "TOPS_EndSession()",          "pointer: default",   "status: ''"};
+  const QStringList captured = {"status: ' Fetched:  50 %'",
+                                "status: 'Sending..'",
+                                "pointer: busy",
+                                BeginCall(1),
+                                "TOPS_GetSysInfo(30, size 38)",
+                                "TOPS_PutRecord(1, 101, 0, 'Page', 13)",
+                                "TOPS_EndSession()",
+                                "pointer: default",
+                                "status: ''"};
+  QCOMPARE(app.Entries(), refreshed + captured);
+  QCOMPARE(app.window->state().MemoCount, 1);
+  QCOMPARE(app.rig.Memos().size(), std::size_t{2});
 }
 
 QTEST_MAIN(LiveWindowTest)
