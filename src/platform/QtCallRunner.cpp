@@ -7,17 +7,21 @@
 namespace orlisk {
 namespace {
 
-// Drops user input to every object of the program while a call runs. An event loop with
-// QEventLoop::ExcludeUserInputEvents would only keep input back and deliver it when the work
-// is over (a second Send would then run after the first), and it would keep back the
-// desktop's close request too, which Qt counts as user input.
+// Drops user input to every object of the program while a call runs, but for a double-click on
+// the tray icon. An event loop with QEventLoop::ExcludeUserInputEvents would only keep input
+// back and deliver it when the work is over (a second Send would then run after the first), and
+// it would keep back the desktop's close request too, which Qt counts as user input.
 class InputDrop final : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     switch (event->type()) {
+      case QEvent::MouseButtonDblClick:
+        // A double-click on the tray icon shows the window and starts nothing, so it gets
+        // through: the user may bring the window up to watch the work. On X11 the icon is a
+        // widget of Qt's own, under this name; its activations over D-Bus are no input.
+        return watched->objectName() != QLatin1String("QSystemTrayIconSys");
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick:
       case QEvent::NonClientAreaMouseButtonPress:
       case QEvent::NonClientAreaMouseButtonRelease:
       case QEvent::NonClientAreaMouseButtonDblClick:

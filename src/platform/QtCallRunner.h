@@ -15,6 +15,7 @@ namespace orlisk {
 // events: it repaints and its timers tick, and the desktop's close request gets through. User
 // input (mouse buttons, wheel, keys, shortcuts, context menus, drops) to any window of the
 // program is dropped during the wait, as the busy pointer promises; it is not kept for later.
+// A double-click on the tray icon alone gets through (it shows the window, nothing more).
 // Made and used on the window's thread; needs a QApplication.
 class QtCallRunner final : public CallRunner {
  public:

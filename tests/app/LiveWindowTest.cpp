@@ -87,6 +87,17 @@ class PaintCounter : public QObject {
   }
 };
 
+// Counts the double-clicks it gets, as Qt's tray icon widget on X11 turns them into the icon's
+// activation; it carries that widget's name.
+class TrayIconWidget : public QWidget {
+ public:
+  TrayIconWidget() { setObjectName(QStringLiteral("QSystemTrayIconSys")); }
+  int doubleClicks = 0;
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent*) override { ++doubleClicks; }
+};
+
 // The real window over the recording fakes, its library routed through the Qt call runner to
 // an organizer whose stores or memo reads are held.
 struct HeldWindow {
@@ -169,6 +180,8 @@ void LiveWindowTest::repaintsAndTicksButTakesNoInput() {
   PaintCounter counter;
   app.window->statusBar()->installEventFilter(&counter);
 
+  TrayIconWidget trayIcon;
+  trayIcon.show();
   int ticksAtEntry = 0;
   int paintsAtEntry = 0;
   held.SendWhileHeld(
@@ -180,6 +193,9 @@ void LiveWindowTest::repaintsAndTicksButTakesNoInput() {
         QTest::mouseClick(app.Find<QPushButton>("catCommand"), Qt::LeftButton);
         QTest::mouseClick(app.Find<QPushButton>("Command7"), Qt::LeftButton);
         QTest::keyClicks(app.Find<QLineEdit>("Title"), "x");
+        QTest::mouseDClick(app.Find<QLineEdit>("Title"), Qt::LeftButton);
+        // The tray icon's double-click alone gets through: it shows the window.
+        QTest::mouseDClick(&trayIcon, Qt::LeftButton);
         // Something that would start a command, arriving as an event would: held.
         app.gate.WhenOpen([&] { app.journal.Add("held command"); });
       },
@@ -194,6 +210,7 @@ void LiveWindowTest::repaintsAndTicksButTakesNoInput() {
   QCOMPARE(app.Find<QLineEdit>("Title")->text(), QStringLiteral("Trip"));
   QCOMPARE(app.Find<QPlainTextEdit>("Memo")->toPlainText(), QStringLiteral("Pack the tent"));
   QCOMPARE(app.rig.Memos().size(), std::size_t{1});
+  QCOMPARE(trayIcon.doubleClicks, 1);
 }
 
 void LiveWindowTest::closeDuringWorkEndsItAfterTheCallAtHand() {
