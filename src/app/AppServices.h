@@ -7,6 +7,7 @@
 #include "platform/Printer.h"
 #include "platform/SettingsStore.h"
 #include "platform/StatusLine.h"
+#include "platform/TrayShell.h"
 
 namespace orlisk {
 
@@ -22,6 +23,7 @@ struct AppServices {
   FileDialog& fileDialog;  // one dialog for the whole window
   Browser& browser;
   WorkGate& gate;  // keeps events and commands out of organizer work
+  TrayShell& tray;
 };
 
 // Settings are kept under this application and section.

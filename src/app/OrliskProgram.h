@@ -15,6 +15,7 @@
 #include "platform/QtProgress.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/QtStatusLine.h"
+#include "platform/QtTrayShell.h"
 
 namespace orlisk {
 
@@ -25,7 +26,7 @@ class OrliskProgram {
  public:
   OrliskProgram();
 
-  // Runs the window's start-up and shows it.
+  // Runs the window's start-up and shows it, unless it starts in the tray.
   void Start();
   OrliskMain& window() { return *window_; }
 
@@ -37,6 +38,7 @@ class OrliskProgram {
   QtPrinter printer_;
   QtFileDialog fileDialog_;
   LoadedBrowser browser_;  // outlives the window, whose panel holds its preview
+  QtTrayShell tray_;       // outlives the window, whose control removes its icon as it ends
   QtProgress progress_;
   QtCallRunner runner_;
   SerialTops serial_;

@@ -32,6 +32,7 @@ struct AppFixture {
       cutShort();
     }
   }};
+  RecordingTrayShell tray{journal};
   std::unique_ptr<OrliskMain> window;
 
   explicit AppFixture(const char* comPort = " 1") {
@@ -49,7 +50,8 @@ struct AppFixture {
   }
 
   AppServices Services() {
-    return AppServices{messages, pointer, status, settings, printer, fileDialog, browser, gate};
+    return AppServices{messages,   pointer, status, settings, printer,
+                       fileDialog, browser, gate,   tray};
   }
 
   template <typename T>

@@ -163,6 +163,7 @@ class LiveWindowTest : public QObject {
   void repaintsAndTicksButTakesNoInput();
   void closeDuringWorkEndsItAfterTheCallAtHand();
   void pageCompletedDuringARefreshIsCapturedAfterIt();
+  void trayDoubleClickShowsTheWindowDuringWork();
 };
 
 void LiveWindowTest::repaintsAndTicksButTakesNoInput() {
@@ -295,6 +296,29 @@ void LiveWindowTest::pageCompletedDuringARefreshIsCapturedAfterIt() {
   QCOMPARE(app.Entries(), refreshed + captured);
   QCOMPARE(app.window->state().MemoCount, 1);
   QCOMPARE(app.rig.Memos().size(), std::size_t{2});
+}
+
+// The window lives in the tray and is hidden; a double-click on the icon while a store is held
+// shows it at once, and the Send goes on to its end untouched.
+void LiveWindowTest::trayDoubleClickShowsTheWindowDuringWork() {
+  HeldWindow held;
+  AppFixture& app = held.app;
+  app.window->SetInTray(true);
+  app.SetTitle("Trip");
+  app.SetBody("Pack the tent");
+  app.window->hide();
+  app.journal.Clear();
+
+  bool shownDuringWork = false;
+  held.SendWhileHeld(
+      [&] {
+        app.tray.Deliver(orlisk::WmLButtonDblClk);
+        shownDuringWork = app.window->isVisible();
+      },
+      [] { return true; });
+
+  QVERIFY(shownDuringWork);
+  QCOMPARE(app.Entries(), SentOnce(1, "Pack the tent"));
 }
 
 QTEST_MAIN(LiveWindowTest)

@@ -45,6 +45,7 @@ struct Program {
   test::RecordingFileDialog fileDialog{journal};
   test::RecordingBrowser browser{journal};
   orlisk::WorkGate gate;
+  test::RecordingTrayShell tray{journal};
   orlisk::SerialTops tops{orlisk::SerialOptions{
       115200, [this](int port) { return port == SimPort ? LinkPath() : std::string(); }}};
   orlisk::ViveZir link{tops.Library(), messages};
@@ -54,8 +55,8 @@ struct Program {
   Program() {
     settings.Write("Orlisk", "Configuration", "ComPort", " 1");
     window = std::make_unique<orlisk::OrliskMain>(
-        orlisk::AppServices{messages, pointer, status, settings, printer, fileDialog, browser,
-                            gate},
+        orlisk::AppServices{messages, pointer, status, settings, printer, fileDialog, browser, gate,
+                            tray},
         link);
     window->Load();
   }

@@ -37,6 +37,7 @@ struct BrowserFixture {
   RecordingFileDialog fileDialog{journal};
   LoadedBrowser browser;
   WorkGate gate;
+  RecordingTrayShell tray{journal};
   SerialTops tops{
       SerialOptions{115200, [this](int port) { return port == 1 ? LinkPath() : std::string(); }}};
   ViveZir link{tops.Library(), messages};

@@ -38,6 +38,7 @@
 #include "platform/QtPrinter.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/QtStatusLine.h"
+#include "platform/QtTrayShell.h"
 #include "web/WebFrm.h"
 
 namespace {
@@ -113,11 +114,12 @@ int main(int argc, char* argv[]) {
   orlisk::QtFileDialog fileDialog;
   orlisk::LoadedBrowser browser;
   orlisk::WorkGate gate;
+  orlisk::QtTrayShell tray;  // no tray host under xvfb-run: the window never hides
   orlisk::SerialTops serial{orlisk::SerialOptions{}};
   orlisk::ViveZir link(serial.Library(), messages);
-  orlisk::OrliskMain window(
-      orlisk::AppServices{messages, pointer, status, settings, printer, fileDialog, browser, gate},
-      link);
+  orlisk::OrliskMain window(orlisk::AppServices{messages, pointer, status, settings, printer,
+                                                fileDialog, browser, gate, tray},
+                            link);
   messages.Attach(&window);
   status.Attach(window.statusBar());
   browser.Attach(window.webPanel()->previewHost());

@@ -33,6 +33,7 @@
 #include "platform/QtPrinter.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/QtStatusLine.h"
+#include "platform/QtTrayShell.h"
 
 namespace orlisk {
 namespace {
@@ -112,7 +113,7 @@ class Bench {
 
   int Refresh(int memos) {
     OrliskMain window(AppServices{messages_, pointer_, status_, settings_, printer_, fileDialog_,
-                                  browser_, gate_},
+                                  browser_, gate_, tray_},
                       link_);
     status_.Attach(window.statusBar());
     settings_.Write(SettingsApplication, SettingsSection, "ComPort", " 1");
@@ -167,6 +168,7 @@ class Bench {
   QtFileDialog fileDialog_;
   LoadedBrowser browser_;  // never loaded: the web panel is not opened
   WorkGate gate_;
+  QtTrayShell tray_;  // offscreen: no notification area, so the window never hides
   std::unique_ptr<sim::SimulatorProcess> sim_;
 };
 
