@@ -16,8 +16,10 @@ ORLISK_PACKAGES=(
 # area and finds its windows.
 # qt6-base-private-dev: the window test sends a close as the window system does (QPA).
 # desktop-file-utils: the desktop entry is checked.
+# antiword and LibreOffice: import-bench (the reference reader, and making its document);
+# LibreOffice also rebuilds the .doc fixtures (tests/import/data/make-fixtures.sh).
 ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format poppler-utils xvfb xauth libx11-dev
-  trayer xdotool qt6-base-private-dev desktop-file-utils)
+  trayer xdotool qt6-base-private-dev desktop-file-utils antiword libreoffice-writer-nogui)
 
 orlisk_install_missing() {
   local missing=()

@@ -8,6 +8,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/StatusLine.h"
 #include "platform/TrayShell.h"
+#include "platform/WordApplication.h"
 
 namespace orlisk {
 
@@ -21,6 +22,7 @@ struct AppServices {
   SettingsStore& settings;
   Printer& printer;
   FileDialog& fileDialog;  // one dialog for the whole window
+  WordApplication& word;
   Browser& browser;
   WorkGate& gate;  // keeps events and commands out of organizer work
   TrayShell& tray;

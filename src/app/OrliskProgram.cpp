@@ -29,10 +29,10 @@ OrliskProgram::OrliskProgram()
         tops_.Stop();
         messages_.Silence();
       }),
-      window_(
-          std::make_unique<OrliskMain>(AppServices{messages_, pointer_, status_, settings_,
-                                                   printer_, fileDialog_, browser_, gate_, tray_},
-                                       link_)) {
+      window_(std::make_unique<OrliskMain>(
+          AppServices{messages_, pointer_, status_, settings_, printer_, fileDialog_, word_,
+                      browser_, gate_, tray_},
+          link_)) {
   messages_.Attach(window_.get());
   status_.Attach(window_->statusBar());
   progress_.Attach(window_->statusBar());

@@ -3,6 +3,7 @@
 
 #include "app/OrliskMain.h"
 #include "app/WorkGate.h"
+#include "import/DocWordApplication.h"
 #include "link/RoutedTops.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
@@ -37,6 +38,7 @@ class OrliskProgram {
   QtStatusLine status_;
   QtPrinter printer_;
   QtFileDialog fileDialog_;
+  DocWordApplication word_;
   LoadedBrowser browser_;  // outlives the window, whose panel holds its preview
   QtTrayShell tray_;       // outlives the window, whose control removes its icon as it ends
   QtProgress progress_;

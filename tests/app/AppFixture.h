@@ -11,6 +11,7 @@
 
 #include "app/NewMemoFrm.h"
 #include "app/OrliskMain.h"
+#include "import/DocWordApplication.h"
 #include "support/LinkRig.h"
 #include "support/RecordingPlatform.h"
 
@@ -25,6 +26,8 @@ struct AppFixture {
   MemorySettingsStore settings;
   RecordingPrinter printer{journal};
   RecordingFileDialog fileDialog{journal};
+  DocWordApplication reader;
+  RecordingWordApplication word{journal, reader};
   RecordingBrowser browser{journal};
   std::function<void()> cutShort;  // what a close during work does to the work; a test sets it
   WorkGate gate{[this] {
@@ -50,8 +53,8 @@ struct AppFixture {
   }
 
   AppServices Services() {
-    return AppServices{messages,   pointer, status, settings, printer,
-                       fileDialog, browser, gate,   tray};
+    return AppServices{messages,   pointer, status,  settings, printer,
+                       fileDialog, word,    browser, gate,     tray};
   }
 
   template <typename T>

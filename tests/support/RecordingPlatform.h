@@ -15,6 +15,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/StatusLine.h"
 #include "platform/TrayShell.h"
+#include "platform/WordApplication.h"
 #include "support/Journal.h"
 
 namespace orlisk::test {
@@ -108,6 +109,39 @@ class RecordingFileDialog : public FileDialog {
 
  private:
   Journal& journal_;
+};
+
+// The word processor as the program has it, each call recorded ("word: open NAME"). The
+// reading itself is the real one given; closeFails makes Close fail as a broken Word would.
+class RecordingWordApplication : public WordApplication {
+ public:
+  RecordingWordApplication(Journal& journal, WordApplication& real)
+      : journal_(journal), real_(real) {}
+  bool Start() override { return Record("word: start", real_.Start()); }
+  bool Open(std::string_view fileName) override {
+    return Record("word: open " + std::string(fileName), real_.Open(fileName));
+  }
+  bool MainText(std::u16string& text) override {
+    return Record("word: main text", real_.MainText(text));
+  }
+  bool Close() override { return Record("word: close", !closeFails && real_.Close()); }
+  bool Quit() override { return Record("word: quit", real_.Quit()); }
+  void Release() override {
+    journal_.Add("word: release");
+    real_.Release();
+  }
+  [[nodiscard]] std::string FailureReason() const override {
+    return closeFails ? "Word stopped responding." : real_.FailureReason();
+  }
+  bool closeFails = false;
+
+ private:
+  bool Record(std::string entry, bool ok) {
+    journal_.Add(ok ? std::move(entry) : std::move(entry) + " (failed)");
+    return ok;
+  }
+  Journal& journal_;
+  WordApplication& real_;
 };
 
 // A browser that records what it was told; a test plays the engine's part by delivering

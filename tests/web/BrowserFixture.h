@@ -18,6 +18,7 @@
 #include "app/OrliskMain.h"
 #include "app/WorkGate.h"
 #include "harness/SimulatorProcess.h"
+#include "import/DocWordApplication.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
 #include "platform/LoadedBrowser.h"
@@ -35,6 +36,7 @@ struct BrowserFixture {
   MemorySettingsStore settings;
   RecordingPrinter printer{journal};
   RecordingFileDialog fileDialog{journal};
+  DocWordApplication word;  // Browse in the composer; unused by these tests
   LoadedBrowser browser;
   WorkGate gate;
   RecordingTrayShell tray{journal};

@@ -29,6 +29,7 @@
 
 #include "app/OrliskMain.h"
 #include "app/WorkGate.h"
+#include "import/DocWordApplication.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
 #include "platform/LoadedBrowser.h"
@@ -112,13 +113,14 @@ int main(int argc, char* argv[]) {
   orlisk::QtStatusLine status;
   orlisk::QtPrinter printer;  // never used: nothing is printed
   orlisk::QtFileDialog fileDialog;
+  orlisk::DocWordApplication word;  // never used: nothing is imported
   orlisk::LoadedBrowser browser;
   orlisk::WorkGate gate;
   orlisk::QtTrayShell tray;  // no tray host under xvfb-run: the window never hides
   orlisk::SerialTops serial{orlisk::SerialOptions{}};
   orlisk::ViveZir link(serial.Library(), messages);
   orlisk::OrliskMain window(orlisk::AppServices{messages, pointer, status, settings, printer,
-                                                fileDialog, browser, gate, tray},
+                                                fileDialog, word, browser, gate, tray},
                             link);
   messages.Attach(&window);
   status.Attach(window.statusBar());
