@@ -2,8 +2,8 @@
 # Installs a configured build folder into a staging folder (DESTDIR), builds the Debian package
 # from it and unpacks that too, and checks that both hold what a desktop installation needs:
 # the programs (which start), the web browser's module, the menu entry (valid for
-# desktop-file-validate), the icons and the man pages; and that the package's dependencies name
-# the Qt libraries (dpkg-shlibdeps) and resolve here.
+# desktop-file-validate), the icons, the man pages, the copyright file and the changelog; and
+# that the package's dependencies name the Qt libraries (dpkg-shlibdeps) and resolve here.
 set -euo pipefail
 
 build=${1:?usage: check-package.sh BUILD_DIR}
@@ -13,7 +13,8 @@ trap 'rm -rf "$work"' EXIT
 files=(bin/orlisk bin/organizer-sim bin/doc-text lib/orlisk/liborlisk-browser.so
        share/applications/orlisk.desktop
        share/icons/hicolor/{32x32,48x48,64x64,128x128,256x256}/apps/orlisk.png
-       share/man/man1/{orlisk,organizer-sim,doc-text}.1.gz)
+       share/man/man1/{orlisk,organizer-sim,doc-text}.1.gz
+       share/doc/orlisk/{copyright,changelog.gz})
 
 check_tree() {  # what, prefix folder
   local what=$1 prefix=$2 missing=0
