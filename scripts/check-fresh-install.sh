@@ -148,13 +148,15 @@ orlisk >~/orlisk.log 2>&1 &
 pids+=($!)
 window=
 for _ in $(seq 100); do
-  window=$(xdotool search --name '^Orlisk \(' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+  window=$(xdotool search --onlyvisible --name '^Orlisk \(' 2>/dev/null | head -n 1) &&
+    [ -n "$window" ] && break
   sleep 0.1
 done
 [ -n "$window" ] || { echo "no Orlisk window" >&2; exit 1; }
 sleep 1
 import -window root ~/1-start.png
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep "${3:-0.5}"; }
+# Without a window manager the window sits at the screen's top left corner.
+click() { xdotool mousemove "$1" "$2" click 1; sleep "${3:-0.5}"; }
 click 80 8            # the Pagivex menu
 click 100 30 4        # Get and Send: the web panel loads Qt WebEngine
 import -window root ~/2-web-panel.png
