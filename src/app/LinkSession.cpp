@@ -6,6 +6,8 @@ void InLinkSession(AppServices& services, LinkSessions& sessions, int16_t port,
                    const std::function<void()>& work) {
   // Message boxes inside the session run the event loop; a page that completes meanwhile
   // waits until the session is closed.
+  // The session keeps the event loop from painting until it ends.
+  services.status.ShowNow();
   services.gate.Hold([&] {
     if (sessions.OpenLinkSession(port)) {
       work();

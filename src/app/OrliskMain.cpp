@@ -1,4 +1,5 @@
 #include "app/OrliskMain.h"
+#include "TmpTrace.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -134,9 +135,12 @@ void OrliskMain::ShowWebPanel() {
 }
 
 void OrliskMain::ShowPageInComposer(const QString& title, const QString& body) {
+  TmpTrace("to composer");
   newMemoFrm_->SetPage(title, body);
+  TmpTrace("set page");
   PlaceAndShow(newMemoFrm_);
   HideAll({listMemoFrm_, webFrm_, configFrm_});
+  TmpTrace("shown");
 }
 
 void OrliskMain::ShowConfiguration() {

@@ -1,6 +1,7 @@
 #include "platform/QtStatusLine.h"
 
 #include <QGuiApplication>
+#include "TmpTrace.h"
 
 namespace orlisk {
 
@@ -9,8 +10,20 @@ void QtStatusLine::SetText(std::string_view text) {
     return;
   }
   bar_->showMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-  // Texts set before a blocking organizer call must be on screen while it runs.
-  bar_->repaint();
+  TmpTrace("status set");
+  // A repaint here would compose the whole window, web preview included, at every text: some
+  // milliseconds each, taken from the engine's own work on the same thread during a page load.
+  static const bool old = std::getenv("ORLISK_TMP_OLD") != nullptr;
+  if (old) {
+    bar_->repaint();
+    TmpTrace("status repainted");
+  }
+}
+
+void QtStatusLine::ShowNow() {
+  if (bar_ != nullptr) {
+    bar_->repaint();
+  }
 }
 
 }  // namespace orlisk

@@ -61,7 +61,10 @@ class RecordingStatusLine : public StatusLine {
     this->text = text;
     journal_.Add("status: '" + std::string(text) + "'");
   }
+  // Not journaled: painting changes no text.
+  void ShowNow() override { shown = text; }
   std::string text;
+  std::string shown;  // the text last put on screen at once
 
  private:
   Journal& journal_;

@@ -6,6 +6,7 @@
 //   capture-bench [runs]       (default 15 of each, after one unmeasured of each)
 
 #include <unistd.h>
+#include "TmpTrace.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -78,6 +79,26 @@ bool Wait(Done done) {
   return true;
 }
 
+class TracingApp : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    static const bool on = std::getenv("ORLISK_TMP_TRACE") != nullptr;
+    if (!on) return QApplication::notify(receiver, event);
+    QElapsedTimer t;
+    t.start();
+    const int type = event->type();
+    const char* cls = receiver->metaObject()->className();
+    const QString name = receiver->objectName();
+    const bool r = QApplication::notify(receiver, event);
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (ms > 0.2) {
+      TmpTrace(("event " + std::to_string(type) + " " + cls + " " + name.toStdString() + " took " + std::to_string(ms)).c_str());
+    }
+    return r;
+  }
+};
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -91,7 +112,7 @@ int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication application(argc, argv);
+  TracingApp application(argc, argv);
 
   const QString path = folder.filePath(QStringLiteral("forty-thousand.html"));
   {
@@ -148,7 +169,11 @@ int main(int argc, char* argv[]) {
   QObject::connect(&hidden, &QWebEnginePage::loadFinished, [&](bool) { bareDone = true; });
   QObject::connect(&framed, &QWebEnginePage::loadFinished, [&](bool) { bareDone = true; });
 
-  QObject::connect(&bare, &QWebEnginePage::loadFinished, [&](bool) { bareDone = true; });
+  QObject::connect(&bare, &QWebEnginePage::loadFinished, [&](bool) { TmpTrace("bare loadFinished"); bareDone = true; });
+  for (QWebEnginePage* p : {&bare, &hidden, &framed}) {
+    QObject::connect(p, &QWebEnginePage::loadStarted, [] { TmpTrace("bare loadStarted"); });
+    QObject::connect(p, &QWebEnginePage::loadProgress, [](int v) { TmpTrace(("bare progress " + std::to_string(v)).c_str()); });
+  }
 
   std::vector<double> clickMs;
   std::vector<double> finishedMs;
@@ -174,6 +199,7 @@ int main(int argc, char* argv[]) {
     fetch->click();
     clickMs.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
     const bool filled = Wait([&] { return !memo->document()->isEmpty(); });
+    TmpTrace("bench: filled seen");
     QObject::disconnect(watch);
     if (!filled) {
       return -1;
@@ -184,10 +210,12 @@ int main(int argc, char* argv[]) {
     bareDone = false;
     QElapsedTimer clock;
     clock.start();
+    TmpTrace(&page == &bare ? "bare load" : &page == &hidden ? "hidden load" : "framed load");
     page.load(QUrl(address));
     if (!Wait([&] { return bareDone; })) {
       return -1;
     }
+    TmpTrace("bare done seen");
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
   };
 
