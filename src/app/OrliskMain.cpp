@@ -1,5 +1,4 @@
 #include "app/OrliskMain.h"
-#include "TmpTrace.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -135,12 +134,9 @@ void OrliskMain::ShowWebPanel() {
 }
 
 void OrliskMain::ShowPageInComposer(const QString& title, const QString& body) {
-  TmpTrace("to composer");
   newMemoFrm_->SetPage(title, body);
-  TmpTrace("set page");
   PlaceAndShow(newMemoFrm_);
   HideAll({listMemoFrm_, webFrm_, configFrm_});
-  TmpTrace("shown");
 }
 
 void OrliskMain::ShowConfiguration() {

@@ -1,5 +1,4 @@
 #include "platform/QtWebBrowser.h"
-#include "TmpTrace.h"
 
 #include "platform/QtWebBrowserModule.h"
 
@@ -120,7 +119,6 @@ void QtWebBrowser::Create() {
     if (failurePending_) {
       ReportFailure({});
     }
-    TmpTrace("loadStarted");
     ++loads_;
     if (events_ != nullptr) {
       events_->NavigateStarted();
@@ -172,7 +170,6 @@ void QtWebBrowser::ReportFailure(std::string description) {
 }
 
 void QtWebBrowser::Finished(bool ok) {
-  TmpTrace("loadFinished");
   if (!ok) {
     // The engine says why only in the loadingChanged that follows loadFinished.
     failurePending_ = true;
@@ -182,7 +179,6 @@ void QtWebBrowser::Finished(bool ok) {
   const uint64_t load = loads_;
   page_->runJavaScript(QString::fromLatin1(ReadDocumentScript), QWebEngineScript::ApplicationWorld,
                        [this, load](const QVariant& result) {
-                         TmpTrace("read back");
                          PageDocument document;
                          document.address = Utf8(page_->url().toString());
                          const QVariantMap read = result.toMap();
@@ -196,12 +192,10 @@ void QtWebBrowser::Finished(bool ok) {
                            document.bodyText = Utf8(read.value(QStringLiteral("text")).toString());
                            document.bodyHtml = Utf8(read.value(QStringLiteral("html")).toString());
                          }
-                         TmpTrace("read converted");
                          if (events_ != nullptr) {
                            events_->DocumentComplete(document);
                          }
                        });
-  TmpTrace("read sent");
 }
 
 }  // namespace orlisk

@@ -1,5 +1,4 @@
 #include "web/WebFrm.h"
-#include "TmpTrace.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -128,7 +127,6 @@ void WebFrm::Open() {
 }
 
 void WebFrm::FetchAndSend() {
-  TmpTrace("click");
   const QString address = url_->currentText();
   if (address.size() < ShortestAddress) {
     services_.messages.ShowMessage("Please enter a valid URL!");
@@ -145,14 +143,11 @@ void WebFrm::FetchAndSend() {
     }
     StoreAddressHistory(services_.settings, entries);
   }
-  TmpTrace("history stored");
   state_.PageLoadFailed = false;
   services_.status.SetText(" Fetching");
   abortBtn_->setEnabled(true);
   state_.FetchAborted = false;
-  TmpTrace("navigate2");
   services_.browser.Navigate2(Utf8(address));
-  TmpTrace("navigate2 returned");
 }
 
 void WebFrm::BrowseLocalPage() {
@@ -193,15 +188,13 @@ void WebFrm::AddCategoryNames() {
 }
 
 void WebFrm::ProgressChange(int32_t progress, int32_t progressMax) {
-  TmpTrace(("progress " + std::to_string(progress)).c_str());
   if (const auto text = FetchProgressText(progress, progressMax)) {
     services_.status.SetText(*text);
   }
 }
 
 void WebFrm::DocumentComplete(const PageDocument& document) {
-  TmpTrace("DocumentComplete");
-  services_.gate.WhenOpen([this, document] { TmpTrace("gate open"); capture_.DocumentComplete(document); TmpTrace("capture done"); });
+  services_.gate.WhenOpen([this, document] { capture_.DocumentComplete(document); });
 }
 
 void WebFrm::DisableAbort() {

@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/Browser.h"
 #include "platform/FileDialog.h"
@@ -61,10 +62,13 @@ class RecordingStatusLine : public StatusLine {
     this->text = text;
     journal_.Add("status: '" + std::string(text) + "'");
   }
-  // Not journaled: painting changes no text.
-  void ShowNow() override { shown = text; }
+  // Not journaled, as painting changes no text: each text put on screen at once, with the
+  // number of journal entries before it ("' Sending memo' after 2").
+  void ShowNow() override {
+    shown.push_back("'" + text + "' after " + std::to_string(journal_.entries.size()));
+  }
   std::string text;
-  std::string shown;  // the text last put on screen at once
+  std::vector<std::string> shown;
 
  private:
   Journal& journal_;
