@@ -207,6 +207,10 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   const int captured = memo->toPlainText().size();
+  // The breakdown counts measured runs only.
+  clickMs.clear();
+  finishedMs.clear();
+  bodyMs.clear();
   std::vector<double> orliskMs, bareMs, hiddenMs, framedMs, roundRatios;
   for (int i = 0; i < runs; ++i) {
     const double orlisk = captureOnce();
