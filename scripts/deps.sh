@@ -10,9 +10,16 @@ ORLISK_PACKAGES=(
   libgtest-dev libgmock-dev
   fonts-liberation
 )
-# poppler-utils: pdftotext reads back what the print test printed into a PDF file. xvfb and
-# xauth: the benchmarks that need a display (xvfb-run).
-ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format poppler-utils xvfb xauth)
+# poppler-utils: pdftotext reads back what the print test printed into a PDF file.
+# xvfb and xauth: the benchmarks that need a display (xvfb-run).
+# xvfb, trayer, xdotool and libx11-dev: the tray test runs the program in a real notification
+# area and finds its windows.
+# qt6-base-private-dev: the window test sends a close as the window system does (QPA).
+# desktop-file-utils: the desktop entry is checked.
+# antiword and LibreOffice: import-bench (the reference reader, and making its document);
+# LibreOffice also rebuilds the .doc fixtures (tests/import/data/make-fixtures.sh).
+ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format poppler-utils xvfb xauth libx11-dev
+  trayer xdotool qt6-base-private-dev desktop-file-utils antiword libreoffice-writer-nogui)
 
 orlisk_install_missing() {
   local missing=()

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "app/Fonts.h"
+#include "app/ProgramIcon.h"
 #include "app/Twips.h"
 
 namespace orlisk {
@@ -13,7 +14,7 @@ namespace orlisk {
 AboutFrm::AboutFrm(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("AboutFrm"));
   setWindowTitle(QStringLiteral("About Orlisk"));
-  setWindowIcon(QIcon(QStringLiteral(":/orlisk.png")));
+  setWindowIcon(ProgramIcon());
   setFont(WindowFont());
   // 4680 x 3480 is the inner area, as the form designer stores it.
   resize(4680 / TwipsPerPixel, 3480 / TwipsPerPixel);

@@ -7,6 +7,8 @@
 #include "platform/Printer.h"
 #include "platform/SettingsStore.h"
 #include "platform/StatusLine.h"
+#include "platform/TrayShell.h"
+#include "platform/WordApplication.h"
 
 namespace orlisk {
 
@@ -20,8 +22,10 @@ struct AppServices {
   SettingsStore& settings;
   Printer& printer;
   FileDialog& fileDialog;  // one dialog for the whole window
+  WordApplication& word;
   Browser& browser;
   WorkGate& gate;
+  TrayShell& tray;
 };
 
 // Settings are kept under this application and section.

@@ -4,20 +4,60 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "app/Fonts.h"
 #include "app/LinkSession.h"
 #include "app/Text.h"
 #include "app/Twips.h"
 #include "app/Widgets.h"
+#include "import/FileBytes.h"
 
 namespace orlisk {
 namespace {
 
-QString OrganizerLineBreaks(QString text) {
-  return text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+// A line break in the body box stands for CR LF, unless the block before it remembers (in its
+// user state) that the text it came from had a lone LF or a lone CR there, so that imported
+// text goes back to the organizer byte for byte. Blocks keep the default state -1 otherwise.
+enum LineEnd : int { CrLf = -1, LoneLineFeed = 1, LoneReturn = 2 };
+
+QLatin1String Separator(int lineEnd) {
+  switch (lineEnd) {
+    case LoneLineFeed:
+      return QLatin1String("\n");
+    case LoneReturn:
+      return QLatin1String("\r");
+    default:
+      return QLatin1String("\r\n");
+  }
+}
+
+// The dialog's choices, text files first.
+constexpr const char* ImportFilter = "Text (*.txt)|*.txt|Word Doc (*.doc)|*.doc";
+constexpr const char* WordMissingMessage = "Word must be installed for this to work!";
+
+// Only these two spellings of the extension go to Word; ".Doc" is read as a text file.
+bool IsWordDocumentName(const std::string& name) {
+  return name.ends_with(".doc") || name.ends_with(".DOC");
+}
+
+// Word's paragraph marks (CR) as line ends; every other character as it stands.
+std::u16string WithLineFeeds(std::u16string_view text) {
+  std::u16string converted;
+  converted.reserve(text.size() +
+                    static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\r')));
+  for (const char16_t c : text) {
+    converted.push_back(c);
+    if (c == u'\r') {
+      converted.push_back(u'\n');
+    }
+  }
+  return converted;
 }
 
 }  // namespace
@@ -67,10 +107,57 @@ NewMemoFrm::NewMemoFrm(AppServices services, LinkSessions& sessions, CategoryTab
   connect(memo_, &QPlainTextEdit::textChanged, this, &NewMemoFrm::WarnIfSplit);
   connect(send, &QPushButton::clicked, this, &NewMemoFrm::Send);
   connect(categoriesButton, &QPushButton::clicked, this, &NewMemoFrm::LoadCategories);
+  connect(browse_, &QPushButton::clicked, this, &NewMemoFrm::Browse);
+}
+
+QString NewMemoFrm::BodyText() const {
+  QString text;
+  const QTextDocument* document = memo_->document();
+  text.reserve(document->characterCount() + document->blockCount());
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+    // Shift+Enter puts a line separator inside a block; it is a line break like any other.
+    text += block.text().replace(QChar::LineSeparator, QLatin1String("\r\n"));
+    if (block.next().isValid()) {
+      text += Separator(block.userState());
+    }
+  }
+  return text;
+}
+
+void NewMemoFrm::ShowBody(std::u16string_view text) {
+  if (text.empty() && memo_->document()->isEmpty()) {
+    return;  // nothing changes, so no split warning either
+  }
+  QString box;
+  box.reserve(static_cast<qsizetype>(text.size()));
+  std::vector<int> lineEnds;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool crLf = text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n';
+    if (crLf || text[i] == u'\r' || text[i] == u'\n') {
+      lineEnds.push_back(crLf ? CrLf : text[i] == u'\n' ? LoneLineFeed : LoneReturn);
+      box += QLatin1Char('\n');
+      i += crLf ? 1 : 0;
+    } else {
+      box += QChar(text[i]);
+    }
+  }
+  // The split warning must count the line ends as they are, so it runs once they are marked.
+  {
+    const QSignalBlocker quiet(memo_);
+    memo_->setPlainText(box);
+    if (std::any_of(lineEnds.begin(), lineEnds.end(), [](int end) { return end != CrLf; })) {
+      std::size_t n = 0;
+      for (QTextBlock block = memo_->document()->begin(); block.isValid() && n < lineEnds.size();
+           block = block.next(), ++n) {
+        block.setUserState(lineEnds[n]);
+      }
+    }
+  }
+  WarnIfSplit();
 }
 
 std::string NewMemoFrm::OrganizerBody() const {
-  return ToOrganizerText(OrganizerLineBreaks(memo_->toPlainText()));
+  return ToOrganizerText(BodyText());
 }
 
 int16_t NewMemoFrm::SelectedCategory() const {
@@ -108,10 +195,16 @@ void NewMemoFrm::Clear() {
 }
 
 void NewMemoFrm::WarnIfSplit() {
-  const QString body = OrganizerLineBreaks(memo_->toPlainText());
-  const bool split =
-      Cp1252Length(std::u16string_view(reinterpret_cast<const char16_t*>(body.utf16()),
-                                       body.size())) > static_cast<std::size_t>(MemoPartLength);
+  // An organizer character takes at most two of the box's units (a surrogate pair), so a long
+  // body is known to split without being built: this runs on every keystroke.
+  const int units = memo_->document()->characterCount() - 1;
+  bool split = units > 2 * MemoPartLength;
+  if (!split) {
+    const QString body = BodyText();
+    split =
+        Cp1252Length(std::u16string_view(reinterpret_cast<const char16_t*>(body.utf16()),
+                                         body.size())) > static_cast<std::size_t>(MemoPartLength);
+  }
   services_.status.SetText(split ? " Memo will be split" : "");
 }
 
@@ -143,6 +236,60 @@ void NewMemoFrm::LoadCategories() {
     categoryTable_.LoadCategoryTable();
     AddCategoryNames();
   });
+}
+
+void NewMemoFrm::Browse() {
+  if (!memo_->document()->isEmpty()) {
+    memo_->clear();
+  }
+  services_.fileDialog.SetFilter(ImportFilter);
+  services_.fileDialog.ShowOpen();
+  const std::string name = services_.fileDialog.FileName();
+  if (name.empty()) {
+    services_.pointer.SetDefault();
+    return;
+  }
+  services_.pointer.SetBusy();
+  if (IsWordDocumentName(name)) {
+    if (!ConvertWordDocument(name)) {
+      return;  // the failure path has restored the pointer
+    }
+  } else {
+    LoadTextFile(name);
+  }
+  services_.pointer.SetDefault();
+}
+
+bool NewMemoFrm::ConvertWordDocument(const std::string& name) {
+  services_.status.SetText(" Converting...");
+  services_.status.ShowNow();  // the conversion keeps the window from painting
+  WordApplication& word = services_.word;
+  std::u16string text;
+  bool converted = word.Start() && word.Open(name) && word.MainText(text);
+  if (converted) {
+    const std::u16string body = WithLineFeeds(text);
+    title_->setText(QString::fromStdString(name));
+    ShowBody(body);
+    converted = word.Close() && word.Quit();
+  }
+  if (!converted) {
+    services_.messages.ShowMessage(WordMissingMessage, word.FailureReason());
+    services_.pointer.SetDefault();
+    word.Release();
+    return false;
+  }
+  word.Release();
+  services_.status.SetText("");
+  return true;
+}
+
+void NewMemoFrm::LoadTextFile(const std::string& name) {
+  // Every failure is silent and leaves the body empty; one byte is one character.
+  const std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(name);
+  title_->setText(QString::fromStdString(name));
+  ShowBody(bytes ? DecodeCp1252(std::string_view(reinterpret_cast<const char*>(bytes->data()),
+                                                 bytes->size()))
+                 : std::u16string());
 }
 
 }  // namespace orlisk

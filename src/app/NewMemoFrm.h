@@ -1,5 +1,7 @@
 #pragma once
 #include <QGroupBox>
+#include <string>
+#include <string_view>
 
 #include "app/AppServices.h"
 #include "app/WindowState.h"
@@ -35,8 +37,10 @@ class NewMemoFrm : public QGroupBox {
   void WarnIfSplit();
   void Send();
   void LoadCategories();
+  void Browse();
 
-  // The body as the organizer gets it: line breaks as CR LF, one byte per character.
+  // The body as the organizer gets it: line breaks as CR LF (a lone LF or CR where imported text
+  // had one), one byte per character.
   [[nodiscard]] std::string OrganizerBody() const;
   // The category the memo goes in: the selected position, 0 when nothing is selected.
   [[nodiscard]] int16_t SelectedCategory() const;
@@ -48,6 +52,12 @@ class NewMemoFrm : public QGroupBox {
 
  private:
   void AddCategoryNames();
+  // Puts organizer text into the body: CR LF as a line break, a lone LF or CR kept as such.
+  void ShowBody(std::u16string_view text);
+  // The body as organizer text, not yet in 8 bits.
+  [[nodiscard]] QString BodyText() const;
+  [[nodiscard]] bool ConvertWordDocument(const std::string& name);
+  void LoadTextFile(const std::string& name);
 
   AppServices services_;
   LinkSessions& sessions_;

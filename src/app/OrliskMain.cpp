@@ -1,6 +1,8 @@
 #include "app/OrliskMain.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QIcon>
 #include <QMenuBar>
@@ -11,8 +13,10 @@
 #include "app/Fonts.h"
 #include "app/ListMemoFrm.h"
 #include "app/NewMemoFrm.h"
+#include "app/ProgramIcon.h"
 #include "app/Twips.h"
 #include "link/StrNumber.h"
+#include "tray/SysTrayFace.h"
 #include "web/WebFrm.h"
 
 namespace orlisk {
@@ -27,10 +31,11 @@ OrliskMain::OrliskMain(AppServices services, ViveZir& link, QWidget* parent)
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                               Qt::MSWindowsFixedSizeDialogHint),
       services_(services),
-      memoList_(link.memoList) {
+      memoList_(link.memoList),
+      sysTray_(services.tray) {
   setObjectName(QStringLiteral("OrliskMain"));
   setWindowTitle(QLatin1String(Caption));
-  setWindowIcon(QIcon(QStringLiteral(":/orlisk.png")));
+  setWindowIcon(ProgramIcon());
   setFont(WindowFont());
 
   auto* area = new QWidget(this);
@@ -55,6 +60,7 @@ OrliskMain::OrliskMain(AppServices services, ViveZir& link, QWidget* parent)
   setStatusBar(bar);
 
   BuildMenus();
+  BuildTray();
   setFixedSize(InnerWidth, InnerHeight + menuBar()->sizeHint().height());
 }
 
@@ -83,6 +89,30 @@ void OrliskMain::BuildMenus() {
   addItem(orlisk, "About", QStringLiteral("About"), &OrliskMain::ShowAbout);
 }
 
+OrliskMain::~OrliskMain() {
+  // The face goes with the panels; the control, ending after it, removes the icon.
+  delete sysTrayFace_;
+}
+
+void OrliskMain::BuildTray() {
+  // The instance's stored properties, as the window's form keeps them.
+  PropertyBag stored;
+  stored.Write("InTray", false);
+  stored.Write("TrayIcon", cSysTray::LoadIconPicture(services_.tray, TrayIconImage));
+  stored.Write("TrayTip", std::u16string(u"Orlisk"));
+  sysTray_.ReadProperties(stored);
+  sysTray_.events.MouseDblClick = [this](int16_t&, int32_t&) { ShowFromTray(); };
+  services_.tray.SetMenu(
+      {{"Show Orlisk", [this] { ShowFromTray(); }}, {"Quit", [this] { QuitProgram(); }}});
+  // Enable and Disable: the icon is added or removed at once, before the option is saved.
+  connect(configFrm_, &ConfigFrm::TrayOptionChanged, this, &OrliskMain::SetInTray);
+
+  // Its face has no use at run time; it sits hidden in the web panel.
+  sysTrayFace_ = new SysTrayFace(sysTray_, webFrm_);
+  sysTrayFace_->move(Twips(4320, 240, 0, 0).topLeft());
+  sysTrayFace_->setVisible(false);
+}
+
 void OrliskMain::Load() {
   memoList_.ResetPendingTags();
 
@@ -95,12 +125,44 @@ void OrliskMain::Load() {
 
   state_.TrayOption =
       services_.settings.Read(SettingsApplication, SettingsSection, "ShowSysTray") == "YES";
-  // The tray icon follows TrayOption here once the tray control exists.
+  sysTray_.SetInTray(state_.TrayOption);
 
   PlaceAndShow(newMemoFrm_);
   HideAll({listMemoFrm_, webFrm_, configFrm_});
   state_.PageLoadFailed = false;
-  // With the tray option on, the window starts hidden here once the tray control exists.
+  hiddenAtStart_ = LivesInTray();
+}
+
+bool OrliskMain::LivesInTray() const {
+  // Without a notification area a hidden window could not be brought back.
+  return state_.TrayOption && services_.tray.Available();
+}
+
+void OrliskMain::SetInTray(bool inTray) {
+  sysTray_.SetInTray(inTray);
+}
+
+void OrliskMain::ShowFromTray() {
+  show();
+  raise();
+  activateWindow();
+}
+
+void OrliskMain::QuitProgram() {
+  quitRequested_ = true;
+  close();
+  QApplication::quit();
+}
+
+void OrliskMain::closeEvent(QCloseEvent* event) {
+  // A spontaneous close comes from the window's close box or system menu; a quit from the
+  // session or the desktop closes the window from inside the program, and always goes on.
+  if (event->spontaneous() && !quitRequested_ && LivesInTray()) {
+    event->ignore();
+    hide();
+    return;
+  }
+  QMainWindow::closeEvent(event);
 }
 
 void OrliskMain::PlaceAndShow(QWidget* panel) {

@@ -1,9 +1,11 @@
 #pragma once
 #include <QMainWindow>
+#include <memory>
 
 #include "app/AppServices.h"
 #include "app/WindowState.h"
 #include "link/ViveZir.h"
+#include "tray/cSysTray.h"
 
 class QGroupBox;
 
@@ -12,18 +14,30 @@ namespace orlisk {
 class ConfigFrm;
 class ListMemoFrm;
 class NewMemoFrm;
+class SysTrayFace;
 class WebFrm;
 
 // The main window: three menus, four panels in one rectangle (one shown at a time) and the
-// status line. Load() is the start-up, run once before the window is first shown.
+// status line. Load() is the start-up, run once before the window is first shown; the window is
+// then shown unless HiddenAtStart(). With the tray option on, the window lives in the tray: the
+// close box hides it and a double-click on the icon shows it again.
 class OrliskMain : public QMainWindow {
   Q_OBJECT
 
  public:
   // Hands each panel the parts of link that it uses.
   OrliskMain(AppServices services, ViveZir& link, QWidget* parent = nullptr);
+  ~OrliskMain() override;
 
   void Load();
+  [[nodiscard]] bool HiddenAtStart() const { return hiddenAtStart_; }
+
+  // The tray icon control's InTray: Enable and Disable set it right after TrayOption.
+  void SetInTray(bool inTray);
+  // The icon's double-click and its menu's "Show Orlisk": the window where it was.
+  void ShowFromTray();
+  // The icon menu's "Quit": ends the program as a close with the tray option off does.
+  void QuitProgram();
 
   // Menu handlers.
   void ShowComposer();       // "New"
@@ -39,14 +53,20 @@ class OrliskMain : public QMainWindow {
   NewMemoFrm* composer() const { return newMemoFrm_; }
   WebFrm* webPanel() const { return webFrm_; }
   ConfigFrm* configuration() const { return configFrm_; }
+  cSysTray& sysTray() { return sysTray_; }
 
   static constexpr const char* Caption = "Orlisk (1.5)";
   // The area below the menu bar, status bar included: 5160 x 3540 twips.
   static constexpr int InnerWidth = 344;
   static constexpr int InnerHeight = 236;
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   void BuildMenus();
+  void BuildTray();
+  [[nodiscard]] bool LivesInTray() const;
   void PlaceAndShow(QWidget* panel);
   void HideAll(std::initializer_list<QWidget*> panels);
 
@@ -57,6 +77,10 @@ class OrliskMain : public QMainWindow {
   ListMemoFrm* listMemoFrm_;
   WebFrm* webFrm_;
   ConfigFrm* configFrm_;
+  cSysTray sysTray_;
+  SysTrayFace* sysTrayFace_ = nullptr;
+  bool hiddenAtStart_ = false;
+  bool quitRequested_ = false;
 };
 
 }  // namespace orlisk

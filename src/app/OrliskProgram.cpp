@@ -21,9 +21,10 @@ SerialOptions LinkOptions(const SettingsStore& settings) {
 OrliskProgram::OrliskProgram()
     : serial_(LinkOptions(settings_)),
       link_(serial_.Library(), messages_),
-      window_(std::make_unique<OrliskMain>(AppServices{messages_, pointer_, status_, settings_,
-                                                       printer_, fileDialog_, browser_, gate_},
-                                           link_)) {
+      window_(std::make_unique<OrliskMain>(
+          AppServices{messages_, pointer_, status_, settings_, printer_, fileDialog_, word_,
+                      browser_, gate_, tray_},
+          link_)) {
   messages_.Attach(window_.get());
   status_.Attach(window_->statusBar());
   fileDialog_.Attach(window_.get());
@@ -32,7 +33,9 @@ OrliskProgram::OrliskProgram()
 
 void OrliskProgram::Start() {
   window_->Load();
-  window_->show();
+  if (!window_->HiddenAtStart()) {
+    window_->show();
+  }
 }
 
 }  // namespace orlisk

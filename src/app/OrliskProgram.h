@@ -3,6 +3,7 @@
 
 #include "app/OrliskMain.h"
 #include "app/WorkGate.h"
+#include "import/DocWordApplication.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
 #include "platform/LoadedBrowser.h"
@@ -12,6 +13,7 @@
 #include "platform/QtPrinter.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/QtStatusLine.h"
+#include "platform/QtTrayShell.h"
 
 namespace orlisk {
 
@@ -21,7 +23,7 @@ class OrliskProgram {
  public:
   OrliskProgram();
 
-  // Runs the window's start-up and shows it.
+  // Runs the window's start-up and shows it, unless it starts in the tray.
   void Start();
   OrliskMain& window() { return *window_; }
 
@@ -32,8 +34,10 @@ class OrliskProgram {
   QtStatusLine status_;
   QtPrinter printer_;
   QtFileDialog fileDialog_;
+  DocWordApplication word_;
   LoadedBrowser browser_;  // outlives the window, whose panel holds its preview
   WorkGate gate_;
+  QtTrayShell tray_;  // outlives the window, whose control removes its icon as it ends
   SerialTops serial_;
   ViveZir link_;
   std::unique_ptr<OrliskMain> window_;

@@ -10,6 +10,7 @@
 
 #include "app/NewMemoFrm.h"
 #include "app/OrliskMain.h"
+#include "import/DocWordApplication.h"
 #include "support/LinkRig.h"
 #include "support/RecordingPlatform.h"
 
@@ -24,8 +25,11 @@ struct AppFixture {
   MemorySettingsStore settings;
   RecordingPrinter printer{journal};
   RecordingFileDialog fileDialog{journal};
+  DocWordApplication reader;
+  RecordingWordApplication word{journal, reader};
   RecordingBrowser browser{journal};
   WorkGate gate;
+  RecordingTrayShell tray{journal};
   std::unique_ptr<OrliskMain> window;
 
   explicit AppFixture(const char* comPort = " 1") {
@@ -43,7 +47,8 @@ struct AppFixture {
   }
 
   AppServices Services() {
-    return AppServices{messages, pointer, status, settings, printer, fileDialog, browser, gate};
+    return AppServices{messages,   pointer, status,  settings, printer,
+                       fileDialog, word,    browser, gate,     tray};
   }
 
   template <typename T>

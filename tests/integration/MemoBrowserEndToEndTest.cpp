@@ -19,6 +19,7 @@
 
 #include "app/OrliskMain.h"
 #include "harness/SimulatorProcess.h"
+#include "import/DocWordApplication.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
 #include "support/RecordingPlatform.h"
@@ -43,8 +44,10 @@ struct Program {
   test::MemorySettingsStore settings;
   test::RecordingPrinter printer{journal};
   test::RecordingFileDialog fileDialog{journal};
+  orlisk::DocWordApplication word;
   test::RecordingBrowser browser{journal};
   orlisk::WorkGate gate;
+  test::RecordingTrayShell tray{journal};
   orlisk::SerialTops tops{orlisk::SerialOptions{
       115200, [this](int port) { return port == SimPort ? LinkPath() : std::string(); }}};
   orlisk::ViveZir link{tops.Library(), messages};
@@ -54,8 +57,8 @@ struct Program {
   Program() {
     settings.Write("Orlisk", "Configuration", "ComPort", " 1");
     window = std::make_unique<orlisk::OrliskMain>(
-        orlisk::AppServices{messages, pointer, status, settings, printer, fileDialog, browser,
-                            gate},
+        orlisk::AppServices{messages, pointer, status, settings, printer, fileDialog, word, browser,
+                            gate, tray},
         link);
     window->Load();
   }

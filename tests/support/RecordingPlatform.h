@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Browser.h"
@@ -11,6 +12,8 @@
 #include "platform/Printer.h"
 #include "platform/SettingsStore.h"
 #include "platform/StatusLine.h"
+#include "platform/TrayShell.h"
+#include "platform/WordApplication.h"
 #include "support/Journal.h"
 
 namespace orlisk::test {
@@ -112,6 +115,39 @@ class RecordingFileDialog : public FileDialog {
   Journal& journal_;
 };
 
+// The word processor as the program has it, each call recorded ("word: open NAME"). The
+// reading itself is the real one given; closeFails makes Close fail as a broken Word would.
+class RecordingWordApplication : public WordApplication {
+ public:
+  RecordingWordApplication(Journal& journal, WordApplication& real)
+      : journal_(journal), real_(real) {}
+  bool Start() override { return Record("word: start", real_.Start()); }
+  bool Open(std::string_view fileName) override {
+    return Record("word: open " + std::string(fileName), real_.Open(fileName));
+  }
+  bool MainText(std::u16string& text) override {
+    return Record("word: main text", real_.MainText(text));
+  }
+  bool Close() override { return Record("word: close", !closeFails && real_.Close()); }
+  bool Quit() override { return Record("word: quit", real_.Quit()); }
+  void Release() override {
+    journal_.Add("word: release");
+    real_.Release();
+  }
+  [[nodiscard]] std::string FailureReason() const override {
+    return closeFails ? "Word stopped responding." : real_.FailureReason();
+  }
+  bool closeFails = false;
+
+ private:
+  bool Record(std::string entry, bool ok) {
+    journal_.Add(ok ? std::move(entry) : std::move(entry) + " (failed)");
+    return ok;
+  }
+  Journal& journal_;
+  WordApplication& real_;
+};
+
 // A browser that records what it was told; a test plays the engine's part by delivering
 // progress and completed documents through the events it was given.
 class RecordingBrowser : public Browser {
@@ -162,6 +198,98 @@ class RecordingPrinter : public Printer {
   }
   Journal& journal_;
   int calls_ = 0;
+};
+
+// A notification area that records every request, keeps the icons it was asked to show, and
+// lets a test act on an icon as a user would, through the window procedure in place.
+class RecordingTrayShell : public TrayShell {
+ public:
+  struct Request {
+    uint32_t message;
+    NotifyIconRecord record;
+  };
+  struct ShownIcon {
+    uint32_t callbackMessage = 0;
+    uint32_t icon = 0;
+    std::string tip;  // the 8-bit bytes before the zero
+  };
+
+  explicit RecordingTrayShell(Journal& journal) : journal_(journal) {}
+
+  // "tray: add|modify|delete flags F[ callback C][ icon H][ tip 'T']".
+  bool NotifyIcon(uint32_t message, const NotifyIconRecord& record) override {
+    requests.push_back({message, record});
+    const NotifyIconData data = DecodeNotifyIconData(record);
+    const char* names[] = {"add", "modify", "delete"};
+    std::string entry = std::string("tray: ") + (message < 3 ? names[message] : "?") + " flags " +
+                        std::to_string(data.uFlags);
+    const std::string tip = TipOf(data);
+    if ((data.uFlags & NifMessage) != 0) {
+      entry += " callback " + std::to_string(data.uCallbackMessage);
+    }
+    if ((data.uFlags & NifIcon) != 0) {
+      entry += " icon " + std::to_string(data.hIcon);
+    }
+    if ((data.uFlags & NifTip) != 0) {
+      entry += " tip '" + tip + "'";
+    }
+    journal_.Add(std::move(entry));
+
+    const std::pair key{data.hWnd, data.uID};
+    if (message == NimDelete) {
+      return shown.erase(key) == 1;
+    }
+    if ((message == NimAdd) == (shown.count(key) == 1)) {
+      return false;
+    }
+    ShownIcon& icon = shown[key];
+    if ((data.uFlags & NifMessage) != 0) {
+      icon.callbackMessage = data.uCallbackMessage;
+    }
+    if ((data.uFlags & NifIcon) != 0) {
+      icon.icon = data.hIcon;
+    }
+    if ((data.uFlags & NifTip) != 0) {
+      icon.tip = tip;
+    }
+    return true;
+  }
+  [[nodiscard]] bool Available() const override { return available; }
+  [[nodiscard]] uint32_t LoadIcon(std::string_view image) override {
+    auto [it, added] = iconHandles.emplace(std::string(image), iconHandles.size() + 100);
+    return it->second;
+  }
+  void SetMenu(std::vector<TrayMenuEntry> entries) override { menu = std::move(entries); }
+
+  // A mouse message on every shown icon, as the shell sends it to the icon's window.
+  void Deliver(uint32_t mouseMessage) {
+    const auto icons = shown;
+    for (const auto& [key, icon] : icons) {
+      SendMessage(key.first, icon.callbackMessage, key.second, static_cast<int32_t>(mouseMessage));
+    }
+  }
+  // A menu entry chosen by its text.
+  void Choose(std::string_view text) {
+    for (const TrayMenuEntry& entry : menu) {
+      if (entry.text == text) {
+        entry.chosen();
+      }
+    }
+  }
+  static std::string TipOf(const NotifyIconData& data) {
+    const auto* begin = reinterpret_cast<const char*>(data.szTip.data());
+    std::string tip(begin, data.szTip.size());
+    return tip.substr(0, tip.find('\0'));
+  }
+
+  bool available = true;
+  std::vector<Request> requests;
+  std::map<std::pair<WindowHandle, uint32_t>, ShownIcon> shown;
+  std::map<std::string, uint32_t, std::less<>> iconHandles;
+  std::vector<TrayMenuEntry> menu;
+
+ private:
+  Journal& journal_;
 };
 
 }  // namespace orlisk::test

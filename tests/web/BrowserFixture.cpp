@@ -62,8 +62,9 @@ std::vector<sim::ListedMemo> BrowserFixture::Memos() const {
 }
 
 void BrowserFixture::OpenWebPanel() {
-  window = std::make_unique<OrliskMain>(
-      AppServices{messages, pointer, status, settings, printer, fileDialog, browser, gate}, link);
+  window = std::make_unique<OrliskMain>(AppServices{messages, pointer, status, settings, printer,
+                                                    fileDialog, word, browser, gate, tray},
+                                        link);
   browser.Attach(window->webPanel()->previewHost());
   window->Load();
   window->show();

@@ -18,6 +18,7 @@
 #include "app/OrliskMain.h"
 #include "app/WorkGate.h"
 #include "harness/SimulatorProcess.h"
+#include "import/DocWordApplication.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
 #include "platform/LoadedBrowser.h"
@@ -35,8 +36,10 @@ struct BrowserFixture {
   MemorySettingsStore settings;
   RecordingPrinter printer{journal};
   RecordingFileDialog fileDialog{journal};
+  DocWordApplication word;  // Browse in the composer; unused by these tests
   LoadedBrowser browser;
   WorkGate gate;
+  RecordingTrayShell tray{journal};
   SerialTops tops{
       SerialOptions{115200, [this](int port) { return port == 1 ? LinkPath() : std::string(); }}};
   ViveZir link{tops.Library(), messages};

@@ -1,6 +1,7 @@
 #pragma once
 // Little-endian fields in byte buffers: written to a growing payload, and read back from
-// untrusted bytes with every read checked. Shared by the wire codec and the simulator's store.
+// untrusted bytes with every read checked. Shared by the wire codec, the simulator's store and
+// the Word document reader.
 
 #include <algorithm>
 #include <cstddef>
@@ -75,6 +76,14 @@ class FieldReader {
     std::string s(reinterpret_cast<const char*>(bytes_.data() + pos_), n);
     pos_ += n;
     return s;
+  }
+  // Passes over n bytes: fields the caller does not need.
+  void Skip(std::size_t n) {
+    if (!Has(n)) {
+      ok_ = false;
+      return;
+    }
+    pos_ += n;
   }
   bool Copy(uint8_t* out, std::size_t n) {
     if (!Has(n)) {

@@ -29,6 +29,7 @@
 
 #include "app/OrliskMain.h"
 #include "app/WorkGate.h"
+#include "import/DocWordApplication.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
 #include "platform/LoadedBrowser.h"
@@ -38,6 +39,7 @@
 #include "platform/QtPrinter.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/QtStatusLine.h"
+#include "platform/QtTrayShell.h"
 #include "web/WebFrm.h"
 
 namespace {
@@ -111,13 +113,15 @@ int main(int argc, char* argv[]) {
   orlisk::QtStatusLine status;
   orlisk::QtPrinter printer;  // never used: nothing is printed
   orlisk::QtFileDialog fileDialog;
+  orlisk::DocWordApplication word;  // never used: nothing is imported
   orlisk::LoadedBrowser browser;
   orlisk::WorkGate gate;
+  orlisk::QtTrayShell tray;  // no tray host under xvfb-run: the window never hides
   orlisk::SerialTops serial{orlisk::SerialOptions{}};
   orlisk::ViveZir link(serial.Library(), messages);
-  orlisk::OrliskMain window(
-      orlisk::AppServices{messages, pointer, status, settings, printer, fileDialog, browser, gate},
-      link);
+  orlisk::OrliskMain window(orlisk::AppServices{messages, pointer, status, settings, printer,
+                                                fileDialog, word, browser, gate, tray},
+                            link);
   messages.Attach(&window);
   status.Attach(window.statusBar());
   browser.Attach(window.webPanel()->previewHost());

@@ -23,6 +23,7 @@
 #include "app/OrliskMain.h"
 #include "app/WorkGate.h"
 #include "harness/SimulatorProcess.h"
+#include "import/DocWordApplication.h"
 #include "link/Records.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
@@ -33,6 +34,7 @@
 #include "platform/QtPrinter.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/QtStatusLine.h"
+#include "platform/QtTrayShell.h"
 
 namespace orlisk {
 namespace {
@@ -112,7 +114,7 @@ class Bench {
 
   int Refresh(int memos) {
     OrliskMain window(AppServices{messages_, pointer_, status_, settings_, printer_, fileDialog_,
-                                  browser_, gate_},
+                                  word_, browser_, gate_, tray_},
                       link_);
     status_.Attach(window.statusBar());
     settings_.Write(SettingsApplication, SettingsSection, "ComPort", " 1");
@@ -164,9 +166,11 @@ class Bench {
   SerialTops tops_;
   ViveZir link_;
   QtPrinter printer_;
-  QtFileDialog fileDialog_;
+  QtFileDialog fileDialog_;  // the window needs them; Refresh uses neither
+  DocWordApplication word_;
   LoadedBrowser browser_;  // never loaded: the web panel is not opened
   WorkGate gate_;
+  QtTrayShell tray_;  // offscreen: no notification area, so the window never hides
   std::unique_ptr<sim::SimulatorProcess> sim_;
 };
 

@@ -1,0 +1,58 @@
+#include "import/DocWordApplication.h"
+
+#include "import/FileBytes.h"
+
+namespace orlisk {
+
+bool DocWordApplication::Start() {
+  started_ = true;
+  document_.reset();
+  reason_.clear();
+  return true;
+}
+
+bool DocWordApplication::Fail(WordFailure failure) {
+  reason_ = WordFailureReason(failure);
+  return false;
+}
+
+bool DocWordApplication::Open(std::string_view fileName) {
+  if (!started_) {
+    return Fail(WordFailure::Unreadable);
+  }
+  const std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(fileName);
+  if (!bytes) {
+    return Fail(WordFailure::Unreadable);
+  }
+  WordText result = ReadWordMainText(*bytes);
+  if (result.failure != WordFailure::None) {
+    return Fail(result.failure);
+  }
+  document_ = std::move(result.text);
+  return true;
+}
+
+bool DocWordApplication::MainText(std::u16string& text) {
+  if (!document_) {
+    return Fail(WordFailure::Unreadable);
+  }
+  text = *document_;
+  return true;
+}
+
+bool DocWordApplication::Close() {
+  document_.reset();
+  return true;
+}
+
+bool DocWordApplication::Quit() {
+  started_ = false;
+  return true;
+}
+
+void DocWordApplication::Release() {
+  document_.reset();
+  started_ = false;
+}
+
+}  // namespace orlisk

@@ -1,0 +1,149 @@
+#include "platform/QtTrayShell.h"
+
+#include <algorithm>
+
+#include "link/Cp1252.h"
+
+namespace orlisk {
+namespace {
+
+QString TipText(const std::array<uint8_t, TipFieldSize>& field) {
+  // The tip ends at its zero; a field without one is read whole, never past its end.
+  const auto end = std::find(field.begin(), field.end(), uint8_t{0});
+  const std::u16string text = DecodeCp1252(std::string_view(
+      reinterpret_cast<const char*>(field.data()), static_cast<std::size_t>(end - field.begin())));
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+QtTrayShell::QtTrayShell() : menu_(std::make_unique<QMenu>()) {}
+
+QtTrayShell::~QtTrayShell() {
+  for (auto& [key, shown] : icons_) {
+    delete shown.icon;
+  }
+  for (const QPointer<QSystemTrayIcon>& icon : removed_) {
+    delete icon.data();
+  }
+}
+
+bool QtTrayShell::NotifyIcon(uint32_t message, const NotifyIconRecord& record) {
+  const NotifyIconData data = DecodeNotifyIconData(record);
+  if (data.cbSize != NotifyIconDataSize) {
+    return false;
+  }
+  const IconKey key{data.hWnd, data.uID};
+  const auto it = icons_.find(key);
+  switch (message) {
+    case NimAdd: {
+      if (it != icons_.end()) {
+        return false;
+      }
+      auto* icon = new QSystemTrayIcon;
+      icon->setContextMenu(menu_.get());
+      QObject::connect(icon, &QSystemTrayIcon::activated, icon,
+                       [this, key](QSystemTrayIcon::ActivationReason reason) {
+                         for (uint32_t mouseMessage : MouseMessages(reason)) {
+                           Deliver(key, mouseMessage);
+                         }
+                       });
+      Apply(*icon, data);
+      icons_[key] = ShownIcon{icon, (data.uFlags & NifMessage) != 0 ? data.uCallbackMessage : 0};
+      icon->show();
+      return true;
+    }
+    case NimModify:
+      if (it == icons_.end()) {
+        return false;
+      }
+      Apply(*it->second.icon, data);
+      if ((data.uFlags & NifMessage) != 0) {
+        it->second.callbackMessage = data.uCallbackMessage;
+      }
+      return true;
+    case NimDelete:
+      if (it == icons_.end()) {
+        return false;
+      }
+      it->second.icon->hide();
+      // The request may come from inside the icon's own activation.
+      it->second.icon->deleteLater();
+      removed_.emplace_back(it->second.icon);
+      icons_.erase(it);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void QtTrayShell::Apply(QSystemTrayIcon& icon, const NotifyIconData& data) {
+  if ((data.uFlags & NifIcon) != 0) {
+    const auto image = iconImages_.find(data.hIcon);
+    icon.setIcon(image != iconImages_.end() ? image->second : QIcon());
+  }
+  if ((data.uFlags & NifTip) != 0) {
+    icon.setToolTip(TipText(data.szTip));
+  }
+}
+
+QSystemTrayIcon* QtTrayShell::QtIcon(WindowHandle window, uint32_t id) const {
+  const auto it = icons_.find(IconKey{window, id});
+  return it != icons_.end() ? it->second.icon : nullptr;
+}
+
+bool QtTrayShell::Available() const {
+  return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+uint32_t QtTrayShell::LoadIcon(std::string_view image) {
+  const auto it = iconHandles_.find(image);
+  if (it != iconHandles_.end()) {
+    return it->second;
+  }
+  const auto handle = static_cast<uint32_t>(iconHandles_.size() + 1);
+  iconHandles_.emplace(std::string(image), handle);
+  iconImages_[handle] =
+      QIcon(QString::fromUtf8(image.data(), static_cast<qsizetype>(image.size())));
+  return handle;
+}
+
+void QtTrayShell::SetMenu(std::vector<TrayMenuEntry> entries) {
+  menu_->clear();
+  for (TrayMenuEntry& entry : entries) {
+    QAction* action = menu_->addAction(QString::fromStdString(entry.text));
+    QObject::connect(action, &QAction::triggered, menu_.get(), [chosen = std::move(entry.chosen)] {
+      if (chosen) {
+        chosen();
+      }
+    });
+  }
+}
+
+std::vector<uint32_t> QtTrayShell::MouseMessages(QSystemTrayIcon::ActivationReason reason) {
+  switch (reason) {
+    case QSystemTrayIcon::Trigger:
+      return {WmLButtonDown, WmLButtonUp};
+    case QSystemTrayIcon::DoubleClick:
+      return {WmLButtonDblClk};
+    case QSystemTrayIcon::Context:
+      return {WmRButtonDown, WmRButtonUp};
+    case QSystemTrayIcon::MiddleClick:
+      return {WmMButtonDown, WmMButtonUp};
+    case QSystemTrayIcon::Unknown:
+      break;
+  }
+  return {};
+}
+
+void QtTrayShell::Deliver(IconKey key, uint32_t mouseMessage) {
+  // Looked up for every message: the one before may have removed the icon.
+  const auto it = icons_.find(key);
+  if (it == icons_.end() || it->second.callbackMessage == 0) {
+    return;
+  }
+  SendMessage(key.first, it->second.callbackMessage, key.second,
+              static_cast<int32_t>(mouseMessage));
+}
+
+}  // namespace orlisk

@@ -1,0 +1,339 @@
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "AppFixture.h"
+#include "platform/QtFileDialog.h"
+
+using orlisk::test::AppFixture;
+
+namespace {
+
+const QString Filter = QStringLiteral("dialog filter: Text (*.txt)|*.txt|Word Doc (*.doc)|*.doc");
+const QByteArray ThreeParagraphs =
+    "First paragraph.\r\n"
+    "Second paragraph \x96 caf\xe9, a line feed follows:\nand the line after it.\r\n"
+    "Third paragraph.\r\n";
+
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    qFatal("missing fixture %s", qPrintable(path));
+  }
+  return file.readAll();
+}
+
+QByteArray Fixture(const char* name) {
+  return FileBytes(QStringLiteral(ORLISK_IMPORT_DATA "/") + QLatin1String(name));
+}
+
+// A Word-made document of the corpus.
+QByteArray CorpusDocument(const char* name) {
+  return FileBytes(QStringLiteral(ORLISK_DOC_CORPUS "/") + QLatin1String(name));
+}
+
+// A file of the given bytes in the test's own folder; its full path.
+QString Put(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+  const QString path = dir.filePath(name);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+    qFatal("cannot write %s", qPrintable(path));
+  }
+  return path;
+}
+
+}  // namespace
+
+class BrowseTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cancelledDialogEmptiesTheBodyOnly();
+  void wordDocumentArrivesWithCrLf_data();
+  void wordDocumentArrivesWithCrLf();
+  void wordMadeDocuments_data();
+  void wordMadeDocuments();
+  void longWordDocumentEndsWithAnEmptyStatus();
+  void textFileByteForByte_data();
+  void textFileByteForByte();
+  void notAFileIsReadAsAnEmptyOne_data();
+  void notAFileIsReadAsAnEmptyOne();
+  void brokenDocumentTakesTheFailurePath_data();
+  void brokenDocumentTakesTheFailurePath();
+  void failureAfterTheTextIsShown();
+  void importingTwiceReplaces();
+  void typedLineBreaksStayCrLf();
+  void dialogFiltersInQtWords();
+
+ private:
+  void Choose(AppFixture& app, const QString& path) {
+    app.fileDialog.nextChoice = path.toStdString();
+  }
+  QByteArray Body(const AppFixture& app) const {
+    return QByteArray::fromStdString(app.window->composer()->OrganizerBody());
+  }
+  QString Title(const AppFixture& app) const { return app.Find<QLineEdit>("Title")->text(); }
+};
+
+void BrowseTest::cancelledDialogEmptiesTheBodyOnly() {
+  AppFixture app;
+  app.Start();
+  app.SetTitle("Kept");
+  app.SetBody("Gone");
+  app.journal.Clear();
+  app.Click("Command3");
+  const QStringList expected = {"status: ''", Filter, "dialog: show", "pointer: default"};
+  QCOMPARE(app.Entries(), expected);
+  QCOMPARE(Title(app), QStringLiteral("Kept"));
+  QCOMPARE(Body(app), QByteArray());
+}
+
+void BrowseTest::wordDocumentArrivesWithCrLf_data() {
+  QTest::addColumn<QString>("name");
+  QTest::newRow(".doc") << "letter.doc";
+  QTest::newRow(".DOC") << "LETTER.DOC";
+}
+
+void BrowseTest::wordDocumentArrivesWithCrLf() {
+  QFETCH(QString, name);
+  QTemporaryDir dir;
+  const QString path = Put(dir, name, Fixture("three-paragraphs.doc"));
+  AppFixture app;
+  app.Start();
+  Choose(app, path);
+  app.Click("Command3");
+  const QStringList expected = {Filter,
+                                "dialog: show",
+                                "pointer: busy",
+                                "status: ' Converting...'",
+                                "word: start",
+                                "word: open " + path,
+                                "word: main text",
+                                "status: ''",  // the split warning, as the body is set
+                                "word: close",
+                                "word: quit",
+                                "word: release",
+                                "status: ''",
+                                "pointer: default"};
+  QCOMPARE(app.Entries(), expected);
+  // On screen before the conversion keeps the window from painting.
+  QCOMPARE(app.status.shown, std::vector<std::string>{"' Converting...' after 4"});
+  QCOMPARE(Title(app), path);
+  QCOMPARE(Body(app), ThreeParagraphs);  // the line feed stays single
+}
+
+void BrowseTest::wordMadeDocuments_data() {
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<QByteArray>("body");
+  QTest::newRow("Word 97") << "test05.doc"
+                           << QByteArray("This is a simple file created with Word 97-SR2.\r\n");
+  QTest::newRow("empty document") << "empty.doc" << QByteArray("\r\n");
+  QTest::newRow("table") << "simple-table.doc"
+                         << QByteArray(
+                                "This is a Word document that was created using Word 97 \x96 SR2.  "
+                                "It contains a paragraph, a table consisting of 2 rows and 3 "
+                                "columns and a final paragraph.\r\n"
+                                "Cell 1,1\r\n\x07"
+                                "Cell 1,2\r\n\x07"
+                                "Cell 1,3\r\n\x07\r\n\x07"
+                                "Cell 2,1\r\n\x07"
+                                "Cell 2,2\r\n\x07"
+                                "Cell 2,3\r\n\x07\r\n\x07"
+                                "This text is below the table.\r\n");
+}
+
+// Documents Word itself wrote; a table's cell and row ends arrive as CR LF 7.
+void BrowseTest::wordMadeDocuments() {
+  QFETCH(QString, file);
+  QFETCH(QByteArray, body);
+  QTemporaryDir dir;
+  const QString path = Put(dir, file, CorpusDocument(qPrintable(file)));
+  AppFixture app;
+  app.Start();
+  Choose(app, path);
+  app.Click("Command3");
+  QVERIFY(!app.Entries().join('\n').contains("message"));
+  QCOMPARE(Title(app), path);
+  QCOMPARE(Body(app), body);
+  QCOMPARE(app.status.text, std::string());
+}
+
+// 3560 characters, 3600 with the line feeds: the split warning fires, then the status empties.
+void BrowseTest::longWordDocumentEndsWithAnEmptyStatus() {
+  QTemporaryDir dir;
+  const QString path = Put(dir, "long.doc", Fixture("long.doc"));
+  AppFixture app;
+  app.Start();
+  Choose(app, path);
+  app.Click("Command3");
+  QCOMPARE(app.Entries().mid(6, 5), (QStringList{"word: main text", "status: ' Memo will be split'",
+                                                 "word: close", "word: quit", "word: release"}));
+  QCOMPARE(app.Entries().mid(11), (QStringList{"status: ''", "pointer: default"}));
+  QCOMPARE(Body(app).size(), 3600);
+}
+
+void BrowseTest::textFileByteForByte_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QString>("status");
+  const QByteArray doc = Fixture("three-paragraphs.doc");
+  QTest::newRow("a .Doc name is text") << "letter.Doc" << doc << " Memo will be split";
+  QTest::newRow("Unix and Windows line ends as they are")
+      << "notes.txt" << QByteArray("one\ntwo\r\nthree\rfour\r\n") << "";
+  QTest::newRow("Windows-1252 bytes") << "menu.txt" << QByteArray("caf\xe9 \x80 5\xa0\x81") << "";
+  QTest::newRow("empty file") << "empty.txt" << QByteArray() << "";
+  QTest::newRow("missing file") << "" << QByteArray() << "";
+  QTest::newRow("exactly 3584 bytes") << "full.txt" << QByteArray(3584, 'x') << "";
+  QTest::newRow("3584 bytes in LF lines") << "lines.txt" << QByteArray("abc\n").repeated(896) << "";
+  QTest::newRow("3585 bytes") << "long.txt" << QByteArray(3585, 'x') << " Memo will be split";
+}
+
+void BrowseTest::textFileByteForByte() {
+  QFETCH(QString, name);
+  QFETCH(QByteArray, bytes);
+  QFETCH(QString, status);
+  QTemporaryDir dir;
+  const QString path = name.isEmpty() ? dir.filePath("missing.txt") : Put(dir, name, bytes);
+  AppFixture app;
+  app.Start();
+  Choose(app, path);
+  app.Click("Command3");
+  QVERIFY(!app.Entries().join('\n').contains("message"));
+  QCOMPARE(app.Entries().mid(0, 3), (QStringList{Filter, "dialog: show", "pointer: busy"}));
+  QCOMPARE(app.Entries().last(), QStringLiteral("pointer: default"));
+  QCOMPARE(Title(app), path);
+  QCOMPARE(Body(app), bytes);
+  QCOMPARE(QString::fromStdString(app.status.text), status);
+}
+
+void BrowseTest::notAFileIsReadAsAnEmptyOne_data() {
+  QTest::addColumn<QString>("name");
+  QTest::newRow("folder") << "folder";
+  QTest::newRow("FIFO") << "fifo";
+}
+
+// A name typed into the dialog can be a folder or a FIFO (which would wait for a writer): the
+// text path then shows the name and an empty body, without a message, as for a missing file.
+void BrowseTest::notAFileIsReadAsAnEmptyOne() {
+  QFETCH(QString, name);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(name);
+  if (name == "folder") {
+    QVERIFY(QDir().mkdir(path));
+  } else {
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  }
+  AppFixture app;
+  app.Start();
+  app.SetBody("old");
+  app.journal.Clear();
+  Choose(app, path);
+  app.Click("Command3");
+  QCOMPARE(app.Entries(), (QStringList{"status: ''", Filter, "dialog: show", "pointer: busy",
+                                       "pointer: default"}));
+  QCOMPARE(Title(app), path);
+  QCOMPARE(Body(app), QByteArray());
+}
+
+void BrowseTest::brokenDocumentTakesTheFailurePath_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QString>("reason");
+  QTest::newRow("encrypted") << "secret.doc" << CorpusDocument("password_tika_binaryrc4.doc")
+                             << "The document is encrypted.";
+  QTest::newRow("Word 6 named .DOC")
+      << "APRIL.DOC" << CorpusDocument("cn.orthodox.www_divenbog_APRIL_30-APRIL.DOC")
+      << "Not a Word 97-2003 document.";
+  QTest::newRow("truncated") << "report.doc" << Fixture("table.doc").left(5000)
+                             << "The file is damaged.";
+  QTest::newRow("text named .doc")
+      << "report.doc" << QByteArray("Dear Sir,\r\n") << "Not a Word 97-2003 document.";
+}
+
+void BrowseTest::brokenDocumentTakesTheFailurePath() {
+  QFETCH(QString, name);
+  QFETCH(QByteArray, bytes);
+  QFETCH(QString, reason);
+  QTemporaryDir dir;
+  const QString path = Put(dir, name, bytes);
+  AppFixture app;
+  app.Start();
+  app.SetTitle("Kept");
+  app.journal.Clear();
+  Choose(app, path);
+  app.Click("Command3");
+  const QStringList expected = {Filter,
+                                "dialog: show",
+                                "pointer: busy",
+                                "status: ' Converting...'",
+                                "word: start",
+                                "word: open " + path + " (failed)",
+                                "message: Word must be installed for this to work! | " + reason,
+                                "pointer: default",
+                                "word: release"};
+  QCOMPARE(app.Entries(), expected);
+  QCOMPARE(Title(app), QStringLiteral("Kept"));
+  QCOMPARE(Body(app), QByteArray());
+  QCOMPARE(app.status.text, std::string(" Converting..."));
+}
+
+void BrowseTest::failureAfterTheTextIsShown() {
+  QTemporaryDir dir;
+  const QString path = Put(dir, "letter.doc", Fixture("three-paragraphs.doc"));
+  AppFixture app;
+  app.Start();
+  app.word.closeFails = true;
+  Choose(app, path);
+  app.Click("Command3");
+  QCOMPARE(app.Entries().mid(8), (QStringList{"word: close (failed)",
+                                              "message: Word must be installed for this to work! "
+                                              "| Word stopped responding.",
+                                              "pointer: default", "word: release"}));
+  QCOMPARE(Title(app), path);
+  QCOMPARE(Body(app), ThreeParagraphs);
+}
+
+void BrowseTest::importingTwiceReplaces() {
+  QTemporaryDir dir;
+  const QString text = Put(dir, "first.txt", "first body");
+  const QString doc = Put(dir, "second.doc", Fixture("three-paragraphs.doc"));
+  AppFixture app;
+  app.Start();
+  Choose(app, text);
+  app.Click("Command3");
+  Choose(app, doc);
+  app.Click("Command3");
+  QCOMPARE(Title(app), doc);
+  QCOMPARE(Body(app), ThreeParagraphs);
+  Choose(app, text);
+  app.Click("Command3");
+  QCOMPARE(Title(app), text);
+  QCOMPARE(Body(app), QByteArray("first body"));
+}
+
+// The body box keeps a lone LF as its line separator; Shift+Enter must not type one.
+void BrowseTest::typedLineBreaksStayCrLf() {
+  AppFixture app;
+  app.Start();
+  auto* memo = app.Find<QPlainTextEdit>("Memo");
+  QTest::keyClicks(memo, "a");
+  QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
+  QTest::keyClicks(memo, "b");
+  QTest::keyClick(memo, Qt::Key_Return);
+  QTest::keyClicks(memo, "c");
+  QCOMPARE(Body(app), QByteArray("a\r\nb\r\nc"));
+}
+
+// The window's one dialog takes both Browse buttons' filters in the Windows form.
+void BrowseTest::dialogFiltersInQtWords() {
+  QCOMPARE(orlisk::QtFileDialog::QtFilter("Text (*.txt)|*.txt|Word Doc (*.doc)|*.doc"),
+           QStringLiteral("Text (*.txt);;Word Doc (*.doc)"));
+  QCOMPARE(orlisk::QtFileDialog::QtFilter("HTML (*.html;*.htm)|*.html;*.htm"),
+           QStringLiteral("HTML (*.html *.htm)"));
+}
+
+QTEST_MAIN(BrowseTest)
+#include "BrowseTest.moc"

@@ -1,0 +1,122 @@
+// Measures a big text file through Browse into the shown composer, in its own process so that
+// its peak memory is its own:
+//   composer-load orlisk FILE    Orlisk's composer: Browse, shown, then one keystroke
+//   composer-load plain FILE     reference: the same bytes into a bare QPlainTextEdit
+// Prints "load_ms key_ms peak_kb".
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "app/NewMemoFrm.h"
+#include "app/OrliskMain.h"
+#include "app/WorkGate.h"
+#include "import/DocWordApplication.h"
+#include "link/ViveZir.h"
+#include "link/serial/SerialTops.h"
+#include "platform/LoadedBrowser.h"
+#include "platform/QtMessageSink.h"
+#include "platform/QtPointer.h"
+#include "platform/QtPrinter.h"
+#include "platform/QtSettingsStore.h"
+#include "platform/QtStatusLine.h"
+#include "platform/QtTrayShell.h"
+#include "support/RecordingPlatform.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+long PeakKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// Shows the widget and lets it lay out and paint what it holds.
+void Settle(QWidget& widget) {
+  widget.show();
+  QApplication::processEvents();
+  widget.repaint();
+  QApplication::processEvents();
+}
+
+double Keystroke(QPlainTextEdit* edit) {
+  edit->setFocus();
+  edit->moveCursor(QTextCursor::End);
+  const auto start = Clock::now();
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+  QApplication::sendEvent(edit, &press);
+  QApplication::sendEvent(edit, &release);
+  edit->viewport()->repaint();
+  return Since(start);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc != 3) {
+    std::fputs("usage: composer-load orlisk|plain FILE\n", stderr);
+    return 2;
+  }
+  QApplication application(argc, argv);
+  const bool orlisk = std::strcmp(argv[1], "orlisk") == 0;
+  double loadMs = 0;
+  double keyMs = 0;
+  if (orlisk) {
+    orlisk::QtSettingsStore settings;
+    orlisk::QtMessageSink messages;
+    orlisk::QtPointer pointer;
+    orlisk::QtStatusLine status;
+    orlisk::QtPrinter printer;
+    orlisk::SerialTops serial{orlisk::SerialOptions{}};
+    orlisk::ViveZir link(serial.Library(), messages);
+    orlisk::test::Journal journal;
+    orlisk::test::RecordingFileDialog dialog(journal);
+    orlisk::DocWordApplication word;
+    orlisk::LoadedBrowser browser;  // never loaded: the web panel is not opened
+    orlisk::WorkGate gate;
+    orlisk::QtTrayShell tray;  // offscreen: no notification area, so the window never hides
+    orlisk::OrliskMain window(orlisk::AppServices{messages, pointer, status, settings, printer,
+                                                  dialog, word, browser, gate, tray},
+                              link);
+    messages.Attach(&window);
+    status.Attach(window.statusBar());
+    Settle(window);
+    dialog.nextChoice = argv[2];
+    const auto start = Clock::now();
+    window.composer()->browseButton()->click();
+    Settle(window);
+    loadMs = Since(start);
+    keyMs = Keystroke(window.composer()->memo());
+    if (window.composer()->OrganizerBody().empty()) {
+      std::fputs("composer-load: nothing was loaded\n", stderr);
+      return 1;
+    }
+  } else {
+    QPlainTextEdit edit;
+    Settle(edit);
+    const auto start = Clock::now();
+    QFile file(QString::fromLocal8Bit(argv[2]));
+    if (!file.open(QIODevice::ReadOnly)) {
+      return 1;
+    }
+    edit.setPlainText(QString::fromLatin1(file.readAll()));
+    Settle(edit);
+    loadMs = Since(start);
+    keyMs = Keystroke(&edit);
+  }
+  std::printf("%.1f %.2f %ld\n", loadMs, keyMs, PeakKb());
+  return 0;
+}

@@ -1,0 +1,227 @@
+// import-bench: the two import paths with large files, each against a reference run in the
+// same session. Prints figures; asserts nothing.
+//
+//   import-bench [runs]    (default 5 runs of each, interleaved)
+//
+// 1. The main text of a 5 MB Word document: doc-text (this program's reader) against antiword,
+//    wall time and peak resident memory of each process. The document is made once with
+//    LibreOffice from generated text and kept in the build folder.
+// 2. A 10 MB text file from Browse to the shown composer, and one keystroke there (the split
+//    warning runs on every change), against the same bytes in a bare QPlainTextEdit; once with
+//    CR LF line ends and once with LF.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Run {
+  double ms = 0;
+  long peakKb = 0;
+  std::string out;  // first line of standard output, when captured
+};
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && st.st_size > 0;
+}
+
+long FileSize(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : 0;
+}
+
+// Runs argv with standard output to a pipe (captured) or /dev/null; false on a non-zero exit.
+bool RunProcess(const std::vector<std::string>& argv, bool capture, Run& run) {
+  int out[2];
+  if (pipe(out) != 0) {
+    return false;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    if (capture) {
+      dup2(out[1], STDOUT_FILENO);
+    } else {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+    }
+    close(out[0]);
+    close(out[1]);
+    std::vector<char*> args;
+    for (const std::string& a : argv) {
+      args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(out[1]);
+  std::string output;
+  char buffer[4096];
+  for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) {
+    output.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(out[0]);
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  run.ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  run.peakKb = usage.ru_maxrss;
+  run.out = output.substr(0, output.find('\n'));
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Deterministic prose: words from a small list, sentences, paragraphs; some Latin-1 and
+// Windows-1252 punctuation so that the document is not pure ASCII.
+std::string GeneratedText(std::size_t bytes, const char* lineEnd) {
+  static const char* const words[] = {"memo",         "organizer",
+                                      "category",     "serial",
+                                      "port",         "title",
+                                      "body",         "caf\xC3\xA9",
+                                      "record",       "session",
+                                      "transfer",     "line",
+                                      "device",       "import",
+                                      "word",         "document",
+                                      "page",         "paragraph",
+                                      "table",        "field",
+                                      "result",       "text",
+                                      "split",        "part",
+                                      "\xE2\x80\x93", "r\xC3\xA9sum\xC3\xA9",
+                                      "note",         "list",
+                                      "send",         "browse",
+                                      "clear",        "fetch"};
+  std::string text;
+  text.reserve(bytes + 200);
+  uint32_t seed = 12345;
+  std::size_t line = 0;
+  while (text.size() < bytes) {
+    seed = seed * 1103515245u + 12345u;
+    text += words[(seed >> 16) % (sizeof words / sizeof *words)];
+    line += 1;
+    if (line % 12 == 0) {
+      text += ".";
+      text += lineEnd;
+    } else {
+      text += ' ';
+    }
+  }
+  return text;
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  return static_cast<bool>(out);
+}
+
+// The 5 MB document, made with LibreOffice when it is not there yet.
+bool EnsureDocument(const std::string& folder, const std::string& doc) {
+  if (Exists(doc)) {
+    return true;
+  }
+  std::printf("making %s with LibreOffice (once)...\n", doc.c_str());
+  std::fflush(stdout);
+  const std::string text = folder + "/import-bench-5mb.txt";
+  // LibreOffice keeps text as UTF-16: 2.5 million characters make about 5 MB.
+  if (!WriteFile(text, GeneratedText(2'500'000, "\n"))) {
+    return false;
+  }
+  Run run;
+  const bool ok = RunProcess(
+      {"soffice", "--headless", "-env:UserInstallation=file://" + folder + "/lo-profile",
+       "--infilter=Text (encoded):UTF8,LF,,", "--convert-to", "doc", "--outdir", folder, text},
+      false, run);
+  std::remove(text.c_str());
+  return ok && Exists(doc);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const std::string folder = IMPORT_BENCH_DATA;
+  mkdir(folder.c_str(), 0755);
+  // composer-load lays the window out and paints it offscreen unless told otherwise, so the
+  // figures need no display and no window manager's timing.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+
+  // 1. Word reader against antiword.
+  const std::string doc = folder + "/import-bench-5mb.doc";
+  if (!EnsureDocument(folder, doc)) {
+    std::fputs("import-bench: could not make the document (is soffice installed?)\n", stderr);
+    return 1;
+  }
+  std::vector<double> oursMs, antiwordMs, oursKb, antiwordKb;
+  for (int i = 0; i < runs; ++i) {
+    Run ours, antiword;
+    if (!RunProcess({DOC_TEXT_PATH, doc}, false, ours) ||
+        !RunProcess({"antiword", "-m", "UTF-8.txt", "-w", "0", doc}, false, antiword)) {
+      std::fputs("import-bench: doc-text or antiword failed (is antiword installed?)\n", stderr);
+      return 1;
+    }
+    oursMs.push_back(ours.ms);
+    antiwordMs.push_back(antiword.ms);
+    oursKb.push_back(static_cast<double>(ours.peakKb));
+    antiwordKb.push_back(static_cast<double>(antiword.peakKb));
+  }
+  std::printf("\nMain text of a %.1f MB Word document, median of %d runs:\n",
+              static_cast<double>(FileSize(doc)) / 1e6, runs);
+  std::printf("| Reader | Time | Peak memory |\n|---|---|---|\n");
+  std::printf("| doc-text | %.1f ms | %.1f MB |\n", Median(oursMs), Median(oursKb) / 1024);
+  std::printf("| antiword | %.1f ms | %.1f MB |\n", Median(antiwordMs), Median(antiwordKb) / 1024);
+  std::printf("time ratio doc-text/antiword: %.2f (target below 1)\n",
+              Median(oursMs) / Median(antiwordMs));
+
+  // 2. A 10 MB text file into the composer.
+  std::printf("\n10 MB text file from Browse to the shown composer, median of %d runs:\n", runs);
+  std::printf(
+      "| Line ends | Orlisk load | Bare edit load | Ratio | Orlisk keystroke | Bare keystroke | "
+      "Orlisk peak | Bare peak |\n|---|---|---|---|---|---|---|---|\n");
+  for (const char* ending : {"\r\n", "\n"}) {
+    const std::string name = ending[0] == '\r' ? "crlf" : "lf";
+    const std::string text = folder + "/import-bench-10mb-" + name + ".txt";
+    if (!Exists(text) && !WriteFile(text, GeneratedText(10'000'000, ending))) {
+      return 1;
+    }
+    std::vector<double> load[2], key[2], peak[2];
+    for (int i = 0; i < runs; ++i) {
+      for (int k = 0; k < 2; ++k) {
+        Run run;
+        if (!RunProcess({COMPOSER_LOAD_PATH, k == 0 ? "orlisk" : "plain", text}, true, run)) {
+          std::fputs("import-bench: composer-load failed\n", stderr);
+          return 1;
+        }
+        double l = 0, s = 0;
+        long p = 0;
+        if (std::sscanf(run.out.c_str(), "%lf %lf %ld", &l, &s, &p) != 3) {
+          return 1;
+        }
+        load[k].push_back(l);
+        key[k].push_back(s);
+        peak[k].push_back(static_cast<double>(p));
+      }
+    }
+    std::printf("| %s | %.0f ms | %.0f ms | %.2f | %.1f ms | %.1f ms | %.0f MB | %.0f MB |\n",
+                name == "crlf" ? "CR LF" : "LF", Median(load[0]), Median(load[1]),
+                Median(load[0]) / Median(load[1]), Median(key[0]), Median(key[1]),
+                Median(peak[0]) / 1024, Median(peak[1]) / 1024);
+  }
+  return 0;
+}

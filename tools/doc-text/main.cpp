@@ -1,0 +1,28 @@
+// doc-text FILE: the main text of a Word 97-2003 document as the composer's import receives it
+// before it turns each CR into CR LF, as UTF-8 on standard output. Paragraph marks stay CR;
+// every other character stands as it is. On failure: the reason on standard error, exit 1.
+
+#include <cstdio>
+#include <string>
+
+#include "import/DocWordApplication.h"
+#include "import/Utf8.h"
+
+int main(int argc, char* argv[]) {
+  if (argc != 2) {
+    std::fputs("usage: doc-text FILE\n", stderr);
+    return 2;
+  }
+  orlisk::DocWordApplication word;
+  std::u16string text;
+  if (!word.Start() || !word.Open(argv[1]) || !word.MainText(text)) {
+    std::fprintf(stderr, "doc-text: %s: %s\n", argv[1], word.FailureReason().c_str());
+    return 1;
+  }
+  const std::string utf8 = orlisk::ToUtf8(text);
+  if (std::fwrite(utf8.data(), 1, utf8.size(), stdout) != utf8.size() || std::fflush(stdout) != 0) {
+    std::perror("doc-text");
+    return 1;
+  }
+  return 0;
+}
