@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build and its layout check,
-# the same suite under the address and undefined-behaviour sanitizers, and a short run of each
-# fuzz target.
+# the same suite under the address and undefined-behaviour sanitizers, the tests that run the
+# organizer's calls on the call runner's worker thread under the thread sanitizer, and a short
+# run of each fuzz target.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,5 +27,16 @@ cmake --build "$root/build/test" --target check-format
 echo "== tests under address and undefined-behaviour sanitizers"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DORLISK_SANITIZE=ON -DORLISK_WERROR=ON
+echo "== worker-thread tests under the thread sanitizer"
+# Only the tests with a second thread of the program's own. Qt itself is not instrumented, so
+# its internal locking is invisible to the sanitizer: races are reported only for accesses made
+# by the program's (instrumented) code, which is where its own threads meet.
+tsan_tests=(live_window_tests program_integration_tests)
+cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORLISK_SANITIZE_THREAD=ON \
+  -DORLISK_WERROR=ON
+cmake --build "$root/build/tsan" -j "$jobs" --target "${tsan_tests[@]}" organizer-sim
+TSAN_OPTIONS="ignore_noninstrumented_modules=1 halt_on_error=1" \
+  ctest --test-dir "$root/build/tsan" --output-on-failure --timeout 300 \
+  -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
 echo "== fuzzing"
 FUZZ_BUILD_DIR="$root/build/fuzz" FUZZ_SECONDS="${FUZZ_SECONDS:-20}" "$root/scripts/fuzz.sh"

@@ -24,7 +24,7 @@ struct AppServices {
   FileDialog& fileDialog;  // one dialog for the whole window
   WordApplication& word;
   Browser& browser;
-  WorkGate& gate;
+  WorkGate& gate;  // keeps events and commands out of organizer work
   TrayShell& tray;
 };
 

@@ -95,11 +95,17 @@ ListMemoFrm::ListMemoFrm(AppServices services, LinkSessions& sessions, MemoListC
   deleteChk_->setEnabled(false);
   printBtn_->setEnabled(false);
 
-  connect(refresh, &QPushButton::clicked, this, &ListMemoFrm::Refresh);
-  connect(memoRight_, &QPushButton::clicked, this, &ListMemoFrm::Next);
-  connect(memoLeft_, &QPushButton::clicked, this, &ListMemoFrm::Previous);
+  // The buttons' commands pass the gate: none starts inside organizer work. The delete box's
+  // handler does not, as Refresh runs it inside its own steps.
+  connect(refresh, &QPushButton::clicked, this,
+          [this] { services_.gate.WhenOpen([this] { Refresh(); }); });
+  connect(memoRight_, &QPushButton::clicked, this,
+          [this] { services_.gate.WhenOpen([this] { Next(); }); });
+  connect(memoLeft_, &QPushButton::clicked, this,
+          [this] { services_.gate.WhenOpen([this] { Previous(); }); });
   connect(deleteChk_, &QCheckBox::toggled, this, &ListMemoFrm::DeleteChanged);
-  connect(printBtn_, &QPushButton::clicked, this, &ListMemoFrm::Print);
+  connect(printBtn_, &QPushButton::clicked, this,
+          [this] { services_.gate.WhenOpen([this] { Print(); }); });
 }
 
 void ListMemoFrm::Refresh() {

@@ -105,9 +105,14 @@ NewMemoFrm::NewMemoFrm(AppServices services, LinkSessions& sessions, CategoryTab
 
   connect(clear, &QPushButton::clicked, this, &NewMemoFrm::Clear);
   connect(memo_, &QPlainTextEdit::textChanged, this, &NewMemoFrm::WarnIfSplit);
-  connect(send, &QPushButton::clicked, this, &NewMemoFrm::Send);
-  connect(categoriesButton, &QPushButton::clicked, this, &NewMemoFrm::LoadCategories);
-  connect(browse_, &QPushButton::clicked, this, &NewMemoFrm::Browse);
+  // Commands that talk to the organizer or fill the memo pass the gate: none starts inside
+  // other work.
+  connect(send, &QPushButton::clicked, this,
+          [this] { services_.gate.WhenOpen([this] { Send(); }); });
+  connect(categoriesButton, &QPushButton::clicked, this,
+          [this] { services_.gate.WhenOpen([this] { LoadCategories(); }); });
+  connect(browse_, &QPushButton::clicked, this,
+          [this] { services_.gate.WhenOpen([this] { Browse(); }); });
 }
 
 QString NewMemoFrm::BodyText() const {

@@ -73,7 +73,9 @@ void OrliskMain::BuildMenus() {
   auto addItem = [this](QMenu* menu, const char* name, const QString& caption, auto handler) {
     QAction* action = menu->addAction(caption);
     action->setObjectName(QLatin1String(name));
-    connect(action, &QAction::triggered, this, handler);
+    // A panel switch waits for organizer work to end, as every command does.
+    connect(action, &QAction::triggered, this,
+            [this, handler] { services_.gate.WhenOpen([this, handler] { (this->*handler)(); }); });
   };
 
   QMenu* notivex = addMenu("Notivex", QStringLiteral("Notivex"));
@@ -86,7 +88,11 @@ void OrliskMain::BuildMenus() {
   QMenu* orlisk = addMenu("Orlisk", QStringLiteral("Orlisk"));
   addItem(orlisk, "Configuration", QStringLiteral("Configuration"), &OrliskMain::ShowConfiguration);
   orlisk->addSeparator()->setObjectName(QStringLiteral("Sep"));
-  addItem(orlisk, "About", QStringLiteral("About"), &OrliskMain::ShowAbout);
+  // The About box neither talks to the organizer nor switches panels: nothing to wait for, and
+  // while it is open nothing else waits for it.
+  QAction* about = orlisk->addAction(QStringLiteral("About"));
+  about->setObjectName(QStringLiteral("About"));
+  connect(about, &QAction::triggered, this, &OrliskMain::ShowAbout);
 }
 
 OrliskMain::~OrliskMain() {
@@ -149,6 +155,11 @@ void OrliskMain::ShowFromTray() {
 }
 
 void OrliskMain::QuitProgram() {
+  if (services_.gate.Held()) {
+    // As a close during work: the work ends at its next library call, the quit comes then.
+    services_.gate.EndThen([this] { QuitProgram(); });
+    return;
+  }
   quitRequested_ = true;
   close();
   QApplication::quit();
@@ -160,6 +171,12 @@ void OrliskMain::closeEvent(QCloseEvent* event) {
   if (event->spontaneous() && !quitRequested_ && LivesInTray()) {
     event->ignore();
     hide();
+    return;
+  }
+  if (services_.gate.Held()) {
+    // The work ends at its next library call and closes its session; the window closes then.
+    event->ignore();
+    services_.gate.EndThen([this] { close(); });
     return;
   }
   QMainWindow::closeEvent(event);

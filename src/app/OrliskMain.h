@@ -61,6 +61,8 @@ class OrliskMain : public QMainWindow {
   static constexpr int InnerHeight = 236;
 
  protected:
+  // The close box hides a window that lives in the tray; any other close ends the program,
+  // during organizer work only once the work has ended.
   void closeEvent(QCloseEvent* event) override;
 
  private:

@@ -9,7 +9,8 @@ namespace {
 
 SerialOptions LinkOptions(const SettingsStore& settings) {
   SerialOptions options;
-  // Read at every session, so a changed Ports/COMn takes effect without a restart.
+  // Read at every session, so a changed Ports/COMn takes effect without a restart. Begin runs
+  // on the call runner's worker thread; QSettings is reentrant and each read has its own.
   options.configuredDevice = [&settings](int port) {
     return settings.Read(SettingsApplication, "Ports", "COM" + std::to_string(port));
   };
@@ -20,13 +21,21 @@ SerialOptions LinkOptions(const SettingsStore& settings) {
 
 OrliskProgram::OrliskProgram()
     : serial_(LinkOptions(settings_)),
-      link_(serial_.Library(), messages_),
+      tops_(serial_.Library(), runner_),
+      link_(tops_.Library(), messages_, progress_),
+      // Closing during work: the rest of the calls fail at once, and nobody is left to read
+      // a message about it.
+      gate_([this] {
+        tops_.Stop();
+        messages_.Silence();
+      }),
       window_(std::make_unique<OrliskMain>(
           AppServices{messages_, pointer_, status_, settings_, printer_, fileDialog_, word_,
                       browser_, gate_, tray_},
           link_)) {
   messages_.Attach(window_.get());
   status_.Attach(window_->statusBar());
+  progress_.Attach(window_->statusBar());
   fileDialog_.Attach(window_.get());
   browser_.Attach(window_->webPanel()->previewHost());
 }

@@ -4,13 +4,16 @@
 #include "app/OrliskMain.h"
 #include "app/WorkGate.h"
 #include "import/DocWordApplication.h"
+#include "link/RoutedTops.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
 #include "platform/LoadedBrowser.h"
+#include "platform/QtCallRunner.h"
 #include "platform/QtFileDialog.h"
 #include "platform/QtMessageSink.h"
 #include "platform/QtPointer.h"
 #include "platform/QtPrinter.h"
+#include "platform/QtProgress.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/QtStatusLine.h"
 #include "platform/QtTrayShell.h"
@@ -18,7 +21,8 @@
 namespace orlisk {
 
 // The whole program wired together: the Qt platform, the serial link to the organizer and
-// the main window. Needs a QApplication.
+// the main window. Needs a QApplication. The organizer's calls run on a worker thread of the
+// call runner; everything else runs on the window's thread.
 class OrliskProgram {
  public:
   OrliskProgram();
@@ -36,10 +40,13 @@ class OrliskProgram {
   QtFileDialog fileDialog_;
   DocWordApplication word_;
   LoadedBrowser browser_;  // outlives the window, whose panel holds its preview
-  WorkGate gate_;
-  QtTrayShell tray_;  // outlives the window, whose control removes its icon as it ends
+  QtTrayShell tray_;       // outlives the window, whose control removes its icon as it ends
+  QtProgress progress_;
+  QtCallRunner runner_;
   SerialTops serial_;
+  RoutedTops tops_;
   ViveZir link_;
+  WorkGate gate_;
   std::unique_ptr<OrliskMain> window_;
 };
 

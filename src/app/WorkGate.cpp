@@ -4,6 +4,8 @@
 
 namespace orlisk {
 
+WorkGate::WorkGate(std::function<void()> cutShort) : cutShort_(std::move(cutShort)) {}
+
 void WorkGate::Hold(const std::function<void()>& work) {
   ++depth_;
   work();
@@ -14,11 +16,29 @@ void WorkGate::Hold(const std::function<void()>& work) {
 }
 
 void WorkGate::WhenOpen(std::function<void()> handler) {
+  if (ending_) {
+    return;
+  }
   if (depth_ > 0) {
     waiting_.push_back(std::move(handler));
     return;
   }
   Hold(handler);
+}
+
+void WorkGate::EndThen(std::function<void()> then) {
+  if (ending_) {
+    return;
+  }
+  ending_ = true;
+  waiting_.clear();
+  finally_ = std::move(then);
+  if (cutShort_) {
+    cutShort_();
+  }
+  if (depth_ == 0) {
+    RunWaiting();
+  }
 }
 
 void WorkGate::RunWaiting() {
@@ -30,6 +50,9 @@ void WorkGate::RunWaiting() {
     ++depth_;
     next();
     --depth_;
+  }
+  if (depth_ == 0 && finally_) {
+    std::exchange(finally_, nullptr)();
   }
 }
 

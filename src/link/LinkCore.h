@@ -1,6 +1,7 @@
 #pragma once
 // What every part of the organizer link module shares: the library it calls the organizer
-// through and the sink its messages for the user go to, and the results its operations give.
+// through, the sink its messages for the user go to, where long operations report how far
+// they have come, and the results its operations give.
 //
 // Results: library calls succeed when they return 1. The module's own operations return true
 // or false, a count, or a small negative code (ResultLocked, ResultNotSent).
@@ -10,12 +11,14 @@
 
 #include "link/tops.h"
 #include "platform/MessageSink.h"
+#include "platform/Progress.h"
 
 namespace orlisk {
 
 struct LinkCore {
   const TopsLibrary& library;
   MessageSink& messages;
+  Progress& progress = NoProgressShown();
 };
 
 // The organizer reported that it is locked (response code 0).

@@ -114,6 +114,7 @@ int16_t MemoListCache::ReadMemos() {
   std::size_t t = 0;
   std::size_t m = 0;
   bool lastRead = true;
+  core_.progress.Start(static_cast<int>(memoCount));
   while (lastRead && t < tagCount && m < memoCount) {
     while (t < tagCount && tags_.At(t).state == DeletedState) {
       ++t;
@@ -127,9 +128,11 @@ int16_t MemoListCache::ReadMemos() {
     if (lastRead) {
       Keep(cache_.entries[m], static_cast<int16_t>(t), status);
       ++m;
+      core_.progress.Step(static_cast<int>(m));
     }
     ++t;
   }
+  core_.progress.Finish();
   return cache_.count;
 }
 

@@ -16,6 +16,8 @@ int16_t MemoUpload::SendMemo(std::string_view title, std::string_view body, int1
 
   const std::size_t parts =
       std::max<std::size_t>(1, (body.size() + MemoPartLength - 1) / MemoPartLength);
+  int storedParts = 0;
+  core_.progress.Start(static_cast<int>(parts));
   for (std::size_t i = 1; i <= parts; ++i) {
     std::string partTitle(title);
     if (parts > 1) {
@@ -42,7 +44,9 @@ int16_t MemoUpload::SendMemo(std::string_view title, std::string_view body, int1
       stored = CallLibrary(core_.library.TOPS_PutRecord, MemoRecordType, recordId, int32_t{0},
                            bytes) == 1;
     }
-    if (!stored) {
+    if (stored) {
+      core_.progress.Step(++storedParts);
+    } else {
       // A refused ID and a refused store are explained the same way; a part that nobody
       // explained must not look sent.
       const int16_t response = sessions_.ReadDeviceResponse();
@@ -53,6 +57,7 @@ int16_t MemoUpload::SendMemo(std::string_view title, std::string_view body, int1
       }
     }
   }
+  core_.progress.Finish();
   if (locked) {
     return ResultLocked;
   }

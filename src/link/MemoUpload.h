@@ -17,7 +17,8 @@ class MemoUpload {
   MemoUpload(LinkCore core, LinkSessions& sessions) : core_(core), sessions_(sessions) {}
 
   // Uploads a memo (8-bit title and body) in a category 0-7, cutting the body into parts of
-  // MemoPartLength; a part title is cut to the 256 bytes of its field. Returns 0, ResultLocked
+  // MemoPartLength; a part title is cut to the 256 bytes of its field. Progress counts the
+  // parts stored of the parts. Returns 0, ResultLocked
   // when the organizer said it is locked, or ResultNotSent when a part was lost without an
   // organizer message.
   [[nodiscard]] int16_t SendMemo(std::string_view title, std::string_view body, int16_t category);

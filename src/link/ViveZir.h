@@ -18,12 +18,20 @@
 #include "link/MemoUpload.h"
 #include "link/tops.h"
 #include "platform/MessageSink.h"
+#include "platform/Progress.h"
 
 namespace orlisk {
 
 struct ViveZir {
   ViveZir(const TopsLibrary& library, MessageSink& messages)
       : core{library, messages},
+        sessions(core),
+        categories(core),
+        upload(core, sessions),
+        memoList(core, sessions, categories) {}
+  // progress is told how far long operations have come.
+  ViveZir(const TopsLibrary& library, MessageSink& messages, Progress& progress)
+      : core{library, messages, progress},
         sessions(core),
         categories(core),
         upload(core, sessions),

@@ -5,6 +5,9 @@
 namespace orlisk {
 
 void QtMessageSink::ShowMessage(std::string_view text, std::string_view detail) {
+  if (silent_) {
+    return;
+  }
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Orlisk"),
                   QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
                   QMessageBox::Ok, owner_);

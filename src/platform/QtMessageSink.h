@@ -11,11 +11,14 @@ namespace orlisk {
 class QtMessageSink : public MessageSink {
  public:
   void Attach(QWidget* owner) { owner_ = owner; }
+  // From now on no message is shown: the program is ending, and a modal box would hold it up.
+  void Silence() { silent_ = true; }
   using MessageSink::ShowMessage;
   void ShowMessage(std::string_view text, std::string_view detail) override;
 
  private:
   QPointer<QWidget> owner_;
+  bool silent_ = false;
 };
 
 }  // namespace orlisk

@@ -94,12 +94,18 @@ WebFrm::WebFrm(AppServices services, LinkSessions& sessions, CategoryTable& cate
 
   connect(url_, &QComboBox::activated, this, [this] { addressPicked_ = true; });
   connect(url_->lineEdit(), &QLineEdit::textEdited, this, [this] { addressPicked_ = false; });
-  connect(browse, &QPushButton::clicked, this, &WebFrm::BrowseLocalPage);
   connect(avigoOpt_, &QRadioButton::clicked, this, &WebFrm::ApplySendTo);
   connect(memoOpt_, &QRadioButton::clicked, this, &WebFrm::ApplySendTo);
-  connect(catCmd_, &QPushButton::clicked, this, &WebFrm::LoadCategories);
-  connect(fetch, &QPushButton::clicked, this, &WebFrm::FetchAndSend);
-  connect(abortBtn_, &QPushButton::clicked, this, &WebFrm::AbortFetch);
+  // The buttons' commands pass the gate, as the window's other commands do: none starts, or
+  // changes the status line, inside organizer work.
+  auto command = [this](QPushButton* button, void (WebFrm::*handler)()) {
+    connect(button, &QPushButton::clicked, this,
+            [this, handler] { services_.gate.WhenOpen([this, handler] { (this->*handler)(); }); });
+  };
+  command(browse, &WebFrm::BrowseLocalPage);
+  command(catCmd_, &WebFrm::LoadCategories);
+  command(fetch, &WebFrm::FetchAndSend);
+  command(abortBtn_, &WebFrm::AbortFetch);
 
   services_.browser.SetEvents(this);
 }
@@ -188,9 +194,12 @@ void WebFrm::AddCategoryNames() {
 }
 
 void WebFrm::ProgressChange(int32_t progress, int32_t progressMax) {
-  if (const auto text = FetchProgressText(progress, progressMax)) {
-    services_.status.SetText(*text);
-  }
+  // The status line belongs to organizer work while it runs; the load's progress follows it.
+  services_.gate.WhenOpen([this, progress, progressMax] {
+    if (const auto text = FetchProgressText(progress, progressMax)) {
+      services_.status.SetText(*text);
+    }
+  });
 }
 
 void WebFrm::DocumentComplete(const PageDocument& document) {

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "app/NewMemoFrm.h"
@@ -28,7 +29,12 @@ struct AppFixture {
   DocWordApplication reader;
   RecordingWordApplication word{journal, reader};
   RecordingBrowser browser{journal};
-  WorkGate gate;
+  std::function<void()> cutShort;  // what a close during work does to the work; a test sets it
+  WorkGate gate{[this] {
+    if (cutShort) {
+      cutShort();
+    }
+  }};
   RecordingTrayShell tray{journal};
   std::unique_ptr<OrliskMain> window;
 

@@ -42,5 +42,33 @@ TEST(WorkGateTest, AnEventThatHoldsTheGateQueuesWhatArrivesBehindTheOthers) {
   EXPECT_EQ(gate.Waiting(), 0u);
 }
 
+// The program is to end during work: the work is cut short once, what waits and what arrives
+// later is dropped, and the end comes alone, once the outermost work is over.
+TEST(WorkGateTest, AnEndDuringWorkDropsWhatWaitsAndComesWhenTheWorkIsOver) {
+  std::vector<std::string> order;
+  WorkGate gate([&] { order.push_back("cut short"); });
+  gate.Hold([&] {
+    gate.WhenOpen([&] { order.push_back("waiting before the end"); });
+    gate.Hold([&] {
+      gate.EndThen([&] { order.push_back("end"); });
+      gate.EndThen([&] { order.push_back("second end"); });
+      order.push_back("inner work ended");
+    });
+    gate.WhenOpen([&] { order.push_back("arrived after the end"); });
+    order.push_back("outer work ended");
+  });
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"cut short", "inner work ended", "outer work ended", "end"}));
+  EXPECT_TRUE(gate.Ending());
+  EXPECT_EQ(gate.Waiting(), 0u);
+}
+
+TEST(WorkGateTest, AnEndWithNothingHeldComesAtOnce) {
+  std::vector<std::string> order;
+  WorkGate gate([&] { order.push_back("cut short"); });
+  gate.EndThen([&] { order.push_back("end"); });
+  EXPECT_EQ(order, (std::vector<std::string>{"cut short", "end"}));
+}
+
 }  // namespace
 }  // namespace orlisk

@@ -446,5 +446,32 @@ TEST(ResetPendingTags, EmptiesTheQueue) {
   EXPECT_EQ(marks.rig.journal.entries.front(), CategoryRead);
 }
 
+// The bar counts the memos read of the memos listed; a read that fails ends the count with
+// the walk.
+TEST(RefreshProgress, CountsTheMemosReadOfTheMemosListed) {
+  for (const bool thirdFails : {false, true}) {
+    SCOPED_TRACE(thirdFails ? "the third read fails" : "every read succeeds");
+    test::LinkRig rig;
+    Hold(rig, 6, {4});  // five memos listed, a tombstone between them
+    test::RecordingProgress progress;
+    TopsLibrary library = rig.library;
+    library.TOPS_GetRecord = [&rig, thirdFails](int32_t type, int32_t id, int32_t* status,
+                                                uint8_t* record) {
+      if (thirdFails && type == MemoRecordType && id == 102) {
+        rig.Conditions().refusals.push_back({wire::Op::GetRecord, code::NoRecord, 1});
+      }
+      return rig.library.TOPS_GetRecord(type, id, status, record);
+    };
+    MemoListCache cache({library, rig.messages, progress}, rig.link.sessions, rig.link.categories);
+    rig.BeginSession();
+    EXPECT_EQ(cache.RefreshMemoList(""), 5);
+    const std::vector<std::string> expected =
+        thirdFails ? std::vector<std::string>{"start 5", "step 1", "step 2", "finish"}
+                   : std::vector<std::string>{"start 5", "step 1", "step 2", "step 3",
+                                              "step 4",  "step 5", "finish"};
+    EXPECT_EQ(progress.reports, expected);
+  }
+}
+
 }  // namespace
 }  // namespace orlisk

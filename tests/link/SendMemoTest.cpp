@@ -164,3 +164,43 @@ TEST(SendMemo, AsksForTheReasonOfARefusedStore) {
 
 }  // namespace
 }  // namespace orlisk
+
+namespace orlisk {
+namespace {
+
+struct ProgressRow {
+  const char* name;
+  std::vector<sim::Refusal> refusals;
+  std::vector<std::string> reports;
+};
+void PrintTo(const ProgressRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class SendMemoProgress : public testing::TestWithParam<ProgressRow> {};
+
+// The count goes up only for a part the organizer stored, so a bar never shows a part sent
+// that was lost.
+TEST_P(SendMemoProgress, ReportsThePartsStored) {
+  const ProgressRow& row = GetParam();
+  test::LinkRig upload;
+  test::RecordingProgress progress;
+  ViveZir link(upload.library, upload.messages, progress);
+  upload.Conditions().refusals = row.refusals;
+  upload.BeginSession();
+  (void)link.upload.SendMemo("Trip", std::string(3 * MemoPartLength, 'x'), 0);
+  EXPECT_EQ(progress.reports, row.reports);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SendMemoProgress,
+    testing::Values(
+        ProgressRow{"three_parts_stored", {}, {"start 3", "step 1", "step 2", "step 3", "finish"}},
+        ProgressRow{"first_part_refused",
+                    {{wire::Op::PutRecord, code::NoMemory, 1}},
+                    {"start 3", "step 1", "step 2", "finish"}},
+        ProgressRow{"locked", {{wire::Op::PutRecord, code::Locked, 3}}, {"start 3", "finish"}}),
+    [](const testing::TestParamInfo<ProgressRow>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace orlisk

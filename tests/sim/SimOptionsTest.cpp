@@ -53,7 +53,9 @@ TEST(Options, EveryFlagLandsInItsSetting) {
                                     "--disconnect-after",
                                     "10",
                                     "--categories",
-                                    "a,b,c,d,e,f,g,Sixteen bytes!!!"});
+                                    "a,b,c,d,e,f,g,Sixteen bytes!!!",
+                                    "--fill",
+                                    "256"});
   ASSERT_TRUE(parsed.options) << parsed.error;
   const SimOptions& o = *parsed.options;
   EXPECT_EQ(o.linkPath, "/tmp/avigo");
@@ -82,6 +84,7 @@ TEST(Options, EveryFlagLandsInItsSetting) {
   EXPECT_EQ(o.faults.disconnectAfter, 10u);
   ASSERT_TRUE(o.categories);
   EXPECT_EQ((*o.categories)[7], "Sixteen bytes!!!");
+  EXPECT_EQ(o.fill, 256u);
 }
 
 TEST(Options, TerminalTextBecomesOrganizerBytes) {
@@ -216,6 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRow{"refusal count zero", {"--link", "x", "--refuse", "put-tags=2:0"}, "COUNT"},
         BadRow{"refusal without code", {"--link", "x", "--refuse", "put-tags="}, "OP=CODE"},
         BadRow{"negative memory limit", {"--link", "x", "--memory-limit", "-1"}, "number"},
+        BadRow{"fill beyond the ID table", {"--link", "x", "--fill", "16385"}, "from 0 to 16384"},
         BadRow{"baud of zero", {"--link", "x", "--baud", "0"}, "line rate"},
         BadRow{"baud beyond 32 bits",
                {"--link", "x", "--baud", "99999999999"},

@@ -93,6 +93,44 @@ TEST_F(StoreFile, FullIdTableRefusesTheNextGrantAndStillLoads) {
   EXPECT_NE(why.find("more grants than the ID table holds"), std::string::npos) << why;
 }
 
+// --fill: full memos under fresh IDs up to the count, the memos already there kept; what it
+// writes is a store like any other, and a second fill to the same count adds nothing.
+TEST(StoreFill, AddsFullMemosUpToTheCountAndKeepsWhatIsThere) {
+  StoreState before = FreshState();
+  before.memos[1] = StoredMemo{2, 0, "Kept", "body"};
+  before.grants[2] = SmallestRecord;  // an open grant keeps its ID
+  before.nextRecordId = 3;
+  const StoreState filled = FilledUpTo(before, 5);
+  ASSERT_EQ(filled.memos.size(), 5u);
+  EXPECT_EQ(filled.memos.at(1), before.memos.at(1));
+  EXPECT_EQ(filled.grants, before.grants);
+  EXPECT_EQ(filled.nextRecordId, 7);
+  for (int32_t id = 3; id <= 6; ++id) {
+    const StoredMemo& memo = filled.memos.at(id);
+    EXPECT_EQ(memo.title.size(), memo_record::TitleCapacity);
+    EXPECT_EQ(memo.body.size(), memo_record::BodyCapacity);
+    EXPECT_EQ(memo.category, id % CategoryCount);
+    EXPECT_EQ(memo.title.rfind("Memo " + std::to_string(id) + ":", 0), 0u) << memo.title;
+  }
+  std::string why;
+  const auto parsed = ParseStore(SerializeStore(filled), why);
+  ASSERT_TRUE(parsed) << why;
+  EXPECT_EQ(*parsed, filled);
+  EXPECT_EQ(FilledUpTo(filled, 5), filled);
+  EXPECT_EQ(FilledUpTo(filled, 2), filled);
+}
+
+TEST(StoreFill, StopsWhereTheIdTableIsFull) {
+  StoreState state = FreshState();
+  for (int32_t id = FirstRecordId; id < static_cast<int32_t>(RecordCapacity); ++id) {
+    state.grants[id] = SmallestRecord;
+  }
+  state.nextRecordId = static_cast<int32_t>(RecordCapacity);
+  const StoreState filled = FilledUpTo(state, 10);
+  EXPECT_EQ(filled.memos.size(), 1u);
+  EXPECT_EQ(filled.memos.size() + filled.grants.size(), RecordCapacity);
+}
+
 struct CorruptRow {
   const char* name;
   std::vector<uint8_t> (*damage)(std::vector<uint8_t>);

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "platform/Browser.h"
+#include "platform/CallRunner.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
 #include "platform/Pointer.h"
 #include "platform/Printer.h"
+#include "platform/Progress.h"
 #include "platform/SettingsStore.h"
 #include "platform/StatusLine.h"
 #include "platform/TrayShell.h"
@@ -198,6 +200,31 @@ class RecordingPrinter : public Printer {
   }
   Journal& journal_;
   int calls_ = 0;
+};
+
+// Reports kept in a list of their own ("start 3", "step 1", "finish"), so the order tests of
+// the journal stay as they are.
+class RecordingProgress : public Progress {
+ public:
+  void Start(int total) override { reports.push_back("start " + std::to_string(total)); }
+  void Step(int done) override { reports.push_back("step " + std::to_string(done)); }
+  void Finish() override { reports.push_back("finish"); }
+  std::vector<std::string> reports;
+};
+
+// Runs every call at once on the calling thread, counting them; refuses them all when told.
+class DirectCallRunner : public CallRunner {
+ public:
+  [[nodiscard]] bool Run(const std::function<void()>& call) override {
+    if (refuse) {
+      return false;
+    }
+    ++calls;
+    call();
+    return true;
+  }
+  bool refuse = false;
+  int calls = 0;
 };
 
 // A notification area that records every request, keeps the icons it was asked to show, and

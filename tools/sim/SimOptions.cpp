@@ -193,6 +193,17 @@ const Flag FlagTable[] = {
                   ? std::string()
                   : std::string("needs eight comma-separated names of at most 16 bytes each");
      }},
+    {"--fill", "N", LineAndStore,
+     "fill the store up to N memos (at most 16384) with full ones (256-byte title, 3584-byte "
+     "body) before the line opens; written into the store",
+     [](FlagParsing& p, const std::string& v) {
+       const auto n = Integer<std::size_t>(v);
+       if (!n || *n > RecordCapacity) {
+         return std::string("needs a number of memos from 0 to 16384");
+       }
+       p.options.fill = *n;
+       return std::string();
+     }},
     {"--baud", "N", LineAndStore,
      "throttle both directions to N/10 bytes per second (8N1); default no throttle",
      [](FlagParsing& p, const std::string& v) {

@@ -20,6 +20,7 @@ struct SimOptions {
   std::string storePath;  // --store; empty keeps memos in memory only
   bool list = false;      // --list: print the store and exit
   std::optional<std::array<std::string, CategoryCount>> categories;  // organizer bytes
+  std::size_t fill = 0;  // --fill: full memos the store is filled up to
   DeviceConditions conditions;
   uint32_t baud = 0;  // 0: no throttle
   FaultSettings faults;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <set>
 
 #include "OrganizerDevice.h"
@@ -240,6 +241,28 @@ std::optional<StoreState> ParseStore(std::span<const uint8_t> bytes, std::string
   }
   if (r.Left() != 0) {
     return fail("bytes left over after the last field");
+  }
+  return state;
+}
+
+StoreState FilledUpTo(StoreState state, std::size_t memos) {
+  // Every live memo and every open grant holds an ID of the table.
+  while (state.memos.size() < memos && state.memos.size() + state.grants.size() < RecordCapacity &&
+         state.nextRecordId < std::numeric_limits<int32_t>::max()) {
+    const int32_t id = state.nextRecordId++;
+    const std::string number = std::to_string(id);
+    StoredMemo memo;
+    memo.category = static_cast<uint8_t>(id % CategoryCount);
+    memo.title = "Memo " + number + ":";
+    while (memo.title.size() < memo_record::TitleCapacity) {
+      memo.title += " a title as long as its field";
+    }
+    memo.title.resize(memo_record::TitleCapacity);
+    for (int line = 1; memo.body.size() < memo_record::BodyCapacity; ++line) {
+      memo.body += "Line " + std::to_string(line) + " of memo " + number + ", filled in.\r\n";
+    }
+    memo.body.resize(memo_record::BodyCapacity);
+    state.memos.emplace(id, std::move(memo));
   }
   return state;
 }

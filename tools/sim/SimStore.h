@@ -66,6 +66,10 @@ inline constexpr std::size_t HeaderSize = 10;
 [[nodiscard]] std::optional<StoreState> ParseStore(std::span<const uint8_t> bytes,
                                                    std::string& why);
 
+// state with full memos (a 256-byte title, a 3584-byte body, categories in turn) under fresh
+// record IDs added until it holds memos memos, or as many as the ID table leaves room for.
+[[nodiscard]] StoreState FilledUpTo(StoreState state, std::size_t memos);
+
 // One memo a line: record ID, category, title, body length, separated by tabs.
 [[nodiscard]] std::string ListStore(const StoreState& state);
 

@@ -65,8 +65,9 @@ int main(int argc, char** argv) {
     return Fail(*problem);
   }
   // Write the store at once, so that it exists (and --list works) before the first memo.
-  if (options.categories || (!options.storePath.empty() && !Exists(options.storePath))) {
-    StoreState next = store.State();
+  if (options.categories || options.fill > store.State().memos.size() ||
+      (!options.storePath.empty() && !Exists(options.storePath))) {
+    StoreState next = FilledUpTo(store.State(), options.fill);
     if (options.categories) {
       next.categories = *options.categories;
     }
