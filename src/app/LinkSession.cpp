@@ -4,10 +4,10 @@ namespace orlisk {
 
 void InLinkSession(AppServices& services, LinkSessions& sessions, int16_t port,
                    const std::function<void()>& work) {
+  // The text is on screen before the first call, also where the calls block the event loop.
+  services.status.ShowNow();
   // Message boxes inside the session run the event loop; a page that completes meanwhile
   // waits until the session is closed.
-  // The session keeps the event loop from painting until it ends.
-  services.status.ShowNow();
   services.gate.Hold([&] {
     if (sessions.OpenLinkSession(port)) {
       work();

@@ -9,8 +9,9 @@ class StatusLine {
   virtual ~StatusLine() = default;
   // Shown with the window's next paint.
   virtual void SetText(std::string_view text) = 0;
-  // Puts the text on screen at once: before work that keeps the event loop from running (an
-  // organizer session, printing), which would otherwise leave the previous text showing.
+  // Puts the text on screen at once: before work that may keep the event loop from running
+  // (organizer calls, printing, a document conversion), which would otherwise leave the
+  // previous text showing.
   virtual void ShowNow() = 0;
 };
 
