@@ -18,8 +18,10 @@ ORLISK_PACKAGES=(
 # desktop-file-utils: the desktop entry is checked.
 # antiword and LibreOffice: import-bench (the reference reader, and making its document);
 # LibreOffice also rebuilds the .doc fixtures (tests/import/data/make-fixtures.sh).
+# dpkg-dev (dpkg-shlibdeps) and file: the Debian package is built and checked.
 ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format poppler-utils xvfb xauth libx11-dev
-  trayer xdotool qt6-base-private-dev desktop-file-utils antiword libreoffice-writer-nogui)
+  trayer xdotool qt6-base-private-dev desktop-file-utils antiword libreoffice-writer-nogui
+  dpkg-dev file)
 
 orlisk_install_missing() {
   local missing=()

@@ -11,11 +11,10 @@ orlisk_install_missing "${ORLISK_PACKAGES[@]}"
 
 build="$root/build/run"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORLISK_BUILD_TESTS=OFF
-cmake --build "$build" --target orlisk organizer-sim page-capture
+cmake --build "$build" --target orlisk organizer-sim doc-text page-capture
 
 data="${XDG_DATA_HOME:-$HOME/.local/share}/Orlisk"
-config="${XDG_CONFIG_HOME:-$HOME/.config}/Orlisk/Orlisk.conf"
-mkdir -p "$data" "$(dirname "$config")"
+mkdir -p "$data"
 link="$data/COM1"
 
 "$build/tools/sim/organizer-sim" --link "$link" --store "$data/organizer.store" "$@" &
@@ -27,9 +26,8 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 
-# COM1 is the simulator's terminal; a first run also gets COM1 as its port.
-source "$root/scripts/ini.sh"
-ini_set "$config" Ports COM1 "$link"
-[ -n "$(ini_get "$config" Configuration ComPort)" ] || ini_set "$config" Configuration ComPort '" 1"'
+# COM1 is the simulator's terminal; a first run also gets COM1 as its port. Orlisk writes its
+# own settings, so any path reads back as written.
+"$build/src/app/orlisk" --set-port 1 "$link"
 
 "$build/src/app/orlisk"

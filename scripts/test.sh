@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build and its layout check,
-# the same suite under the address and undefined-behaviour sanitizers, the tests that run the
-# organizer's calls on the call runner's worker thread under the thread sanitizer, and a short
-# run of each fuzz target.
+# the Debian package and what it holds, the same suite under the address and undefined-behaviour
+# sanitizers, the tests that run the organizer's calls on the call runner's worker thread under
+# the thread sanitizer, and a short run of each fuzz target.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,6 +24,8 @@ echo "== tests"
 run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORLISK_WERROR=ON
 echo "== source layout (clang-format)"
 cmake --build "$root/build/test" --target check-format
+echo "== Debian package"
+"$root/scripts/check-package.sh" "$root/build/test"
 echo "== tests under address and undefined-behaviour sanitizers"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DORLISK_SANITIZE=ON -DORLISK_WERROR=ON

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/WorkGate.h"
+#include "link/PortFailure.h"
 #include "platform/Browser.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
@@ -12,9 +13,9 @@
 
 namespace orlisk {
 
-// The platform that the window's handlers act through, and the gate that keeps browser events
-// out of organizer work. The organizer link is handed to each panel apart, as the parts of
-// ViveZir that the panel uses.
+// The platform that the window's handlers act through, the gate that keeps browser events out
+// of organizer work, and why the last link session could not be opened. The organizer link is
+// handed to each panel apart, as the parts of ViveZir that the panel uses.
 struct AppServices {
   MessageSink& messages;
   Pointer& pointer;
@@ -26,6 +27,7 @@ struct AppServices {
   Browser& browser;
   WorkGate& gate;  // keeps events and commands out of organizer work
   TrayShell& tray;
+  const PortDiagnosis& ports;
 };
 
 // Settings are kept under this application and section.

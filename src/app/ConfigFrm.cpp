@@ -7,10 +7,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "app/PortDeviceRow.h"
 #include "app/Text.h"
 #include "app/Twips.h"
 #include "app/Widgets.h"
 #include "link/StrNumber.h"
+#include "link/serial/SerialDevices.h"
 
 namespace orlisk {
 namespace {
@@ -56,7 +58,6 @@ ConfigFrm::ConfigFrm(AppServices services, WindowState& state, QWidget* parent)
       MakeOption(trayFrame, "DisableOpt", QStringLiteral("Disable"),
                  QStringLiteral("Disable icon in system tray"), Twips(1440, 360, 975, 255));
 
-  // The row below this frame is kept free for the port's device.
   QGroupBox* passwordFrame =
       MakeFrame(this, QStringLiteral("Password"), Twips(240, 1320, 3255, 975));
   password_ = new QLineEdit(passwordFrame);
@@ -68,6 +69,14 @@ ConfigFrm::ConfigFrm(AppServices services, WindowState& state, QWidget* parent)
   password_->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // '*'
   auto* clear = MakeButton(passwordFrame, "Command9", QStringLiteral("Clear"),
                            QStringLiteral("Clears the password"), Twips(2400, 360, 615, 375));
+
+  // The device of the selected port, in the free row below the "Password" frame (its bottom
+  // is at 2295). The list shows the port chosen, stored or not yet.
+  deviceRow_ = new PortDeviceRow(
+      services_.settings, [] { return ListSerialDevices(); }, this);
+  deviceRow_->setGeometry(Twips(240, 2400, PortDeviceRow::WidthTwips, PortDeviceRow::HeightTwips));
+  connect(comCombo_, &QComboBox::currentIndexChanged, deviceRow_,
+          [this](int entry) { deviceRow_->ShowPort(entry + 1); });
 
   connect(enableOpt_, &QRadioButton::clicked, this, &ConfigFrm::Enable);
   connect(disableOpt_, &QRadioButton::clicked, this, &ConfigFrm::Disable);
@@ -93,6 +102,7 @@ void ConfigFrm::Fill() {
   // A hand-edited port outside 1 to 4 selects nothing, like port 0.
   const int entry = state_.PortNumber - 1;
   comCombo_->setCurrentIndex(entry >= 0 && entry < PortEntries ? entry : -1);
+  deviceRow_->Fill(comCombo_->currentIndex() + 1);
 
   QRadioButton* option = state_.TrayOption ? enableOpt_ : disableOpt_;
   if (!option->isChecked()) {

@@ -11,8 +11,11 @@ class QRadioButton;
 
 namespace orlisk {
 
-// The configuration panel: the COM port, the tray option and the organizer's password. Port
-// and tray option are stored at once; the password lives only in its box, for this run.
+class PortDeviceRow;
+
+// The configuration panel: the COM port, the tray option and the organizer's password, and
+// below them the device of the selected port. Port, tray option and device are stored at once;
+// the password lives only in its box, for this run.
 class ConfigFrm : public QGroupBox {
   Q_OBJECT
 
@@ -21,7 +24,7 @@ class ConfigFrm : public QGroupBox {
 
   // The panel's part of opening it: refills the port list, selects the entry of PortNumber
   // (none when it names no entry) and the option of TrayOption, running its handler when
-  // the option was not selected yet.
+  // the option was not selected yet; reads the serial devices present into the device row.
   void Fill();
 
   // Handlers.
@@ -35,6 +38,7 @@ class ConfigFrm : public QGroupBox {
 
   QComboBox* ports() const { return comCombo_; }
   QLineEdit* password() const { return password_; }
+  PortDeviceRow* deviceRow() const { return deviceRow_; }
 
  signals:
   // Enable and Disable switch the tray icon here, after TrayOption is set and before the
@@ -53,6 +57,7 @@ class ConfigFrm : public QGroupBox {
   QRadioButton* enableOpt_;
   QRadioButton* disableOpt_;
   QLineEdit* password_;
+  PortDeviceRow* deviceRow_;
 };
 
 }  // namespace orlisk

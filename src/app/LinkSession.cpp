@@ -13,7 +13,8 @@ void InLinkSession(AppServices& services, LinkSessions& sessions, int16_t port,
       work();
     } else {
       services.pointer.SetDefault();
-      services.messages.ShowMessage(NoLinkMessage);
+      services.messages.ShowMessage(NoLinkMessage,
+                                    PortFailureDetail(services.ports.LastPortFailure()));
     }
     sessions.CloseLinkSession();
     services.pointer.SetDefault();

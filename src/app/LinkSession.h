@@ -9,9 +9,9 @@ namespace orlisk {
 
 // How every command that talks to the organizer ends, once it has shown its busy pointer and
 // status text: opens a link session on port through sessions and runs work in it; when the session
-// cannot be opened, sets the default pointer and then says so. Closes the session in every case,
-// also after a failed open, then sets the default pointer and empties the status line. Holds the
-// services' gate from the open to the end.
+// cannot be opened, sets the default pointer and then says so, with the reason beneath. Closes the
+// session in every case, also after a failed open, then sets the default pointer and empties the
+// status line. Holds the services' gate from the open to the end.
 void InLinkSession(AppServices& services, LinkSessions& sessions, int16_t port,
                    const std::function<void()>& work);
 

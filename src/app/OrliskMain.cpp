@@ -126,7 +126,9 @@ void OrliskMain::Load() {
       services_.settings.Read(SettingsApplication, SettingsSection, "ComPort");
   state_.PortNumber = ParseStrNumber(comPort);
   if (state_.PortNumber < 1) {
-    services_.messages.ShowMessage("Check setting for COM-Port! Select Configuration in the menu.");
+    // Settings that cannot be read read as empty; the detail says why.
+    services_.messages.ShowMessage("Check setting for COM-Port! Select Configuration in the menu.",
+                                   services_.settings.ReadFailure(SettingsApplication));
   }
 
   state_.TrayOption =

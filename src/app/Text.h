@@ -18,7 +18,8 @@ inline QString FromOrganizerText(std::string_view bytes) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Platform text (UTF-8), as the settings store, the file dialog and the browser give it.
+// Platform text (UTF-8: paths, settings values), as the settings store, the file dialog and
+// the browser give it.
 inline QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }

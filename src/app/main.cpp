@@ -1,9 +1,48 @@
 #include <QApplication>
+#include <QCoreApplication>
+#include <cstdio>
+#include <string>
+#include <vector>
 
+#include "app/CommandLine.h"
 #include "app/OrliskProgram.h"
 #include "app/ProgramIcon.h"
+#include "platform/QtSettingsStore.h"
+
+namespace {
+
+constexpr int Failure = 1;
+constexpr int UsageError = 2;
+
+// Needs no display: it only touches the settings file.
+int SetPort(int argc, char* argv[], const orlisk::CommandLine& command) {
+  QCoreApplication core(argc, argv);
+  orlisk::QtSettingsStore settings;
+  const std::string problem = orlisk::SetPortDevice(settings, command.port, command.device);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "orlisk: %s\n", problem.c_str());
+    return Failure;
+  }
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
+  const orlisk::CommandLine command =
+      orlisk::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (command.action) {
+    case orlisk::CommandLine::Action::Help:
+      std::fputs(orlisk::CommandLineUsage().c_str(), stdout);
+      return 0;
+    case orlisk::CommandLine::Action::Error:
+      std::fprintf(stderr, "orlisk: %s\n", command.error.c_str());
+      return UsageError;
+    case orlisk::CommandLine::Action::SetPort:
+      return SetPort(argc, argv, command);
+    case orlisk::CommandLine::Action::Run:
+      break;
+  }
   // The embedded browser shares OpenGL contexts with the window; Qt wants this said before
   // the application exists, even though the browser itself comes only when first needed.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -13,10 +13,12 @@
 namespace orlisk {
 namespace {
 
+// Beside an installed program first: its copy must never load code from the folder it was
+// built in, which may be gone or writable by others by then.
 QStringList ModulePlaces() {
-  return {QStringLiteral(ORLISK_BROWSER_MODULE),
-          QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/orlisk/") +
-              QFileInfo(QStringLiteral(ORLISK_BROWSER_MODULE)).fileName()};
+  return {QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/orlisk/") +
+              QFileInfo(QStringLiteral(ORLISK_BROWSER_MODULE)).fileName(),
+          QStringLiteral(ORLISK_BROWSER_MODULE)};
 }
 
 // Chromium refuses to run as root with its sandbox and takes the process down with it.

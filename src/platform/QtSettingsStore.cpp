@@ -1,5 +1,6 @@
 #include "platform/QtSettingsStore.h"
 
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -33,6 +34,31 @@ void QtSettingsStore::Write(std::string_view application, std::string_view secti
                             std::string_view key, std::string_view value) {
   QSettings settings(FileFor(application), QSettings::IniFormat);
   settings.setValue(KeyPath(section, key), FromUtf8(value));
+  settings.sync();
+}
+
+std::string QtSettingsStore::ReadFailure(std::string_view application) const {
+  const QString file = FileFor(application);
+  const QSettings settings(file, QSettings::IniFormat);
+  QString reason;
+  switch (settings.status()) {
+    case QSettings::NoError:
+      return {};
+    case QSettings::AccessError:
+      reason = QFileInfo(file).isDir() ? QStringLiteral("it is a folder, not a file")
+                                       : QStringLiteral("permission denied");
+      break;
+    case QSettings::FormatError:
+      reason = QStringLiteral("it is not in INI format");
+      break;
+  }
+  return (file + QStringLiteral(" cannot be read: ") + reason + QLatin1Char('.')).toStdString();
+}
+
+void QtSettingsStore::Remove(std::string_view application, std::string_view section,
+                             std::string_view key) {
+  QSettings settings(FileFor(application), QSettings::IniFormat);
+  settings.remove(KeyPath(section, key));
   settings.sync();
 }
 

@@ -11,6 +11,9 @@ class QtSettingsStore : public SettingsStore {
                                  std::string_view key) const override;
   void Write(std::string_view application, std::string_view section, std::string_view key,
              std::string_view value) override;
+  void Remove(std::string_view application, std::string_view section,
+              std::string_view key) override;
+  [[nodiscard]] std::string ReadFailure(std::string_view application) const override;
   void WriteAll(std::string_view application, std::string_view section,
                 const KeyValues& values) override;
 };

@@ -7,7 +7,8 @@
 namespace orlisk {
 
 // Per-user text values addressed by application, section and key. A missing key reads as
-// empty text; a write replaces the value at once. Text is UTF-8.
+// empty text; a write replaces the value at once, and a removal takes the key away at once.
+// Text is UTF-8.
 class SettingsStore {
  public:
   virtual ~SettingsStore() = default;
@@ -15,6 +16,11 @@ class SettingsStore {
                                          std::string_view key) const = 0;
   virtual void Write(std::string_view application, std::string_view section, std::string_view key,
                      std::string_view value) = 0;
+  virtual void Remove(std::string_view application, std::string_view section,
+                      std::string_view key) = 0;
+  // Why the application's settings cannot be read, naming where they are kept; empty when
+  // they can (also when there are none yet). Every key of unreadable settings reads as empty.
+  [[nodiscard]] virtual std::string ReadFailure(std::string_view application) const = 0;
   // Several keys of one section in one go, each replaced as by Write; a store that keeps a
   // file writes it once.
   using KeyValues = std::vector<std::pair<std::string, std::string>>;

@@ -12,6 +12,7 @@
 #include "app/NewMemoFrm.h"
 #include "app/OrliskMain.h"
 #include "import/DocWordApplication.h"
+#include "support/FixedPortDiagnosis.h"
 #include "support/LinkRig.h"
 #include "support/RecordingPlatform.h"
 
@@ -36,6 +37,7 @@ struct AppFixture {
     }
   }};
   RecordingTrayShell tray{journal};
+  FixedPortDiagnosis ports;  // why the serial client could not open a port
   std::unique_ptr<OrliskMain> window;
 
   explicit AppFixture(const char* comPort = " 1") {
@@ -53,8 +55,8 @@ struct AppFixture {
   }
 
   AppServices Services() {
-    return AppServices{messages,   pointer, status,  settings, printer,
-                       fileDialog, word,    browser, gate,     tray};
+    return AppServices{messages, pointer, status, settings, printer, fileDialog,
+                       word,     browser, gate,   tray,     ports};
   }
 
   template <typename T>

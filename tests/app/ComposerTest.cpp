@@ -47,7 +47,9 @@ void ComposerTest::send_data() {
                      "pointer: busy",
                      BeginCall(2),
                      "pointer: default",
-                     "message: Could not open Avigo - Check connection!",
+                     "message: Could not open Avigo - Check connection! | /dev/ttyUSB0 does not "
+                     "exist. Is the cable plugged in? Choose the device on the Configuration "
+                     "panel.",
                      "TOPS_EndSession()",
                      "pointer: default",
                      "status: ''"};
@@ -87,6 +89,10 @@ void ComposerTest::send() {
   AppFixture app(comPort.c_str());
   app.Start();
   app.rig.attached = attached;
+  if (!attached) {  // the reason the serial client gives then
+    app.ports.failure.error = orlisk::PortError::NoDevice;
+    app.ports.failure.device = "/dev/ttyUSB0";
+  }
   if (!password.isEmpty()) {
     app.rig.Conditions().password = password.toStdString();
   }

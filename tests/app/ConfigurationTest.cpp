@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,6 +24,8 @@ class ConfigurationTest : public QObject {
   void firstOpeningSavesTheTrayOptionOnce();
   void enableAndDisableSetAndSaveTheOption();
   void passwordTakesEightCharactersShownAsStars();
+  void deviceRowSitsBelowThePasswordFrame();
+  void deviceRowShowsTheDeviceOfTheChosenPort();
 };
 
 namespace {
@@ -248,6 +251,46 @@ void ConfigurationTest::passwordTakesEightCharactersShownAsStars() {
   app.Click("Command9");
   QCOMPARE(password->text(), QString());
   QCOMPARE(app.window->configuration()->Password(), std::string());
+}
+
+void ConfigurationTest::deviceRowSitsBelowThePasswordFrame() {
+  AppFixture app;
+  app.Start();
+  auto* panel = app.Find<QWidget>("ConfigFrm");
+  auto* row = panel->findChild<QWidget*>(QStringLiteral("PortDeviceRow"));
+  QVERIFY(row != nullptr);
+  QCOMPARE(row->parentWidget(), panel);
+  QCOMPARE(row->geometry(), QRect(240 / 15, 2400 / 15, 4455 / 15, 375 / 15));
+  // Below the "Password" frame (240, 1320, 3255 x 975) and inside the panel (4935 x 3015).
+  QVERIFY(row->geometry().top() > (1320 + 975) / 15);
+  QVERIFY(row->geometry().bottom() < 3015 / 15);
+  QVERIFY(row->geometry().right() < 4935 / 15);
+}
+
+void ConfigurationTest::deviceRowShowsTheDeviceOfTheChosenPort() {
+  AppFixture app(" 2");
+  app.settings.Write("Orlisk", "Ports", "COM2", "/tmp/sim link/COM2");
+  app.Start();
+  ShowActive(app);
+  OpenConfiguration(app);
+  auto* label = app.Find<QLabel>("PortDeviceLbl");
+  auto* device = app.Find<QComboBox>("PortDeviceCombo");
+  QCOMPARE(label->text(), QStringLiteral("COM2 device"));
+  QCOMPARE(device->currentText(), QStringLiteral("/tmp/sim link/COM2"));
+
+  // Choosing another port shows its device before the port is stored.
+  app.Find<QComboBox>("ComCombo")->setCurrentIndex(0);
+  QCOMPARE(label->text(), QStringLiteral("COM1 device"));
+  QCOMPARE(device->currentText(), QString());
+  QCOMPARE(device->lineEdit()->placeholderText(), QStringLiteral("/dev/ttyS0"));
+
+  // A device typed for it is stored when the box loses the focus.
+  device->setFocus();
+  QTRY_VERIFY(device->hasFocus());
+  QTest::keyClicks(device->lineEdit(), "/dev/ttyACM0");
+  app.Find<QLineEdit>("Password")->setFocus();
+  QTRY_COMPARE(app.settings.Read("Orlisk", "Ports", "COM1"), std::string("/dev/ttyACM0"));
+  QCOMPARE(app.settings.Read("Orlisk", "Ports", "COM2"), std::string("/tmp/sim link/COM2"));
 }
 
 QTEST_MAIN(ConfigurationTest)

@@ -21,6 +21,7 @@ class MainWindowTest : public QObject {
  private slots:
   void startUpReadsComPort_data();
   void startUpReadsComPort();
+  void startUpSaysWhyTheSettingsCannotBeRead();
   void startUpReadsTrayOption_data();
   void startUpReadsTrayOption();
   void startUpShowsComposerOnly();
@@ -60,6 +61,19 @@ void MainWindowTest::startUpReadsComPort() {
           : QStringList{};
   // Start-up neither touches the status line nor the organizer.
   QCOMPARE(app.Entries(), expected);
+}
+
+void MainWindowTest::startUpSaysWhyTheSettingsCannotBeRead() {
+  AppFixture app(nullptr);
+  app.settings.readFailure =
+      "/home/me/.config/Orlisk/Orlisk.conf cannot be read: it is a folder, "
+      "not a file.";
+  app.window = std::make_unique<orlisk::OrliskMain>(app.Services(), app.rig.link);
+  app.window->Load();
+  QCOMPARE(app.Entries(),
+           QStringList{"message: Check setting for COM-Port! Select Configuration in the menu. | "
+                       "/home/me/.config/Orlisk/Orlisk.conf cannot be read: it is a folder, not "
+                       "a file."});
 }
 
 void MainWindowTest::startUpReadsTrayOption_data() {

@@ -58,7 +58,7 @@ struct Program {
     settings.Write("Orlisk", "Configuration", "ComPort", " 1");
     window = std::make_unique<orlisk::OrliskMain>(
         orlisk::AppServices{messages, pointer, status, settings, printer, fileDialog, word, browser,
-                            gate, tray},
+                            gate, tray, tops},
         link);
     window->Load();
   }

@@ -1,15 +1,22 @@
-// The client over a real pseudo-terminal: opening, exclusive use and the Begin time-out on the
-// system clock. These wait on real time, so they check bounds, never exact times.
+// The client over a real pseudo-terminal: opening, exclusive use, why a port could not be
+// opened, and the Begin time-out on the system clock. These wait on real time, so they check
+// bounds, never exact times.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +25,7 @@
 #include "link/serial/SerialPort.h"
 #include "link/serial/SerialTops.h"
 #include "link/wire/WireProtocol.h"
+#include "support/WithoutAccess.h"
 
 namespace orlisk {
 namespace {
@@ -117,6 +125,18 @@ class SerialPtyTest : public ::testing::Test {
       GTEST_SKIP() << "no pseudo-terminal available (is /dev/pts mounted?)";
     }
   }
+  // The detail of opening the terminal as a user without access, or Opened.
+  [[nodiscard]] test::WithoutAccessRun OpenWithoutAccess() const {
+    return test::RunWithoutAccess([this] {
+      SteadyClock clock;
+      const SerialPort::Opened opened = SerialPort::Open(pty.Path(), 115200, clock);
+      return opened.port ? std::string(Opened) : PortFailureDetail(opened.failure);
+    });
+  }
+  static constexpr const char* Opened = "opened";
+  static constexpr const char* PermissionsIgnored =
+      "the terminal opened all the same: this user is not held to file permissions";
+
   [[nodiscard]] SerialOptions OnPty() const {
     return {115200, [path = pty.Path()](int port) { return port == 1 ? path : std::string(); }};
   }
@@ -131,33 +151,128 @@ TEST_F(SerialPtyTest, PortZeroFailsAtOnce) {
   EXPECT_EQ(tops.Library().TOPS_BeginSession(0, 1, name), 0);
   EXPECT_LT(Wall::now() - start, 100ms);
   EXPECT_TRUE(pty.DrainFrames().empty());
+  EXPECT_EQ(PortFailureDetail(tops.LastPortFailure()),
+            "No COM port is selected. Choose one on the Configuration panel.");
 }
+
+// A scratch folder with a regular file in it, for paths that are no serial device.
+class Scratch {
+ public:
+  Scratch() {
+    char pattern[] = "/tmp/orlisk-serial-XXXXXX";
+    if (mkdtemp(pattern) != nullptr) {
+      folder_ = pattern;
+      std::ofstream(folder_ / "memo.txt") << "not a terminal\n";
+    }
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  [[nodiscard]] std::string Path(const std::string& name) const { return folder_ / name; }
+
+ private:
+  std::filesystem::path folder_;
+};
 
 struct DeviceRow {
   std::string name;
-  std::string path;
+  std::string path;  // inside the scratch folder unless absolute
+  PortError error;
+  std::string detailAfterPath;
 };
 
 void PrintTo(const DeviceRow& row, std::ostream* out) {
   *out << row.name;
 }
 
-class UnopenableDeviceTest : public SerialPtyTest,
-                             public ::testing::WithParamInterface<DeviceRow> {};
+class UnopenableDeviceTest : public SerialPtyTest, public ::testing::WithParamInterface<DeviceRow> {
+ protected:
+  Scratch scratch;
+};
 
-TEST_P(UnopenableDeviceTest, BeginFailsAtOnce) {
-  SerialTops tops({115200, [](int) { return GetParam().path; }});
+TEST_P(UnopenableDeviceTest, BeginFailsAtOnceAndSaysWhy) {
+  const DeviceRow& row = GetParam();
+  const std::string path = row.path.starts_with('/') ? row.path : scratch.Path(row.path);
+  SerialTops tops({115200, [&path](int) { return path; }});
   char name[] = "TI PPP PS/LINK";
   const auto start = Wall::now();
   EXPECT_EQ(tops.Library().TOPS_BeginSession(1, 1, name), 0);
   EXPECT_LT(Wall::now() - start, 100ms);
+  EXPECT_EQ(tops.LastPortFailure().error, row.error);
+  EXPECT_EQ(PortFailureDetail(tops.LastPortFailure()), path + row.detailAfterPath);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, UnopenableDeviceTest,
-                         ::testing::Values(DeviceRow{"missing_device", "/dev/orlisk-no-such-tty"},
-                                           DeviceRow{"not_a_terminal", "/dev/null"},
-                                           DeviceRow{"a_folder", "/"}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, UnopenableDeviceTest,
+    ::testing::Values(
+        DeviceRow{"missing_device", "ttyUSB0", PortError::NoDevice,
+                  " does not exist. Is the cable plugged in? Choose the device on the "
+                  "Configuration panel."},
+        DeviceRow{"missing_folder_on_the_way", "memo.txt/ttyUSB0", PortError::NoDevice,
+                  " does not exist. Is the cable plugged in? Choose the device on the "
+                  "Configuration panel."},
+        DeviceRow{"regular_file", "memo.txt", PortError::NotTerminal, " is not a serial device."},
+        DeviceRow{"character_device_but_no_terminal", "/dev/null", PortError::NotTerminal,
+                  " is not a serial device."},
+        DeviceRow{"a_folder", "", PortError::NotTerminal, " is not a serial device."}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(SerialPtyTest, PtyHeldByAnotherOpenIsInUse) {
+  SteadyClock clock;
+  const SerialPort::Opened holder = SerialPort::Open(pty.Path(), 115200, clock);
+  ASSERT_EQ(holder.failure.error, PortError::None);
+  SerialTops tops(OnPty());
+  char name[] = "TI PPP PS/LINK";
+  EXPECT_EQ(tops.Library().TOPS_BeginSession(1, 1, name), 0);
+  EXPECT_EQ(tops.LastPortFailure().error, PortError::InUse);
+  EXPECT_EQ(PortFailureDetail(tops.LastPortFailure()),
+            pty.Path() + " is in use by another program.");
+}
+
+TEST_F(SerialPtyTest, DeviceWithoutPermissionNamesItsGroup) {
+  ASSERT_TRUE(test::CloseToAll(pty.Path()));
+  // Root hands the terminal to the group that owns serial devices on Debian, as a real one is.
+  const group* dialout = getgrnam("dialout");
+  if (geteuid() == 0 && dialout != nullptr) {
+    ASSERT_EQ(chown(pty.Path().c_str(), static_cast<uid_t>(-1), dialout->gr_gid), 0);
+  }
+  struct stat info {};
+  ASSERT_EQ(stat(pty.Path().c_str(), &info), 0);
+  const group* owner = getgrgid(info.st_gid);
+  if (owner == nullptr || info.st_gid == 0) {
+    GTEST_SKIP() << "the pseudo-terminal's group " << info.st_gid
+                 << " has no name or is root's, so no group can be named";
+  }
+  const std::string groupName = owner->gr_name;
+  std::vector<gid_t> groups(64);
+  const int count = getgroups(static_cast<int>(groups.size()), groups.data());
+  const bool inGroup =
+      getegid() == info.st_gid || std::find(groups.begin(), groups.begin() + std::max(count, 0),
+                                            info.st_gid) != groups.begin() + std::max(count, 0);
+  if (geteuid() != 0 && inGroup) {
+    GTEST_SKIP() << "this user is in the terminal's group '" << groupName
+                 << "', so joining it cannot be the advice";
+  }
+  const test::WithoutAccessRun run = OpenWithoutAccess();
+  if (!run.result || *run.result == Opened) {
+    GTEST_SKIP() << (run.result ? PermissionsIgnored : run.whyNot);
+  }
+  EXPECT_EQ(*run.result, pty.Path() + ": permission denied. Your user is not in the group '" +
+                             groupName + "' that owns it; add it with: sudo usermod -aG " +
+                             groupName + " $USER, then log in again.");
+}
+
+TEST_F(SerialPtyTest, DeviceWithoutPermissionForItsGroupNamesNone) {
+  ASSERT_EQ(chmod(pty.Path().c_str(), 0), 0);
+  const test::WithoutAccessRun run = OpenWithoutAccess();
+  if (!run.result || *run.result == Opened) {
+    GTEST_SKIP() << (run.result ? PermissionsIgnored : run.whyNot);
+  }
+  EXPECT_EQ(*run.result, pty.Path() + ": permission denied.");
+}
 
 TEST_F(SerialPtyTest, DefaultDeviceOfAPortIsTtySOneLower) {
   EXPECT_EQ(DevicePathFor(1, nullptr), "/dev/ttyS0");
@@ -169,12 +284,12 @@ TEST_F(SerialPtyTest, DefaultDeviceOfAPortIsTtySOneLower) {
 TEST_F(SerialPtyTest, SecondOpenFailsWhileTheFirstHoldsTheDevice) {
   SteadyClock clock;
   SerialPort::Opened first = SerialPort::Open(pty.Path(), 115200, clock);
-  ASSERT_EQ(first.error, PortError::None);
+  ASSERT_EQ(first.failure.error, PortError::None);
   const SerialPort::Opened second = SerialPort::Open(pty.Path(), 115200, clock);
-  EXPECT_EQ(second.error, PortError::InUse);
+  EXPECT_EQ(second.failure.error, PortError::InUse);
   EXPECT_EQ(second.port, nullptr);
   first.port.reset();
-  EXPECT_EQ(SerialPort::Open(pty.Path(), 115200, clock).error, PortError::None);
+  EXPECT_EQ(SerialPort::Open(pty.Path(), 115200, clock).failure.error, PortError::None);
 }
 
 TEST_F(SerialPtyTest, SecondProgramOnAPortInUseFailsAtOnce) {
@@ -187,6 +302,8 @@ TEST_F(SerialPtyTest, SecondProgramOnAPortInUseFailsAtOnce) {
   const auto start = Wall::now();
   EXPECT_EQ(second.Library().TOPS_BeginSession(1, 1, name), 0);
   EXPECT_LT(Wall::now() - start, 100ms);
+  EXPECT_EQ(PortFailureDetail(second.LastPortFailure()),
+            pty.Path() + " is in use by another program.");
 
   // The first still has its line, and gives it up with End.
   const RecordIdRequest request = MakeRecordIdRequest(3);
@@ -195,6 +312,7 @@ TEST_F(SerialPtyTest, SecondProgramOnAPortInUseFailsAtOnce) {
   EXPECT_EQ(id, 42);
   EXPECT_EQ(first.Library().TOPS_EndSession(), 1);
   EXPECT_EQ(second.Library().TOPS_BeginSession(1, 1, name), 1);
+  EXPECT_EQ(second.LastPortFailure().error, PortError::None);
   (void)second.Library().TOPS_EndSession();
 }
 
@@ -215,6 +333,8 @@ TEST_F(SerialPtyTest, BeginAgainstSilenceFailsWithinOneAndAHalfSeconds) {
   }
   EXPECT_EQ(frames[0].header.op, 0x01);
   EXPECT_NE(frames[0].header.session, 0u);
+  EXPECT_EQ(PortFailureDetail(tops.LastPortFailure()),
+            "No organizer answered on " + pty.Path() + ". Is it switched on and connected?");
 }
 
 }  // namespace

@@ -91,11 +91,17 @@ class MemorySettingsStore : public SettingsStore {
              std::string_view value) override {
     values[Path(application, section, key)] = std::string(value);
   }
+  void Remove(std::string_view application, std::string_view section,
+              std::string_view key) override {
+    values.erase(Path(application, section, key));
+  }
+  [[nodiscard]] std::string ReadFailure(std::string_view) const override { return readFailure; }
   static std::string Path(std::string_view application, std::string_view section,
                           std::string_view key) {
     return std::string(application) + "/" + std::string(section) + "/" + std::string(key);
   }
   std::map<std::string, std::string> values;
+  std::string readFailure;  // what ReadFailure reports
 };
 
 // A dialog that "shows" by recording the filter and reporting the next name a test gave it.

@@ -63,7 +63,7 @@ std::vector<sim::ListedMemo> BrowserFixture::Memos() const {
 
 void BrowserFixture::OpenWebPanel() {
   window = std::make_unique<OrliskMain>(AppServices{messages, pointer, status, settings, printer,
-                                                    fileDialog, word, browser, gate, tray},
+                                                    fileDialog, word, browser, gate, tray, tops},
                                         link);
   browser.Attach(window->webPanel()->previewHost());
   window->Load();

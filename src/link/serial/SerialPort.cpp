@@ -1,9 +1,11 @@
 #include "link/serial/SerialPort.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace orlisk {
 namespace {
@@ -68,6 +71,64 @@ bool MakeRaw(int fd, speed_t speed) {
   return true;
 }
 
+bool InGroup(gid_t gid) {
+  if (getegid() == gid) {
+    return true;
+  }
+  std::vector<gid_t> groups(static_cast<std::size_t>(std::max(getgroups(0, nullptr), 0)));
+  const int count = getgroups(static_cast<int>(groups.size()), groups.data());
+  return count > 0 && std::find(groups.begin(), groups.begin() + count, gid) != groups.end();
+}
+
+// The group whose members may read and write path, when joining it is the way to the device:
+// never root's group, nor one this process is in already (then something else denies it).
+std::string UsableGroupOf(const std::string& path) {
+  struct stat info {};
+  constexpr mode_t GroupReadWrite = S_IRGRP | S_IWGRP;
+  if (::stat(path.c_str(), &info) != 0 || (info.st_mode & GroupReadWrite) != GroupReadWrite ||
+      info.st_gid == 0 || InGroup(info.st_gid)) {
+    return {};
+  }
+  group entry{};
+  group* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (getgrgid_r(info.st_gid, &entry, buffer.data(), buffer.size(), &found) != 0 ||
+      found == nullptr) {
+    return {};
+  }
+  return found->gr_name;
+}
+
+PortFailure OpenFailure(const std::string& path, int error) {
+  PortFailure failure;
+  failure.error = PortError::OpenFailed;
+  failure.device = path;
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENXIO:
+    case ENODEV:
+    case EIO:  // a ttyS node without a UART behind it
+      failure.error = PortError::NoDevice;
+      break;
+    case EACCES:
+    case EPERM:
+      failure.error = PortError::NoPermission;
+      failure.group = UsableGroupOf(path);
+      break;
+    case EBUSY:  // another program set TIOCEXCL
+      failure.error = PortError::InUse;
+      break;
+    case EISDIR:
+      failure.error = PortError::NotTerminal;
+      break;
+    default:
+      failure.systemError = error;
+      break;
+  }
+  return failure;
+}
+
 PortError Prepare(int fd, int baud) {
   if (!isatty(fd)) {
     return PortError::NotTerminal;
@@ -91,7 +152,7 @@ PortError Prepare(int fd, int baud) {
 SerialPort::Opened SerialPort::Open(const std::string& path, int baud, const Clock& clock) {
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    return {nullptr, errno == EBUSY ? PortError::InUse : PortError::NoDevice};
+    return {nullptr, OpenFailure(path, errno)};
   }
   const PortError error = Prepare(fd, baud);
   if (error != PortError::None) {
@@ -99,9 +160,13 @@ SerialPort::Opened SerialPort::Open(const std::string& path, int baud, const Clo
       (void)ioctl(fd, TIOCNXCL);
     }
     ::close(fd);
-    return {nullptr, error};
+    PortFailure failure;
+    failure.error = error;
+    failure.device = path;
+    failure.baud = error == PortError::BadSettings ? baud : 0;
+    return {nullptr, failure};
   }
-  return {std::unique_ptr<SerialPort>(new SerialPort(fd, clock)), PortError::None};
+  return {std::unique_ptr<SerialPort>(new SerialPort(fd, clock)), {}};
 }
 
 SerialPort::SerialPort(int fd, const Clock& clock) : fd_(fd), clock_(clock) {}

@@ -5,28 +5,22 @@
 #include <memory>
 #include <string>
 
+#include "link/PortFailure.h"
 #include "link/serial/ByteStream.h"
 #include "link/serial/Clock.h"
 
 namespace orlisk {
 
-enum class PortError {
-  None,
-  NoDevice,     // open() failed: no such device, no permission
-  InUse,        // another program holds the device
-  NotTerminal,  // the path is not a terminal device
-  BadSettings,  // the device refused raw 8N1 at that rate, or the rate is not a standard one
-};
-
 class SerialPort final : public ByteStream {
  public:
   struct Opened {
-    std::unique_ptr<SerialPort> port;  // null unless error is None
-    PortError error = PortError::None;
+    std::unique_ptr<SerialPort> port;  // null unless failure.error is None
+    PortFailure failure;               // why it could not be opened, naming path
   };
 
   // Opens path and takes it for this process alone (flock, which binds root too, and
-  // TIOCEXCL). Never blocks: a busy device fails at once.
+  // TIOCEXCL). Never blocks: a busy device fails at once. Nothing but the open itself touches
+  // the device before it is ours; a refused permission also looks up the device's group.
   [[nodiscard]] static Opened Open(const std::string& path, int baud, const Clock& clock);
 
   ~SerialPort() override;

@@ -25,7 +25,8 @@
 // TOPS_BeginSession(port, mode, linkName)
 //   Opens COM port `port`: the device that SerialOptions::configuredDevice names for it, or
 //   /dev/ttyS<port-1> when that is empty. Port 0 or less, a device that cannot be opened, and
-//   one that another program holds fail at once. Then starts a new session under a fresh
+//   one that another program holds fail at once; LastPortFailure() then says why, as it does
+//   when nothing answers on a device that opened. Then starts a new session under a fresh
 //   random id, sending mode and up to LinkNameLimit bytes of linkName (nothing is written
 //   back). Attempts of timing::BeginAttempt, at most timing::MaxAttempts: with nothing
 //   answering it fails within timing::BeginLimit and closes the port again. A Begin over an open
@@ -59,6 +60,7 @@
 #include <memory>
 #include <string>
 
+#include "link/PortFailure.h"
 #include "link/tops.h"
 
 namespace orlisk {
@@ -69,15 +71,18 @@ struct SerialOptions {
   std::function<std::string(int port)> configuredDevice;
 };
 
-class SerialTops {
+class SerialTops final : public PortDiagnosis {
  public:
   explicit SerialTops(SerialOptions options);
-  ~SerialTops();
+  ~SerialTops() override;
   SerialTops(const SerialTops&) = delete;
   SerialTops& operator=(const SerialTops&) = delete;
 
   // The table of the nine calls, bound to this client; valid as long as it lives.
   [[nodiscard]] const TopsLibrary& Library() const;
+
+  // Why the last TOPS_BeginSession failed: the port, the device, or the silence on it.
+  [[nodiscard]] PortFailure LastPortFailure() const override;
 
  private:
   struct Impl;

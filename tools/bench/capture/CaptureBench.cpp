@@ -120,7 +120,7 @@ int main(int argc, char* argv[]) {
   orlisk::SerialTops serial{orlisk::SerialOptions{}};
   orlisk::ViveZir link(serial.Library(), messages);
   orlisk::OrliskMain window(orlisk::AppServices{messages, pointer, status, settings, printer,
-                                                fileDialog, word, browser, gate, tray},
+                                                fileDialog, word, browser, gate, tray, serial},
                             link);
   messages.Attach(&window);
   status.Attach(window.statusBar());

@@ -89,7 +89,7 @@ int main(int argc, char* argv[]) {
     orlisk::WorkGate gate;
     orlisk::QtTrayShell tray;  // offscreen: no notification area, so the window never hides
     orlisk::OrliskMain window(orlisk::AppServices{messages, pointer, status, settings, printer,
-                                                  dialog, word, browser, gate, tray},
+                                                  dialog, word, browser, gate, tray, serial},
                               link);
     messages.Attach(&window);
     status.Attach(window.statusBar());

@@ -114,7 +114,7 @@ class Bench {
 
   int Refresh(int memos) {
     OrliskMain window(AppServices{messages_, pointer_, status_, settings_, printer_, fileDialog_,
-                                  word_, browser_, gate_, tray_},
+                                  word_, browser_, gate_, tray_, tops_},
                       link_);
     status_.Attach(window.statusBar());
     settings_.Write(SettingsApplication, SettingsSection, "ComPort", " 1");

@@ -1,0 +1,32 @@
+#pragma once
+// What orlisk is asked to do from its command line. Without options of its own it runs the
+// window (Qt takes its own options, such as -platform, from what is left); --set-port sets
+// the device of a COM port through the program's own settings store, so that scripts never
+// write the settings file themselves, and exits.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/SettingsStore.h"
+
+namespace orlisk {
+
+struct CommandLine {
+  enum class Action { Run, SetPort, Help, Error };
+  Action action = Action::Run;
+  int port = 0;        // SetPort: 1 to 4
+  std::string device;  // SetPort: empty removes the setting
+  std::string error;   // Error: what was wrong, for standard error
+};
+
+// args without the program's name.
+[[nodiscard]] CommandLine ParseCommandLine(const std::vector<std::string>& args);
+[[nodiscard]] std::string CommandLineUsage();
+
+// Ports/COM<port> becomes device (an empty device removes it, so the port opens
+// /dev/ttyS<port-1>); when no COM port is selected yet, port becomes the selected one. Returns
+// what went wrong, empty when the settings read back as written.
+[[nodiscard]] std::string SetPortDevice(SettingsStore& settings, int port, std::string_view device);
+
+}  // namespace orlisk

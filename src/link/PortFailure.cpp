@@ -1,0 +1,41 @@
+#include "link/PortFailure.h"
+
+#include <system_error>
+
+namespace orlisk {
+
+std::string PortFailureDetail(const PortFailure& failure) {
+  const std::string& device = failure.device;
+  switch (failure.error) {
+    case PortError::None:
+      return {};
+    case PortError::NoPort:
+      return "No COM port is selected. Choose one on the Configuration panel.";
+    case PortError::NoDevice:
+      return device +
+             " does not exist. Is the cable plugged in? Choose the device on the Configuration "
+             "panel.";
+    case PortError::NoPermission:
+      if (failure.group.empty()) {
+        return device + ": permission denied.";
+      }
+      return device + ": permission denied. Your user is not in the group '" + failure.group +
+             "' that owns it; add it with: sudo usermod -aG " + failure.group +
+             " $USER, then log in again.";
+    case PortError::InUse:
+      return device + " is in use by another program.";
+    case PortError::NotTerminal:
+      return device + " is not a serial device.";
+    case PortError::BadSettings:
+      return device + " does not take the line settings " + std::to_string(failure.baud) +
+             " baud, 8 data bits, no parity, 1 stop bit.";
+    case PortError::OpenFailed:
+      return device +
+             " could not be opened: " + std::generic_category().message(failure.systemError) + ".";
+    case PortError::NoAnswer:
+      return "No organizer answered on " + device + ". Is it switched on and connected?";
+  }
+  return {};
+}
+
+}  // namespace orlisk

@@ -1,0 +1,52 @@
+// The real message box: the program's text as it stands, the detail beneath it.
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "platform/QtMessageSink.h"
+
+class QtMessageSinkTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void textStaysAsItIsWithTheDetailBeneath_data();
+  void textStaysAsItIsWithTheDetailBeneath();
+};
+
+void QtMessageSinkTest::textStaysAsItIsWithTheDetailBeneath_data() {
+  QTest::addColumn<QString>("detail");
+  QTest::newRow("no detail") << QString();
+  QTest::newRow("why the port failed") << "/dev/ttyS0 is in use by another program.";
+}
+
+void QtMessageSinkTest::textStaysAsItIsWithTheDetailBeneath() {
+  QFETCH(QString, detail);
+  struct Seen {
+    QString title, text, informative;
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    int buttons = 0;
+  } seen;
+  // The box is modal: read it once it shows, then close it.
+  QTimer::singleShot(0, [&seen] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) {
+      return;
+    }
+    seen = {box->windowTitle(), box->text(), box->informativeText(), box->icon(),
+            static_cast<int>(box->buttons().size())};
+    box->button(QMessageBox::Ok)->click();
+  });
+  orlisk::QtMessageSink sink;
+  sink.ShowMessage("Could not open Avigo - Check connection!", detail.toStdString());
+  QCOMPARE(seen.title, QStringLiteral("Orlisk"));
+  QCOMPARE(seen.text, QStringLiteral("Could not open Avigo - Check connection!"));
+  QCOMPARE(seen.informative, detail);
+  QCOMPARE(seen.icon, QMessageBox::NoIcon);
+  QCOMPARE(seen.buttons, 1);
+}
+
+QTEST_MAIN(QtMessageSinkTest)
+#include "QtMessageSinkTest.moc"

@@ -1,0 +1,13 @@
+#pragma once
+#include "link/PortFailure.h"
+
+namespace orlisk::test {
+
+// Reports whatever failure a test put into it; none at first.
+class FixedPortDiagnosis : public PortDiagnosis {
+ public:
+  [[nodiscard]] PortFailure LastPortFailure() const override { return failure; }
+  PortFailure failure;
+};
+
+}  // namespace orlisk::test
