@@ -23,15 +23,6 @@ QGroupBox* MakeFrame(QWidget* parent, const QString& caption, QRect twips) {
   return frame;
 }
 
-QRadioButton* MakeOption(QWidget* parent, const char* name, const QString& caption,
-                         const QString& tooltip, QRect twips) {
-  auto* option = new QRadioButton(caption, parent);
-  option->setObjectName(QLatin1String(name));
-  option->setToolTip(tooltip);
-  option->setGeometry(twips);
-  return option;
-}
-
 constexpr int PortEntries = 4;
 constexpr int PasswordLength = 8;
 

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace orlisk {
 
@@ -19,6 +20,15 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
   button->setToolTip(tooltip);
   button->setGeometry(twips);
   return button;
+}
+
+QRadioButton* MakeOption(QWidget* parent, const char* name, const QString& caption,
+                         const QString& tooltip, QRect twips) {
+  auto* option = new QRadioButton(caption, parent);
+  option->setObjectName(QLatin1String(name));
+  option->setToolTip(tooltip);
+  option->setGeometry(twips);
+  return option;
 }
 
 }  // namespace orlisk

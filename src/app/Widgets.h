@@ -6,6 +6,7 @@
 
 class QLabel;
 class QPushButton;
+class QRadioButton;
 class QWidget;
 
 namespace orlisk {
@@ -15,5 +16,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRe
 // A push button named name with caption and tooltip at twips (from Twips()).
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
                         const QString& tooltip, QRect twips);
+// An option button named name with caption and tooltip at twips (from Twips()).
+QRadioButton* MakeOption(QWidget* parent, const char* name, const QString& caption,
+                         const QString& tooltip, QRect twips);
 
 }  // namespace orlisk

@@ -27,15 +27,6 @@ QComboBox* MakeCombo(QWidget* parent, const char* name, QRect twips) {
   return combo;
 }
 
-QRadioButton* MakeOption(QWidget* parent, const char* name, const QString& caption,
-                         const QString& tooltip, QRect twips) {
-  auto* option = new QRadioButton(caption, parent);
-  option->setObjectName(QLatin1String(name));
-  option->setToolTip(tooltip);
-  option->setGeometry(twips);
-  return option;
-}
-
 std::string Utf8(const QString& text) {
   return text.toUtf8().toStdString();
 }

@@ -161,6 +161,8 @@ int main(int argc, char* argv[]) {
   // composer-load lays the window out and paints it offscreen unless told otherwise, so the
   // figures need no display and no window manager's timing.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // The window composer-load opens keeps its settings in the bench's folder, not the user's.
+  setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
 
   // 1. Word reader against antiword.
   const std::string doc = folder + "/import-bench-5mb.doc";
