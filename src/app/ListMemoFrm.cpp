@@ -201,6 +201,7 @@ void ListMemoFrm::DeleteChanged(bool checked) {
 
 void ListMemoFrm::Print() {
   services_.status.SetText(" Printing..");
+  services_.status.ShowNow();
   Printer& printer = services_.printer;
   const bool printed =
       printer.MoveOrigin(720, 1080) && printer.SetPosition(0, 0) &&

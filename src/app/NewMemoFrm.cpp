@@ -267,6 +267,7 @@ void NewMemoFrm::Browse() {
 
 bool NewMemoFrm::ConvertWordDocument(const std::string& name) {
   services_.status.SetText(" Converting...");
+  services_.status.ShowNow();  // the conversion keeps the window from painting
   WordApplication& word = services_.word;
   std::u16string text;
   bool converted = word.Start() && word.Open(name) && word.MainText(text);

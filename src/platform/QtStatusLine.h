@@ -11,6 +11,7 @@ class QtStatusLine : public StatusLine {
  public:
   void Attach(QStatusBar* bar) { bar_ = bar; }
   void SetText(std::string_view text) override;
+  void ShowNow() override;
 
  private:
   QPointer<QStatusBar> bar_;

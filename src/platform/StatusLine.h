@@ -7,7 +7,12 @@ namespace orlisk {
 class StatusLine {
  public:
   virtual ~StatusLine() = default;
+  // Shown with the window's next paint.
   virtual void SetText(std::string_view text) = 0;
+  // Puts the text on screen at once: before work that may keep the event loop from running
+  // (organizer calls, printing, a document conversion), which would otherwise leave the
+  // previous text showing.
+  virtual void ShowNow() = 0;
 };
 
 }  // namespace orlisk

@@ -119,6 +119,8 @@ void BrowseTest::wordDocumentArrivesWithCrLf() {
                                 "status: ''",
                                 "pointer: default"};
   QCOMPARE(app.Entries(), expected);
+  // On screen before the conversion keeps the window from painting.
+  QCOMPARE(app.status.shown, std::vector<std::string>{"' Converting...' after 4"});
   QCOMPARE(Title(app), path);
   QCOMPARE(Body(app), ThreeParagraphs);  // the line feed stays single
 }

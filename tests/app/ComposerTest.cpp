@@ -102,8 +102,11 @@ void ComposerTest::send() {
   app.SetTitle("Trip");
   app.SetBody(stored > 0 ? "Pack the tent" : "x");
   app.journal.Clear();
+  app.status.shown.clear();
   app.Click("Command1");
   QCOMPARE(app.Entries(), expected);
+  // The text is on screen before the session keeps the window from painting.
+  QCOMPARE(app.status.shown, std::vector<std::string>{"' Sending memo' after 2"});
   QCOMPARE(app.rig.Memos().size(), static_cast<std::size_t>(stored));
   // Title and body stay for the user to clear.
   QCOMPARE(app.Find<QLineEdit>("Title")->text(), QStringLiteral("Trip"));

@@ -360,7 +360,10 @@ void MemoBrowserTest::printSendsTitleCarriageReturnAndBody() {
   // Whatever the boxes hold is printed, typed text included.
   Type(app, "Trip", "Pack the tent\nand the stove");
   app.journal.Clear();
+  app.status.shown.clear();
   Browser(app)->Print();
+  // On screen before printing keeps the window from painting.
+  QCOMPARE(app.status.shown, std::vector<std::string>{"' Printing..' after 1"});
   const QStringList expected = {
       "status: ' Printing..'",  "printer: origin 720, 1080",
       "printer: position 0, 0", "printer: line 'Trip'",

@@ -67,7 +67,13 @@ class RecordingStatusLine : public StatusLine {
     this->text = text;
     journal_.Add("status: '" + std::string(text) + "'");
   }
+  // Not journaled, as painting changes no text: each text put on screen at once, with the
+  // number of journal entries before it ("' Sending memo' after 2").
+  void ShowNow() override {
+    shown.push_back("'" + text + "' after " + std::to_string(journal_.entries.size()));
+  }
   std::string text;
+  std::vector<std::string> shown;
 
  private:
   Journal& journal_;

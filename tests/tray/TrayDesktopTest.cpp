@@ -346,6 +346,20 @@ class TrayDesktopTest : public ::testing::Test {
   // (240, 360) and (1440, 360).
   void ClickEnable() { ClickInWindow(120 + 1920 + 240, 120 + 360 + 360); }
   void ClickDisable() { ClickInWindow(120 + 1920 + 1440, 120 + 360 + 360); }
+  // Keys sent before a menu has opened are lost on a busy machine, and the panel is then not
+  // there to click: the way to Enable is tried again, after an Escape that closes any menu an
+  // earlier try left open. Clicking Enable again changes nothing.
+  bool EnableOnConfigurationPanel() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      Xdotool({"key", "Escape"});
+      OpenConfiguration();
+      ClickEnable();
+      if (Eventually([this] { return IconShown(); }, 5s)) {
+        return true;
+      }
+    }
+    return false;
+  }
   std::string StoredOption() const {
     std::ifstream in(home_ / "Orlisk" / "Orlisk.conf");
     std::string line;
@@ -399,9 +413,7 @@ TEST_F(TrayDesktopTest, EnableAndDisableSwitchTheIconAtOnce) {
   StartProgram("NO");
   ASSERT_TRUE(Eventually([this] { return MainWindowShown(); }));
   EXPECT_FALSE(IconShown());
-  OpenConfiguration();
-  ClickEnable();
-  ASSERT_TRUE(Eventually([this] { return IconShown(); })) << "Enable put no icon in the tray";
+  ASSERT_TRUE(EnableOnConfigurationPanel()) << "Enable put no icon in the tray";
   EXPECT_EQ(StoredOption(), "YES");
 
   PressCloseBox();

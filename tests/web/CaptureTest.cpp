@@ -70,9 +70,13 @@ void CaptureTest::intoComposer() {
   app.Type(QStringLiteral("http://127.0.0.1/trip.html"));
   app.Click("Command4");
   app.journal.Clear();
+  app.status.shown.clear();
   app.browser.Complete(Page("Trip", "Line one\nLine two", "<p>Line one<br>Line two</p>"));
   // The split warning of the body change comes between.
   QCOMPARE(app.Entries(), (QStringList{"status: 'Sending..'", "status: ''", "status: ''"}));
+  // Nothing blocks on the way to the composer: the texts wait for the window's next paint
+  // rather than composing the window, preview included, each time.
+  QVERIFY(app.status.shown.empty());
   QCOMPARE(app.Find<QLineEdit>("Title")->text(), QStringLiteral("Trip"));
   QCOMPARE(app.Find<QPlainTextEdit>("Memo")->toPlainText(), body);
   QVERIFY(!app.Find<QWidget>("NewMemoFrm")->isHidden());

@@ -83,8 +83,10 @@ void DirectSendTest::send() {
   if (lineDown) {
     app.rig.LineDiesAfter(1);  // silent after the Begin
   }
+  app.status.shown.clear();
   app.browser.Complete(Page("Trip", "Pack\nthe tent", "<b>not this</b>"));
   QCOMPARE(app.Entries(), expected);
+  QCOMPARE(app.status.shown, std::vector<std::string>{"'Sending..' after 2"});
   QCOMPARE(app.rig.Memos().size(), static_cast<std::size_t>(stored));
   if (stored > 0) {
     // Plain text with the organizer's line breaks, whatever "as HTML" says.

@@ -156,6 +156,7 @@ int main(int argc, char* argv[]) {
 
   std::vector<double> clickMs;
   std::vector<double> finishedMs;
+  std::vector<double> bodyMs;
   const auto captureOnce = [&]() -> double {
     window.ShowWebPanel();
     window.findChild<QRadioButton*>(QStringLiteral("MemoOpt"))->click();
@@ -175,10 +176,19 @@ int main(int argc, char* argv[]) {
         finishedMs.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
       });
     }
+    // The moment the body takes the text; the figure itself also counts the window's paint
+    // of the panel switch that the event loop runs right after.
+    const QMetaObject::Connection body =
+        QObject::connect(memo, &QPlainTextEdit::textChanged, [&bodyMs, clock, memo] {
+          if (!memo->document()->isEmpty()) {
+            bodyMs.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+          }
+        });
     fetch->click();
     clickMs.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
     const bool filled = Wait([&] { return !memo->document()->isEmpty(); });
     QObject::disconnect(watch);
+    QObject::disconnect(body);
     if (!filled) {
       return -1;
     }
@@ -201,7 +211,11 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   const int captured = memo->toPlainText().size();
-  std::vector<double> orliskMs, bareMs, hiddenMs, framedMs;
+  // The breakdown counts measured runs only.
+  clickMs.clear();
+  finishedMs.clear();
+  bodyMs.clear();
+  std::vector<double> orliskMs, bareMs, hiddenMs, framedMs, roundRatios;
   for (int i = 0; i < runs; ++i) {
     const double orlisk = captureOnce();
     const double reference = bareOnce(bare);
@@ -213,13 +227,14 @@ int main(int argc, char* argv[]) {
     }
     orliskMs.push_back(orlisk);
     bareMs.push_back(reference);
+    roundRatios.push_back(orlisk / reference);
     hiddenMs.push_back(unseen);
     framedMs.push_back(inWindow);
   }
   // Where the time goes: the composer taking the text, and one read of a freshly loaded
   // document in the same world Orlisk reads it from.
   const QString text = memo->toPlainText();
-  std::vector<double> fillMs, readMs;
+  std::vector<double> fillMs, readMs, noopMs;
   for (int i = 0; i < runs; ++i) {
     memo->clear();
     QElapsedTimer clock;
@@ -238,6 +253,19 @@ int main(int argc, char* argv[]) {
       return 1;
     }
     readMs.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    // A script that does nothing, right after another load: how long the page's own work after
+    // loadFinished (its first frame) holds any read back.
+    if (bareOnce(bare) < 0) {
+      return 1;
+    }
+    read = false;
+    clock.restart();
+    bare.runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+                       [&](const QVariant&) { read = true; });
+    if (!Wait([&] { return read; })) {
+      return 1;
+    }
+    noopMs.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
   }
 
   const double orlisk = Median(orliskMs), reference = Median(bareMs);
@@ -248,6 +276,9 @@ int main(int argc, char* argv[]) {
       "bare Qt WebEngine load of the same page, shown in a view of the same size: %.1f ms\n",
       reference);
   std::printf("ratio: %.2f (target at most 1.20)\n", orlisk / reference);
+  // Each round's capture against the bare load measured next to it: steadier than the ratio
+  // of medians when other work on the machine comes and goes.
+  std::printf("median of each round's ratio: %.2f\n", Median(roundRatios));
   std::printf("bare load of a page never shown: %.1f ms (ratio %.2f)\n", Median(hiddenMs),
               orlisk / Median(hiddenMs));
   std::printf("bare load, its view inside a window of Orlisk's size: %.1f ms (ratio %.2f)\n",
@@ -256,7 +287,11 @@ int main(int argc, char* argv[]) {
       "of which: Fetch && Send's handler (history stored) %.1f ms, load finished after "
       "%.1f ms,\n",
       Median(clickMs), Median(finishedMs));
+  std::printf("          composer's body filled after %.1f ms (the rest: the window's paint)\n",
+              Median(bodyMs));
   std::printf("          composer taking the text %.1f ms, reading title, text and HTML %.1f ms\n",
               Median(fillMs), Median(readMs));
+  std::printf("          a script doing nothing, run right after a load: %.1f ms\n",
+              Median(noopMs));
   return 0;
 }
