@@ -178,16 +178,9 @@ class Bench {
 
   bool StartSimulator(bool throttled) {
     sim_.reset();
-    std::vector<std::string> args = {"--link", Link(), "--store", (folder_ / "store").string()};
-    if (throttled) {
-      args.insert(args.end(), {"--baud", std::to_string(Baud)});
-    }
-    sim_ = std::make_unique<sim::SimulatorProcess>(folder_, "sim", args);
-    if (!sim_->WaitForLine("ready on", 10s)) {
-      std::fprintf(stderr, "link-bench: organizer-sim did not start: %s\n", sim_->Errors().c_str());
-      return false;
-    }
-    return true;
+    sim_ = sim::StartReadySimulator(folder_, Link(), (folder_ / "store").string(),
+                                    throttled ? Baud : 0, "link-bench");
+    return sim_ != nullptr;
   }
 
   // Puts the counting relay between the client and the running simulator.

@@ -70,17 +70,9 @@ class Bench {
 
   bool StartSimulator(bool throttled) {
     sim_.reset();
-    std::vector<std::string> args = {"--link", Link(), "--store", (folder_ / "store").string()};
-    if (throttled) {
-      args.insert(args.end(), {"--baud", std::to_string(Baud)});
-    }
-    sim_ = std::make_unique<sim::SimulatorProcess>(folder_, "sim", args);
-    if (!sim_->WaitForLine("ready on", 10s)) {
-      std::fprintf(stderr, "refresh-bench: organizer-sim did not start: %s\n",
-                   sim_->Errors().c_str());
-      return false;
-    }
-    return true;
+    sim_ = sim::StartReadySimulator(folder_, Link(), (folder_ / "store").string(),
+                                    throttled ? Baud : 0, "refresh-bench");
+    return sim_ != nullptr;
   }
 
   // Full memos through the link's own upload: each one part, 256-byte title, 3584-byte body.

@@ -149,17 +149,8 @@ class Bench {
     if (!keepStore) {
       fs::remove(Store());
     }
-    std::vector<std::string> args = {"--link", Link(), "--store", Store()};
-    if (throttled) {
-      args.insert(args.end(), {"--baud", std::to_string(Baud)});
-    }
-    sim_ = std::make_unique<sim::SimulatorProcess>(folder_, "sim", args);
-    if (!sim_->WaitForLine("ready on", 10s)) {
-      std::fprintf(stderr, "window-bench: organizer-sim did not start: %s\n",
-                   sim_->Errors().c_str());
-      return false;
-    }
-    return true;
+    sim_ = sim::StartReadySimulator(folder_, Link(), Store(), throttled ? Baud : 0, "window-bench");
+    return sim_ != nullptr;
   }
 
   // The payload the store holds, as the simulator lists it.

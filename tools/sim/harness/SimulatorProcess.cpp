@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -123,6 +124,22 @@ std::string SimulatorProcess::Output() const {
 }
 std::string SimulatorProcess::Errors() const {
   return ReadWhole(err_);
+}
+
+std::unique_ptr<SimulatorProcess> StartReadySimulator(const std::filesystem::path& folder,
+                                                      const std::string& link,
+                                                      const std::string& store, int baud,
+                                                      const char* who) {
+  std::vector<std::string> args = {"--link", link, "--store", store};
+  if (baud != 0) {
+    args.insert(args.end(), {"--baud", std::to_string(baud)});
+  }
+  auto simulator = std::make_unique<SimulatorProcess>(folder, "sim", args);
+  if (!simulator->WaitForLine("ready on", std::chrono::seconds(10))) {
+    std::fprintf(stderr, "%s: organizer-sim did not start: %s\n", who, simulator->Errors().c_str());
+    return nullptr;
+  }
+  return simulator;
 }
 
 std::optional<std::vector<ListedMemo>> ListStore(const std::filesystem::path& folder,

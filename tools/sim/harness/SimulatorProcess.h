@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,13 @@ class SimulatorProcess {
   bool reaped_ = false;
   std::optional<int> status_;
 };
+
+// Starts organizer-sim on link over store (paced to baud, or at full speed when baud is 0) as
+// folder/sim and waits until it is ready; nullptr, with the reason on stderr after who, when it
+// did not get there.
+[[nodiscard]] std::unique_ptr<SimulatorProcess> StartReadySimulator(
+    const std::filesystem::path& folder, const std::string& link, const std::string& store,
+    int baud, const char* who);
 
 // One line of `organizer-sim --store FILE --list`.
 struct ListedMemo {
