@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -202,7 +204,21 @@ void MainWindowTest::composerControlsSitAtTheirTwips() {
   auto* control = composer->findChild<QWidget*>(name);
   if (name == "Title" || name == "Memo") {
     QCOMPARE(control->font().pointSizeF(), 8.25);
-    QCOMPARE(control->font().families().value(0), QStringLiteral("Courier New"));
+    // Courier New, named first where it is installed; elsewhere an installed family of the list
+    // comes first, and the font is the one asking for Courier New first gives.
+    const QStringList families = control->font().families();
+    QVERIFY(families.contains(QStringLiteral("Courier New")));
+    const QStringList installed = QFontDatabase::families();
+    if (installed.contains(QStringLiteral("Courier New"), Qt::CaseInsensitive)) {
+      QCOMPARE(families.value(0), QStringLiteral("Courier New"));
+    }
+    QFont asked = control->font();
+    asked.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+                       QStringLiteral("Cousine"), QStringLiteral("monospace")});
+    QCOMPARE(QFontInfo(control->font()).family(), QFontInfo(asked).family());
+    if (installed.contains(QFontInfo(asked).family(), Qt::CaseInsensitive)) {
+      QCOMPARE(families.value(0), QFontInfo(asked).family());
+    }
   }
 }
 
