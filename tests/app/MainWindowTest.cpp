@@ -9,11 +9,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QTimer>
 #include <QtTest>
 
 #include "AppFixture.h"
 #include "app/AboutFrm.h"
+#include "app/DeferredIconStyle.h"
 
 using orlisk::test::AppFixture;
 
@@ -29,6 +32,7 @@ class MainWindowTest : public QObject {
   void startUpShowsComposerOnly();
   void windowHasFixedInnerAreaAndCaption();
   void menusCarryTheirItems();
+  void menuBarExtensionIconIsTheStylesOnceDrawn();
   void panelsHaveTheirCaptionsAndPlace();
   void composerControlsSitAtTheirTwips_data();
   void composerControlsSitAtTheirTwips();
@@ -153,6 +157,29 @@ void MainWindowTest::menusCarryTheirItems() {
       "Pagivex \"Pagivex\": GetAndSend \"Get and Send\"",
       "Orlisk \"Orlisk\": Configuration \"Configuration\" Sep - About \"About\""};
   QCOMPARE(seen, expected);
+}
+
+// The extension button's icon is made only when it is drawn or measured, and is then the base
+// style's own; every other icon is the base style's as it is asked for.
+void MainWindowTest::menuBarExtensionIconIsTheStylesOnceDrawn() {
+  const std::unique_ptr<QStyle> plain(QStyleFactory::create(QStringLiteral("Fusion")));
+  QVERIFY(plain != nullptr);
+  orlisk::DeferredIconStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
+  for (const QStyle::StandardPixmap which :
+       {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton,
+        QStyle::SP_DialogOkButton}) {
+    const QIcon icon = style.standardIcon(which);
+    const QIcon expected = plain->standardIcon(which);
+    QVERIFY(!icon.isNull());
+    QCOMPARE(icon.availableSizes(), expected.availableSizes());
+    QCOMPARE(icon.actualSize(QSize(16, 16)), expected.actualSize(QSize(16, 16)));
+    QCOMPARE(icon.pixmap(16).toImage(), expected.pixmap(16).toImage());
+  }
+  QStyleOption rightToLeft;
+  rightToLeft.direction = Qt::RightToLeft;
+  const auto extension = QStyle::SP_ToolBarHorizontalExtensionButton;
+  QCOMPARE(style.standardIcon(extension, &rightToLeft).pixmap(16).toImage(),
+           plain->standardIcon(extension, &rightToLeft).pixmap(16).toImage());
 }
 
 void MainWindowTest::panelsHaveTheirCaptionsAndPlace() {
