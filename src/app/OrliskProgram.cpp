@@ -48,7 +48,7 @@ OrliskProgram::OrliskProgram()
   status_.Attach(window_->statusBar());
   progress_.Attach(window_->statusBar());
   fileDialog_.Attach(window_.get());
-  browser_.Attach(window_->webPanel()->previewHost());
+  window_->WhenWebPanelMade([this](WebFrm& panel) { browser_.Attach(panel.previewHost()); });
 }
 
 void OrliskProgram::Start() {

@@ -107,9 +107,11 @@ void MainWindowTest::startUpShowsComposerOnly() {
   app.Start();
   app.window->show();
   QVERIFY(app.Find<QWidget>("NewMemoFrm")->isVisible());
-  for (const char* hidden : {"ListMemoFrm", "WebFrm", "ConfigFrm"}) {
+  for (const char* hidden : {"ListMemoFrm", "ConfigFrm"}) {
     QVERIFY2(!app.Find<QWidget>(hidden)->isVisible(), hidden);
   }
+  // The web panel is made when first opened.
+  QVERIFY(app.Find<QWidget>("WebFrm") == nullptr);
   QCOMPARE(app.Find<QComboBox>("CatCombo")->count(), 0);
   const orlisk::WindowState& state = app.window->state();
   QCOMPARE(state.MemoCount, 0);
@@ -185,6 +187,7 @@ void MainWindowTest::menuBarExtensionIconIsTheStylesOnceDrawn() {
 void MainWindowTest::panelsHaveTheirCaptionsAndPlace() {
   AppFixture app;
   app.Start();
+  app.window->webPanel();  // made when first asked for
   const QList<QPair<const char*, QString>> panels = {{"NewMemoFrm", "NewMemo"},
                                                      {"ListMemoFrm", "ListMemo"},
                                                      {"WebFrm", "Pagivex"},
@@ -261,7 +264,9 @@ void MainWindowTest::menuSwitchesPanelAndEmptiesStatus() {
     app.journal.Clear();
     app.window->findChild<QAction*>(QLatin1String(item))->trigger();
     for (const char* other : {"NewMemoFrm", "ListMemoFrm", "WebFrm", "ConfigFrm"}) {
-      QCOMPARE(app.Find<QWidget>(other)->isVisible(), qstrcmp(other, panel) == 0);
+      // The web panel is not made before it is first opened.
+      const auto* shown = app.Find<QWidget>(other);
+      QCOMPARE(shown != nullptr && shown->isVisible(), qstrcmp(other, panel) == 0);
     }
     QCOMPARE(app.Entries().value(0), QStringLiteral("status: ''"));
   }
