@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the Orlisk developers
+# SPDX-License-Identifier: MIT
+
 # Installs the Debian package on a fresh minimal Debian 12 and checks that it runs there: a
 # debootstrap root under /tmp, `apt-get install ./orlisk_*.deb` in a chroot, then each program's
 # --help, doc-text's usage exit, ldd of the programs, the browser module, Qt's platform plugins

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the Orlisk developers
+# SPDX-License-Identifier: MIT
+
 # Installs a configured build folder into a staging folder (DESTDIR), builds the Debian package
 # from it and unpacks that too, and checks that both hold what a desktop installation needs:
 # the programs (which start), the window's, settings' and web browser's modules, the bash

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the Orlisk developers
+# SPDX-License-Identifier: MIT
+
 # Installs the Debian packages that building, running and testing need, when any is missing.
 # Sourced by run.sh and test.sh.
 set -euo pipefail

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the Orlisk developers
+# SPDX-License-Identifier: MIT
+
 # Installs what is missing, builds, and runs every test: the normal build and its layout check,
 # the Debian package and what it holds, the same suite under the address and undefined-behaviour
 # sanitizers, the tests that run the organizer's calls on the call runner's worker thread under

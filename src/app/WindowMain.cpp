@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // The window's program, as the module that orlisk loads when it runs without a subcommand.
 
 #include <fontconfig/fontconfig.h>
