@@ -2,14 +2,14 @@
 # SPDX-FileCopyrightText: 2026 the Orlisk developers
 # SPDX-License-Identifier: MIT
 
-# Installs a build folder configured by package.sh into a staging folder (DESTDIR), builds the
-# Debian package from it and unpacks that too, and checks that both hold what a desktop
-# installation needs: the programs (which start), the window's, settings' and web browser's
-# modules, the bash completion, the menu entry (valid for desktop-file-validate) and the
-# AppStream metadata that names it (valid for appstreamcli), the icons, the man pages, the
-# copyright file and the changelog; that the package's programs and modules are built with
-# every hardening feature (hardening-check), that lintian finds no error or warning in it, and
-# that its dependencies name the Qt libraries (dpkg-shlibdeps) and resolve here.
+# Installs a build folder made by package.sh into a staging folder (DESTDIR), unpacks the Debian
+# package package.sh left there too, and checks that both hold what a desktop installation
+# needs: the programs (which start), the window's, settings' and web browser's modules, the
+# bash completion, the menu entry (valid for desktop-file-validate) and the AppStream metadata
+# that names it (valid for appstreamcli), the icons, the man pages, the copyright file and the
+# changelog; that the package's programs and modules are built with every hardening feature
+# (hardening-check), that lintian finds no error or warning in it, and that its dependencies
+# name the Qt libraries (dpkg-shlibdeps) and resolve here.
 set -euo pipefail
 
 build=$(cd "${1:?usage: check-package.sh BUILD_DIR (made by package.sh)}" && pwd)

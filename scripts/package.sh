@@ -11,7 +11,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build/package}
+build=$(realpath -m "${1:-$root/build/package}")
 shift || true
 
 # From the top of the sources, which the flags map to "." in the debug information.
