@@ -4,10 +4,17 @@
 // the gate in front and the boundary around it.
 //
 //   ConnectCommand(services_, this, send, &QPushButton::clicked, [this] { Send(); });
+//
+// The few handlers that stay outside the gate are connected with ConnectLocal, so the connect
+// site says which they are:
+//
+//   ConnectLocal(this, clear, &QPushButton::clicked, &NewMemoFrm::Clear);
 
 #include <QObject>
 #include <functional>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "app_base/AppServices.h"
 
@@ -25,12 +32,29 @@ inline constexpr std::string_view CommandFailedMessage =
 void RunCommand(CommandServices& services, std::function<void()> handler);
 
 // Runs handler as a command whenever sender emits signal; the connection lives as long as
-// context. services must outlive context.
+// context. A handler that takes the signal's arguments gets them as they were when the signal
+// came, also when it runs after organizer work. services must outlive context.
 template <typename Sender, typename Signal, typename Handler>
 void ConnectCommand(CommandServices& services, QObject* context, Sender* sender, Signal signal,
                     Handler handler) {
-  QObject::connect(sender, signal, context,
-                   [&services, handler] { RunCommand(services, handler); });
+  QObject::connect(sender, signal, context, [&services, handler](const auto&... args) {
+    if constexpr (std::is_invocable_v<const Handler&, decltype(args)...>) {
+      RunCommand(services, [handler, args...] { handler(args...); });
+    } else {
+      RunCommand(services, handler);
+    }
+  });
+}
+
+// Runs handler whenever sender emits signal, at once: also while organizer work holds the
+// gate, and inside a command's own steps. The connection lives as long as context. For the
+// handlers that never talk to the organizer and must follow their signal at once: a box that
+// only marks (a command's steps set it too), a warning about the text being typed (a fetched
+// page fills the text inside a command), a panel's own options, a dialog's close. Everything
+// else is a command.
+template <typename Context, typename Sender, typename Signal, typename Handler>
+void ConnectLocal(Context* context, Sender* sender, Signal signal, Handler handler) {
+  QObject::connect(sender, signal, context, std::move(handler));
 }
 
 }  // namespace orlisk
