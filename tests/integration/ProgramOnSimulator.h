@@ -47,7 +47,7 @@ struct Program {
   test::MemoryArchiveService archive;
   orlisk::SerialTops tops{orlisk::SerialOptions{
       115200, [this](int port) { return port == SimPort ? LinkPath() : std::string(); }}};
-  orlisk::ViveZir link{tops.Library(), messages};
+  orlisk::ViveZir link{tops.Library(), messages, tops};
   std::unique_ptr<SimulatorProcess> sim;
   std::unique_ptr<orlisk::OrliskMain> window;
 
@@ -62,7 +62,7 @@ struct Program {
                                                    .word = word,
                                                    .browser = browser,
                                                    .tray = tray},
-                               gate, tops, archive)
+                               gate, archive)
                  .Window(link);
     window->Load();
   }

@@ -70,7 +70,7 @@ AppWiring BrowserFixture::Wiring() {
                                .word = word,
                                .browser = browser,
                                .tray = tray},
-                   gate, tops);
+                   gate);
 }
 
 void BrowserFixture::OpenWebPanel() {
