@@ -31,19 +31,36 @@ inline constexpr std::string_view CommandFailedMessage =
 // command as before.
 void RunCommand(CommandServices& services, std::function<void()> handler);
 
+namespace command_detail {
+
+// What Qt connects for a command: the handler's own parameters, so that Qt passes it as much of
+// the signal as it takes, copied for a run that waits for organizer work.
+template <typename Handler, typename... Args>
+struct CommandSlot {
+  CommandServices& services;
+  Handler handler;
+  void operator()(const Args&... args) const {
+    RunCommand(services, [handler = handler, args...] { handler(args...); });
+  }
+};
+
+template <typename Handler, typename Call>
+struct SlotFor;
+template <typename Handler, typename Class, typename... Args>
+struct SlotFor<Handler, void (Class::*)(Args...) const> {
+  using Type = CommandSlot<Handler, std::decay_t<Args>...>;
+};
+
+}  // namespace command_detail
+
 // Runs handler as a command whenever sender emits signal; the connection lives as long as
-// context. A handler that takes the signal's arguments gets them as they were when the signal
-// came, also when it runs after organizer work. services must outlive context.
+// context. handler is a lambda; one with parameters gets the signal's arguments as they were
+// when it came, also when it runs after organizer work. services must outlive context.
 template <typename Sender, typename Signal, typename Handler>
 void ConnectCommand(CommandServices& services, QObject* context, Sender* sender, Signal signal,
                     Handler handler) {
-  QObject::connect(sender, signal, context, [&services, handler](const auto&... args) {
-    if constexpr (std::is_invocable_v<const Handler&, decltype(args)...>) {
-      RunCommand(services, [handler, args...] { handler(args...); });
-    } else {
-      RunCommand(services, handler);
-    }
-  });
+  using Slot = typename command_detail::SlotFor<Handler, decltype(&Handler::operator())>::Type;
+  QObject::connect(sender, signal, context, Slot{services, std::move(handler)});
 }
 
 // Runs handler whenever sender emits signal, at once: also while organizer work holds the
