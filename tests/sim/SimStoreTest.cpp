@@ -36,7 +36,7 @@ class StoreFile : public testing::Test {
 
 TEST_F(StoreFile, MissingFileIsAFreshOrganizer) {
   SimStore store(Path());
-  EXPECT_FALSE(store.Load());
+  EXPECT_TRUE(store.Load().Ok());
   EXPECT_EQ(store.State(), FreshState());
   EXPECT_EQ(store.State().categories[0], "Unfiled");
 }
@@ -45,7 +45,7 @@ TEST_F(StoreFile, WhatTheDeviceDidSurvivesAReopen) {
   StoreState before;
   {
     DeviceHarness h({}, Path());
-    ASSERT_FALSE(h.store.Load());
+    ASSERT_TRUE(h.store.Load().Ok());
     ASSERT_TRUE(h.Begin());
     const auto kept = h.StoreMemo("Kept \xE9", "body\nline", 3);
     const auto gone = h.StoreMemo("Gone", "x");
@@ -55,7 +55,7 @@ TEST_F(StoreFile, WhatTheDeviceDidSurvivesAReopen) {
     before = h.store.State();
   }
   SimStore reopened(Path());
-  ASSERT_FALSE(reopened.Load());
+  ASSERT_TRUE(reopened.Load().Ok());
   EXPECT_EQ(reopened.State(), before);
   EXPECT_EQ(reopened.State().memos.size(), 1u);
   EXPECT_EQ(reopened.State().tombstones.size(), 1u);
@@ -99,7 +99,7 @@ TEST_F(StoreFile, FullIdTableRefusesTheNextGrantAndStillLoads) {
   full.nextRecordId = static_cast<int32_t>(RecordCapacity) + FirstRecordId;
   WriteBytes(SerializeStore(full));
   DeviceHarness h({}, Path());
-  ASSERT_FALSE(h.store.Load());
+  ASSERT_TRUE(h.store.Load().Ok());
   ASSERT_TRUE(h.Begin());
   const auto granted = h.Call(Grant(0));
   ASSERT_TRUE(granted);
@@ -166,9 +166,9 @@ TEST_P(CorruptStore, IsRefusedWithAReason) {
   state.nextRecordId = 2;
   WriteBytes(GetParam().damage(SerializeStore(state)));
   SimStore store(Path());
-  const auto problem = store.Load();
-  ASSERT_TRUE(problem.has_value());
-  EXPECT_NE(problem->find(GetParam().says), std::string::npos) << *problem;
+  const Status loaded = store.Load();
+  ASSERT_FALSE(loaded.Ok());
+  EXPECT_NE(loaded.Reason().find(GetParam().says), std::string::npos) << loaded.Reason();
   EXPECT_EQ(store.State(), FreshState());
 }
 
