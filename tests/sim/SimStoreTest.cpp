@@ -106,9 +106,10 @@ TEST_F(StoreFile, FullIdTableRefusesTheNextGrantAndStillLoads) {
   EXPECT_EQ(granted->responseCode, code::IdTableFull);
 
   full.grants[full.nextRecordId++] = SmallestRecord;  // one more than the table holds
-  std::string why;
-  EXPECT_FALSE(ParseStore(SerializeStore(full), why).has_value());
-  EXPECT_NE(why.find("more grants than the ID table holds"), std::string::npos) << why;
+  const Result<StoreState> parsed = ParseStore(SerializeStore(full));
+  EXPECT_FALSE(parsed.Ok());
+  EXPECT_NE(parsed.Reason().find("more grants than the ID table holds"), std::string::npos)
+      << parsed.Reason();
 }
 
 // --fill: full memos under fresh IDs up to the count, the memos already there kept; what it
@@ -130,10 +131,9 @@ TEST(StoreFill, AddsFullMemosUpToTheCountAndKeepsWhatIsThere) {
     EXPECT_EQ(memo.category, id % CategoryCount);
     EXPECT_EQ(memo.title.rfind("Memo " + std::to_string(id) + ":", 0), 0u) << memo.title;
   }
-  std::string why;
-  const auto parsed = ParseStore(SerializeStore(filled), why);
-  ASSERT_TRUE(parsed) << why;
-  EXPECT_EQ(*parsed, filled);
+  const Result<StoreState> parsed = ParseStore(SerializeStore(filled));
+  ASSERT_TRUE(parsed.Ok()) << parsed.Reason();
+  EXPECT_EQ(parsed.Value(), filled);
   EXPECT_EQ(FilledUpTo(filled, 5), filled);
   EXPECT_EQ(FilledUpTo(filled, 2), filled);
 }
@@ -214,9 +214,9 @@ TEST(StoreBytes, ConsistentCheckButImpossibleContentIsRefused) {
   StoreState state = FreshState();
   state.memos[5] = StoredMemo{0, 0, "t", ""};
   state.nextRecordId = 3;  // a memo id that was never granted
-  std::string why;
-  EXPECT_FALSE(ParseStore(SerializeStore(state), why).has_value());
-  EXPECT_NE(why.find("inconsistent"), std::string::npos) << why;
+  const Result<StoreState> parsed = ParseStore(SerializeStore(state));
+  EXPECT_FALSE(parsed.Ok());
+  EXPECT_NE(parsed.Reason().find("inconsistent"), std::string::npos) << parsed.Reason();
 }
 
 // Stores with a good check whose content the device could never have written.
@@ -239,11 +239,13 @@ TEST_P(InconsistentStore, IsRefusedNamingTheField) {
   state.memos[2] = StoredMemo{1, LiveState, "two", ""};
   state.grants = {{1, 26}, {2, 25}};
   state.tombstones = {3};
-  std::string why;
-  ASSERT_TRUE(ParseStore(SerializeStore(state), why).has_value()) << why;
+  const Result<StoreState> whole = ParseStore(SerializeStore(state));
+  ASSERT_TRUE(whole.Ok()) << whole.Reason();
 
   GetParam().spoil(state);
-  EXPECT_FALSE(ParseStore(SerializeStore(state), why).has_value());
+  const Result<StoreState> spoilt = ParseStore(SerializeStore(state));
+  EXPECT_FALSE(spoilt.Ok());
+  const std::string& why = spoilt.Reason();
   EXPECT_TRUE(why.starts_with("inconsistent: ")) << why;
   EXPECT_NE(why.find(GetParam().says), std::string::npos) << why;
 }

@@ -140,29 +140,23 @@ Status CheckHeader(std::span<const uint8_t> header) {
   return {};
 }
 
-std::optional<StoreState> ParseStore(std::span<const uint8_t> bytes, std::string& why) {
+Result<StoreState> ParseStore(std::span<const uint8_t> bytes) {
   // The check comes first, so that nothing below ever looks at damaged bytes.
-  if (const Status header = CheckHeader(bytes); !header) {
-    why = header.Reason();
-    return std::nullopt;
+  if (Status header = CheckHeader(bytes); !header) {
+    return Failure{header.Reason()};
   }
   if (bytes.size() < HeaderSize + 4) {
-    why = "truncated";
-    return std::nullopt;
+    return Failure{"truncated"};
   }
   const std::size_t body = bytes.size() - 4;
   FieldReader tail(bytes.subspan(body));
   if (wire::Crc32c(bytes.first(body)) != tail.U32()) {
-    why = "corrupt or truncated (check failed)";
-    return std::nullopt;
+    return Failure{"corrupt or truncated (check failed)"};
   }
 
   FieldReader r(bytes.subspan(HeaderSize, body - HeaderSize));
   StoreState state;
-  auto fail = [&why](const char* what) {
-    why = std::string("inconsistent: ") + what;
-    return std::nullopt;
-  };
+  auto fail = [](const char* what) { return Failure{std::string("inconsistent: ") + what}; };
   state.nextRecordId = static_cast<int32_t>(r.U32());
   if (state.nextRecordId < FirstRecordId) {
     return fail("next record id below the first");
@@ -408,12 +402,11 @@ Status SimStore::Load() {
   if (!read) {
     return read;
   }
-  std::string why;
-  std::optional<StoreState> state = ParseStore(bytes, why);
+  Result<StoreState> state = ParseStore(bytes);
   if (!state) {
-    return Failure{Subject() + ": " + why};
+    return Failure{Subject() + ": " + state.Reason()};
   }
-  state_ = std::move(*state);
+  state_ = std::move(state).Value();
   return {};
 }
 

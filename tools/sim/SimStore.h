@@ -63,9 +63,9 @@ struct StoreState {
 // the reason says what is wrong.
 inline constexpr std::size_t HeaderSize = 10;
 [[nodiscard]] Status CheckHeader(std::span<const uint8_t> header);
-// nullopt when the bytes are not a whole, intact, consistent store; why says what is wrong.
-[[nodiscard]] std::optional<StoreState> ParseStore(std::span<const uint8_t> bytes,
-                                                   std::string& why);
+// The state the bytes hold; fails when they are not a whole, intact, consistent store, and the
+// reason says what is wrong.
+[[nodiscard]] Result<StoreState> ParseStore(std::span<const uint8_t> bytes);
 
 // state with full memos (a 256-byte title, a 3584-byte body, categories in turn) under fresh
 // record IDs added until it holds memos memos, or as many as the ID table leaves room for.
