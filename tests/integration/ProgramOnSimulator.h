@@ -82,9 +82,9 @@ struct Program {
   }
 
   std::vector<ListedMemo> Listed() const {
-    std::string problem;
-    auto memos = orlisk::sim::ListStore(folder.path().toStdString(), StorePath(), problem);
-    return memos.value_or(std::vector<ListedMemo>{});
+    orlisk::Result<std::vector<ListedMemo>> memos =
+        orlisk::sim::ListStore(folder.path().toStdString(), StorePath());
+    return memos ? std::move(memos).Value() : std::vector<ListedMemo>{};
   }
 
   template <typename T>

@@ -52,12 +52,13 @@ bool BrowserFixture::StartSimulator() {
 }
 
 std::vector<sim::ListedMemo> BrowserFixture::Memos() const {
-  std::string problem;
-  auto memos = sim::ListStore(folder.path().toStdString(), StorePath(), problem);
+  Result<std::vector<sim::ListedMemo>> memos =
+      sim::ListStore(folder.path().toStdString(), StorePath());
   if (!memos) {
-    qWarning("organizer-sim --list: %s", problem.c_str());
+    qWarning("organizer-sim --list: %s", memos.Reason().c_str());
+    return {};
   }
-  return memos.value_or(std::vector<sim::ListedMemo>{});
+  return std::move(memos).Value();
 }
 
 AppWiring BrowserFixture::Wiring() {
