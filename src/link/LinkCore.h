@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // What every part of the organizer link module shares: the library it calls the organizer
 // through and what tells why its sessions failed to open, the sink its messages for the user go

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Why a link session's port could not be opened, told apart so that the user can be told what
 // to do. The nine library calls carry no such reason: TOPS_BeginSession answers 1 or 0 and

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // How tools/sim reports failure. A step that can fail returns a Status (or a Result of what it
 // makes), from base/Result.h as the program's own code does; the caller passes a failure up
