@@ -18,7 +18,6 @@
 #include "app/ListMemoFrm.h"
 #include "app/NewMemoFrm.h"
 #include "app/ProgramIcon.h"
-#include "app/ProgramIcon.h"  // the tray's picture
 #include "app_base/Command.h"
 #include "base/Twips.h"
 #include "link/StrNumber.h"
@@ -166,10 +165,14 @@ void OrliskMain::Load() {
 }
 
 void OrliskMain::OpenArchive() {
-  // One that cannot be used is left as it is, and said so once.
-  if (services_.archive.Archive() == nullptr && !services_.archive.Problem().empty()) {
-    services_.messages.ShowMessage(ArchiveUnusableMessage, services_.archive.Problem());
-  }
+  // Through the gate: a command started before the window first showed may still be talking
+  // to the organizer, and the check must not run inside its wait.
+  RunCommand(services_, [this] {
+    // One that cannot be used is left as it is, and said so once.
+    if (services_.archive.Archive() == nullptr && !services_.archive.Problem().empty()) {
+      services_.messages.ShowMessage(ArchiveUnusableMessage, services_.archive.Problem());
+    }
+  });
 }
 
 bool OrliskMain::LivesInTray() const {
