@@ -57,11 +57,10 @@ MemoDownload DownloadOf(const MemoListCache& memoList) {
   return download;
 }
 
-std::optional<ArchiveSummary> ArchiveLastDownload(ArchiveService& service,
-                                                  const MemoListCache& memoList) {
+Result<ArchiveSummary> ArchiveLastDownload(ArchiveService& service, const MemoListCache& memoList) {
   MemoArchive* archive = service.Archive();
   if (archive == nullptr) {
-    return std::nullopt;
+    return Failure{service.Problem()};
   }
   return archive->ArchiveDownload(DownloadOf(memoList), service.Now());
 }

@@ -47,7 +47,7 @@ TEST_F(ArchiveFile, KeepsItsMemosAcrossOpens) {
   {
     auto archive = MemoArchive::Open(Path(), problem);
     ASSERT_NE(archive, nullptr) << problem;
-    ASSERT_TRUE(archive->ArchiveDownload(OneMemo("Trip"), 5).has_value());
+    ASSERT_TRUE(archive->ArchiveDownload(OneMemo("Trip"), 5).Ok());
   }
   auto archive = MemoArchive::Open(Path(), problem);
   ASSERT_NE(archive, nullptr) << problem;
@@ -62,8 +62,8 @@ TEST_F(ArchiveFile, TwoUsersAtOnceLoseNoWrite) {
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr) << problem;
   for (int i = 0; i < 20; ++i) {
-    ASSERT_TRUE(first->ArchiveDownload(OneMemo("first " + std::to_string(i)), i).has_value());
-    ASSERT_TRUE(second->ArchiveDownload(OneMemo("second " + std::to_string(i)), i).has_value());
+    ASSERT_TRUE(first->ArchiveDownload(OneMemo("first " + std::to_string(i)), i).Ok());
+    ASSERT_TRUE(second->ArchiveDownload(OneMemo("second " + std::to_string(i)), i).Ok());
   }
   EXPECT_EQ(first->Count({}), 40);
   EXPECT_EQ(second->Count({}), 40);
@@ -78,18 +78,21 @@ TEST_F(ArchiveFile, AMemoJustArchivedIsFoundAtOnceByEitherUser) {
   auto second = MemoArchive::Open(Path(), problem);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr) << problem;
-  ASSERT_TRUE(first->ArchiveDownload(OneMemo("Harbour tides"), 1).has_value());
+  ASSERT_TRUE(first->ArchiveDownload(OneMemo("Harbour tides"), 1).Ok());
   EXPECT_EQ(second->Count({"harbour"}), 1);
-  ASSERT_TRUE(first->ArchiveDownload(OneMemo("Harbour lights"), 2).has_value());
+  ASSERT_TRUE(first->ArchiveDownload(OneMemo("Harbour lights"), 2).Ok());
   EXPECT_EQ(first->Count({"harbour"}), 2);
-  ASSERT_EQ(first->List({"\"harbour lights\""}, 0, 10).size(), 1U);
+  const Result<std::vector<ArchivedMemo>> lights = first->List({"\"harbour lights\""}, 0, 10);
+  ASSERT_TRUE(lights.Ok()) << lights.Reason();
+  ASSERT_EQ(lights.Value().size(), 1U);
   // The next count sees the other user's new memo, not the count kept from before.
-  ASSERT_TRUE(second->ArchiveDownload(OneMemo("Harbour fees"), 3).has_value());
+  ASSERT_TRUE(second->ArchiveDownload(OneMemo("Harbour fees"), 3).Ok());
   EXPECT_EQ(first->Count({"harbour"}), 3);
-  const std::optional<int64_t> fees = first->Find(1, "Harbour fees", "body");
-  ASSERT_TRUE(fees.has_value());
-  ASSERT_TRUE(first->Remove({*fees}));
-  ASSERT_TRUE(first->CatchUpIndex());
+  const Result<std::optional<int64_t>> fees = first->Find(1, "Harbour fees", "body");
+  ASSERT_TRUE(fees.Ok()) << fees.Reason();
+  ASSERT_TRUE(fees.Value().has_value());
+  ASSERT_TRUE(first->Remove({*fees.Value()}).Ok());
+  ASSERT_TRUE(first->CatchUpIndex().Ok());
   EXPECT_EQ(second->Count({"fees"}), 0);
   EXPECT_EQ(second->Count({"harbour"}), 2);
 }
@@ -139,9 +142,9 @@ PRAGMA user_version=1;
   auto archive = MemoArchive::Open(Path(), problem);
   ASSERT_NE(archive, nullptr) << problem;
   EXPECT_EQ(archive->Count({"pier"}), 1);
-  ASSERT_TRUE(archive->ArchiveDownload(OneMemo("New pier"), 6).has_value());
+  ASSERT_TRUE(archive->ArchiveDownload(OneMemo("New pier"), 6).Ok());
   EXPECT_EQ(archive->Count({"pier"}), 2);
-  ASSERT_TRUE(archive->Remove({1}));
+  ASSERT_TRUE(archive->Remove({1}).Ok());
   EXPECT_EQ(archive->Count({"old"}), 0);
   EXPECT_EQ(archive->Count({"pier"}), 1);
   archive.reset();
@@ -200,7 +203,7 @@ TEST_F(ArchiveFile, DamagedPagesAreReportedAndTheFileKept) {
       many.memos.push_back(
           {i, 0, "memo " + std::to_string(i), std::string(1000, 'a' + i % 26), "Personal"});
     }
-    ASSERT_TRUE(archive->ArchiveDownload(many, 1).has_value());
+    ASSERT_TRUE(archive->ArchiveDownload(many, 1).Ok());
   }
   std::string bytes = Contents(Path());
   ASSERT_GT(bytes.size(), 40000U);
