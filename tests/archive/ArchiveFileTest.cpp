@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "archive/MemoArchive.h"
 
@@ -248,6 +250,88 @@ INSTANTIATE_TEST_SUITE_P(
                     ForeignRow{"another_programs_tables", "CREATE TABLE t(x)",
                                "not an Orlisk archive"}),
     [](const testing::TestParamInfo<ForeignRow>& info) { return std::string(info.param.name); });
+
+// Another program changed the file under an open archive: each call that cannot be done says
+// what and why in its failure, and a memo that is not there is no failure.
+struct RefusedRow {
+  const char* name;
+  const char* change;                 // run on the file beside the open archive
+  std::string (*call)(MemoArchive&);  // the failure's reason, or "done"
+  std::string reason;
+};
+void PrintTo(const RefusedRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
+template <typename T>
+std::string ReasonOf(const Result<T>& result) {
+  return result ? "done" : result.Reason();
+}
+
+class RefusedArchiveCall : public ArchiveFile, public testing::WithParamInterface<RefusedRow> {};
+
+TEST_P(RefusedArchiveCall, SaysWhatAndWhyInItsFailure) {
+  const RefusedRow& row = GetParam();
+  std::string problem;
+  auto archive = MemoArchive::Open(Path(), problem);
+  ASSERT_NE(archive, nullptr) << problem;
+  ASSERT_TRUE(archive->ArchiveDownload(OneMemo("Harbour"), 1).Ok());
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, row.change, nullptr, nullptr, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(db);
+  sqlite3_close(db);
+  EXPECT_EQ(row.call(*archive), row.reason);
+}
+
+constexpr const char* NoQueue = "DROP TABLE memo_unindexed";
+constexpr const char* NoMemos = "DROP TABLE memo";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RefusedArchiveCall,
+    testing::Values(
+        RefusedRow{"search_without_its_queue", NoQueue,
+                   [](MemoArchive& a) { return ReasonOf(a.List({"harbour"}, 0, 10)); },
+                   "the archive cannot be read: no such table: memo_unindexed"},
+        RefusedRow{"catch_up_without_its_queue", NoQueue,
+                   [](MemoArchive& a) { return ReasonOf(a.CatchUpIndex()); },
+                   "the index of words cannot be brought up to date: no such table: "
+                   "memo_unindexed"},
+        RefusedRow{"listing_without_memos", NoMemos,
+                   [](MemoArchive& a) { return ReasonOf(a.List({}, 0, 10)); },
+                   "the search cannot be done: no such table: memo"},
+        RefusedRow{"memo_without_memos", NoMemos,
+                   [](MemoArchive& a) { return ReasonOf(a.Memo(1)); },
+                   "the archive cannot be read: no such table: memo"},
+        RefusedRow{"find_without_memos", NoMemos,
+                   [](MemoArchive& a) { return ReasonOf(a.Find(1, "Harbour", "body")); },
+                   "the archive cannot be read: no such table: memo"},
+        RefusedRow{"download_without_memos", NoMemos,
+                   [](MemoArchive& a) { return ReasonOf(a.ArchiveDownload(OneMemo("Pier"), 2)); },
+                   "the archive cannot be written: no such table: memo"},
+        RefusedRow{"remove_without_memos", NoMemos,
+                   [](MemoArchive& a) { return ReasonOf(a.Remove({1})); },
+                   "a memo cannot be removed: no such table: memo"},
+        RefusedRow{"merge_without_memos", NoMemos,
+                   [](MemoArchive& a) { return ReasonOf(a.Merge({ArchivedMemo{}})); },
+                   "a memo cannot be taken in: no such table: memo"}),
+    [](const testing::TestParamInfo<RefusedRow>& info) { return std::string(info.param.name); });
+
+TEST_F(ArchiveFile, AMemoThatIsNotThereIsNoFailure) {
+  std::string problem;
+  auto archive = MemoArchive::Open(Path(), problem);
+  ASSERT_NE(archive, nullptr) << problem;
+  ASSERT_TRUE(archive->ArchiveDownload(OneMemo("Harbour"), 1).Ok());
+  const Result<std::optional<ArchivedMemo>> memo = archive->Memo(999);
+  ASSERT_TRUE(memo.Ok()) << memo.Reason();
+  EXPECT_FALSE(memo.Value().has_value());
+  const Result<std::optional<int64_t>> found = archive->Find(1, "Harbour", "other body");
+  ASSERT_TRUE(found.Ok()) << found.Reason();
+  EXPECT_FALSE(found.Value().has_value());
+  const Result<std::optional<int64_t>> there = archive->Find(1, "Harbour", "body");
+  ASSERT_TRUE(there.Ok()) << there.Reason();
+  EXPECT_TRUE(there.Value().has_value());
+}
 
 }  // namespace
 }  // namespace orlisk
