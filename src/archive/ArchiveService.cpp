@@ -25,7 +25,11 @@ ArchiveService& NoArchive() {
 MemoArchive* FileArchiveService::Archive() {
   if (!tried_) {
     tried_ = true;
-    archive_ = MemoArchive::Open(path_, problem_);
+    if (Result<std::unique_ptr<MemoArchive>> opened = MemoArchive::Open(path_)) {
+      archive_ = std::move(opened).Value();
+    } else {
+      problem_ = opened.Reason();
+    }
   }
   return archive_.get();
 }

@@ -361,31 +361,24 @@ MemoArchive::~MemoArchive() {
   sqlite3_close_v2(db_);
 }
 
-std::unique_ptr<MemoArchive> MemoArchive::Open(const std::filesystem::path& path,
-                                               std::string& problem) {
-  problem.clear();
+Result<std::unique_ptr<MemoArchive>> MemoArchive::Open(const std::filesystem::path& path) {
   std::error_code error;
   std::filesystem::create_directories(path.parent_path(), error);
   if (error) {
-    problem = FileProblem(path.parent_path(), error.message());
-    return nullptr;
+    return Failure{FileProblem(path.parent_path(), error.message())};
   }
   sqlite3* db = nullptr;
   const int opened =
       sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   std::unique_ptr<MemoArchive> archive(new MemoArchive(db));
   if (opened != SQLITE_OK) {
-    problem = FileProblem(path, db != nullptr ? sqlite3_errmsg(db) : "cannot be opened");
-    return nullptr;
+    return Failure{FileProblem(path, db != nullptr ? sqlite3_errmsg(db) : "cannot be opened")};
   }
   if (sqlite3_db_readonly(db, "main") == 1) {
-    problem = FileProblem(path, "cannot be written");
-    return nullptr;
+    return Failure{FileProblem(path, "cannot be written")};
   }
-  std::string why;
-  if (!archive->Prepare(why)) {
-    problem = FileProblem(path, why);
-    return nullptr;
+  if (const Status prepared = archive->Prepare(); !prepared) {
+    return Failure{FileProblem(path, prepared.Reason())};
   }
   return archive;
 }
@@ -394,11 +387,10 @@ std::unique_ptr<MemoArchive> MemoArchive::OpenInMemory() {
   sqlite3* db = nullptr;
   sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   std::unique_ptr<MemoArchive> archive(new MemoArchive(db));
-  std::string why;
-  return archive->Prepare(why) ? std::move(archive) : nullptr;
+  return archive->Prepare() ? std::move(archive) : nullptr;
 }
 
-bool MemoArchive::Prepare(std::string& problem) {
+Status MemoArchive::Prepare() {
   sqlite3_busy_timeout(db_, BusyTimeoutMs);
   sqlite3_extended_result_codes(db_, 1);
   // The first read finds out whether this is a database at all.
@@ -406,8 +398,7 @@ bool MemoArchive::Prepare(std::string& problem) {
   {
     Statement read(db_, "PRAGMA user_version");
     if (!read.Ok() || read.Step() != SQLITE_ROW) {
-      problem = sqlite3_errmsg(db_);
-      return false;
+      return Failure{sqlite3_errmsg(db_)};
     }
     version = static_cast<int>(read.Int(0));
   }
@@ -416,37 +407,31 @@ bool MemoArchive::Prepare(std::string& problem) {
     // table, which would make every start read the whole file twice.
     Statement check(db_, "PRAGMA quick_check");
     if (!check.Ok() || check.Step() != SQLITE_ROW) {
-      problem = std::string("cannot be checked: ") + sqlite3_errmsg(db_);
-      return false;
+      return Failure{std::string("cannot be checked: ") + sqlite3_errmsg(db_)};
     }
     const std::string result = check.Bytes(0);
     if (result != "ok") {
-      problem = "is damaged: " + result;
-      return false;
+      return Failure{"is damaged: " + result};
     }
   }
   if (version > SchemaVersion) {
-    problem = "was written by a newer Orlisk (archive version " + std::to_string(version) +
-              ", this one knows up to " + std::to_string(SchemaVersion) + ")";
-    return false;
+    return Failure{"was written by a newer Orlisk (archive version " + std::to_string(version) +
+                   ", this one knows up to " + std::to_string(SchemaVersion) + ")"};
   }
   if (version < 0) {
-    problem = "is not an Orlisk archive (version " + std::to_string(version) + ")";
-    return false;
+    return Failure{"is not an Orlisk archive (version " + std::to_string(version) + ")"};
   }
   // A file made by something else is left alone.
   if (version == 0) {
     Statement tables(db_, "SELECT count(*) FROM sqlite_schema");
     if (!tables.Ok() || tables.Step() != SQLITE_ROW || tables.Int(0) != 0) {
-      problem = "is not an Orlisk archive (a database of something else)";
-      return false;
+      return Failure{"is not an Orlisk archive (a database of something else)"};
     }
   }
   // NORMAL under WAL: a commit survives the program's end at any moment; only a power loss may
   // lose the last commits, never the file.
   if (!Exec(db_, "PRAGMA journal_mode=WAL") || !Exec(db_, "PRAGMA synchronous=NORMAL")) {
-    problem = sqlite3_errmsg(db_);
-    return false;
+    return Failure{sqlite3_errmsg(db_)};
   }
   if (version < SchemaVersion) {
     WriteTransaction transaction(db_);
@@ -456,24 +441,21 @@ bool MemoArchive::Prepare(std::string& problem) {
     read.Reset();
     for (int v = version; v < SchemaVersion; ++v) {
       if (!Exec(db_, Migrations[static_cast<std::size_t>(v)])) {
-        problem =
-            "cannot be brought to version " + std::to_string(v + 1) + ": " + sqlite3_errmsg(db_);
-        return false;
+        return Failure{"cannot be brought to version " + std::to_string(v + 1) + ": " +
+                       sqlite3_errmsg(db_)};
       }
     }
     const std::string setVersion = "PRAGMA user_version=" + std::to_string(SchemaVersion);
     if (!transaction.Begun() || !Exec(db_, setVersion.c_str()) || !transaction.Commit()) {
-      problem = std::string("cannot be written: ") + sqlite3_errmsg(db_);
-      return false;
+      return Failure{std::string("cannot be written: ") + sqlite3_errmsg(db_)};
     }
   }
   // Of one download: the memos it found, and the new ones on their way into memo.
   if (!Exec(db_, "CREATE TEMP TABLE seen(id INTEGER PRIMARY KEY)") ||
       !Exec(db_, "CREATE TEMP TABLE incoming AS SELECT * FROM main.memo WHERE 0")) {
-    problem = sqlite3_errmsg(db_);
-    return false;
+    return Failure{sqlite3_errmsg(db_)};
   }
-  return true;
+  return {};
 }
 
 Failure MemoArchive::Fail(std::string_view what) const {

@@ -4,8 +4,8 @@
 #pragma once
 // The archive of the organizer's memos on the PC: one SQLite file that every download fills.
 //
-// Results and failures: Open hands back the archive or, when it cannot be used, nothing and a
-// problem that names the file and says why. A damaged, unreadable or newer file is left exactly
+// Results and failures: Open hands back the archive or, when it cannot be used, a failure that
+// names the file and says why. A damaged, unreadable or newer file is left exactly
 // as it is: the program goes on without archiving until the user acts. Every other call that
 // can fail returns a Result (a Status) with the reason in its failure.
 //
@@ -87,9 +87,8 @@ class MemoArchive {
   static constexpr int SchemaVersion = 2;
 
   // Opens (or creates, with its folder) the archive at path, brings an older schema up to date
-  // and checks the file. nullptr, with problem naming the file and why, when it cannot be used.
-  [[nodiscard]] static std::unique_ptr<MemoArchive> Open(const std::filesystem::path& path,
-                                                         std::string& problem);
+  // and checks the file. A failure naming the file and why when it cannot be used.
+  [[nodiscard]] static Result<std::unique_ptr<MemoArchive>> Open(const std::filesystem::path& path);
   // An archive that lives in memory only, for tests and tools.
   [[nodiscard]] static std::unique_ptr<MemoArchive> OpenInMemory();
 
@@ -138,7 +137,7 @@ class MemoArchive {
 
  private:
   explicit MemoArchive(sqlite3* db);
-  [[nodiscard]] bool Prepare(std::string& problem);
+  [[nodiscard]] Status Prepare();
   // What failed, and SQLite's word on why.
   [[nodiscard]] Failure Fail(std::string_view what) const;
   // The ids of the memos an FTS expression matches, in order. Kept until the file changes.

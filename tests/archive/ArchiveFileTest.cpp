@@ -33,6 +33,12 @@ class ArchiveFile : public testing::Test {
   }
   void TearDown() override { fs::remove_all(folder_); }
   fs::path Path() const { return folder_ / "Orlisk" / "archive.sqlite"; }
+  // The archive at Path(); nullptr, with the reason said, when it cannot be opened.
+  std::unique_ptr<MemoArchive> Open() const {
+    Result<std::unique_ptr<MemoArchive>> opened = MemoArchive::Open(Path());
+    EXPECT_TRUE(opened.Ok()) << opened.Reason();
+    return opened ? std::move(opened).Value() : nullptr;
+  }
   static std::string Contents(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -45,24 +51,22 @@ MemoDownload OneMemo(std::string title) {
 }
 
 TEST_F(ArchiveFile, KeepsItsMemosAcrossOpens) {
-  std::string problem;
   {
-    auto archive = MemoArchive::Open(Path(), problem);
-    ASSERT_NE(archive, nullptr) << problem;
+    auto archive = Open();
+    ASSERT_NE(archive, nullptr);
     ASSERT_TRUE(archive->ArchiveDownload(OneMemo("Trip"), 5).Ok());
   }
-  auto archive = MemoArchive::Open(Path(), problem);
-  ASSERT_NE(archive, nullptr) << problem;
+  auto archive = Open();
+  ASSERT_NE(archive, nullptr);
   ASSERT_EQ(archive->All().size(), 1U);
   EXPECT_EQ(archive->All()[0].title, "Trip");
 }
 
 TEST_F(ArchiveFile, TwoUsersAtOnceLoseNoWrite) {
-  std::string problem;
-  auto first = MemoArchive::Open(Path(), problem);
-  auto second = MemoArchive::Open(Path(), problem);
+  auto first = Open();
+  auto second = Open();
   ASSERT_NE(first, nullptr);
-  ASSERT_NE(second, nullptr) << problem;
+  ASSERT_NE(second, nullptr);
   for (int i = 0; i < 20; ++i) {
     ASSERT_TRUE(first->ArchiveDownload(OneMemo("first " + std::to_string(i)), i).Ok());
     ASSERT_TRUE(second->ArchiveDownload(OneMemo("second " + std::to_string(i)), i).Ok());
@@ -75,11 +79,10 @@ TEST_F(ArchiveFile, TwoUsersAtOnceLoseNoWrite) {
 // here or in another process, still finds it, and a memo removed before its words were indexed
 // leaves the index whole.
 TEST_F(ArchiveFile, AMemoJustArchivedIsFoundAtOnceByEitherUser) {
-  std::string problem;
-  auto first = MemoArchive::Open(Path(), problem);
-  auto second = MemoArchive::Open(Path(), problem);
+  auto first = Open();
+  auto second = Open();
   ASSERT_NE(first, nullptr);
-  ASSERT_NE(second, nullptr) << problem;
+  ASSERT_NE(second, nullptr);
   ASSERT_TRUE(first->ArchiveDownload(OneMemo("Harbour tides"), 1).Ok());
   EXPECT_EQ(second->Count({"harbour"}), 1);
   ASSERT_TRUE(first->ArchiveDownload(OneMemo("Harbour lights"), 2).Ok());
@@ -140,9 +143,8 @@ PRAGMA user_version=1;
       << sqlite3_errmsg(db);
   sqlite3_close(db);
 
-  std::string problem;
-  auto archive = MemoArchive::Open(Path(), problem);
-  ASSERT_NE(archive, nullptr) << problem;
+  auto archive = Open();
+  ASSERT_NE(archive, nullptr);
   EXPECT_EQ(archive->Count({"pier"}), 1);
   ASSERT_TRUE(archive->ArchiveDownload(OneMemo("New pier"), 6).Ok());
   EXPECT_EQ(archive->Count({"pier"}), 2);
@@ -180,8 +182,9 @@ TEST_P(BadArchiveFile, IsReportedAndLeftAsItWas) {
   const BadFileRow& row = GetParam();
   fs::create_directories(Path().parent_path());
   { std::ofstream(Path(), std::ios::binary) << row.contents; }
-  std::string problem;
-  EXPECT_EQ(MemoArchive::Open(Path(), problem), nullptr);
+  const Result<std::unique_ptr<MemoArchive>> opened = MemoArchive::Open(Path());
+  ASSERT_FALSE(opened.Ok());
+  const std::string& problem = opened.Reason();
   EXPECT_EQ(problem.rfind(Path().string() + ": ", 0), 0U) << problem;
   EXPECT_NE(problem.find(row.why), std::string::npos) << problem;
   EXPECT_EQ(Contents(Path()), row.contents);
@@ -196,9 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A database whose pages were overwritten in the middle: the check on open finds it.
 TEST_F(ArchiveFile, DamagedPagesAreReportedAndTheFileKept) {
-  std::string problem;
   {
-    auto archive = MemoArchive::Open(Path(), problem);
+    auto archive = Open();
     ASSERT_NE(archive, nullptr);
     MemoDownload many;
     for (int i = 0; i < 400; ++i) {
@@ -213,7 +215,9 @@ TEST_F(ArchiveFile, DamagedPagesAreReportedAndTheFileKept) {
     bytes[i] = static_cast<char>(i * 7);
   }
   { std::ofstream(Path(), std::ios::binary | std::ios::trunc) << bytes; }
-  EXPECT_EQ(MemoArchive::Open(Path(), problem), nullptr);
+  const Result<std::unique_ptr<MemoArchive>> opened = MemoArchive::Open(Path());
+  ASSERT_FALSE(opened.Ok());
+  const std::string& problem = opened.Reason();
   EXPECT_EQ(problem.rfind(Path().string() + ": ", 0), 0U) << problem;
   EXPECT_EQ(Contents(Path()), bytes);
 }
@@ -238,8 +242,9 @@ TEST_P(ForeignArchiveFile, IsRefusedAndLeftAlone) {
     GTEST_SKIP() << "needs the sqlite3 program (apt-get install sqlite3)";
   }
   const std::string before = Contents(Path());
-  std::string problem;
-  EXPECT_EQ(MemoArchive::Open(Path(), problem), nullptr);
+  const Result<std::unique_ptr<MemoArchive>> opened = MemoArchive::Open(Path());
+  ASSERT_FALSE(opened.Ok());
+  const std::string& problem = opened.Reason();
   EXPECT_NE(problem.find(row.why), std::string::npos) << problem;
   EXPECT_EQ(Contents(Path()), before);
 }
@@ -272,9 +277,8 @@ class RefusedArchiveCall : public ArchiveFile, public testing::WithParamInterfac
 
 TEST_P(RefusedArchiveCall, SaysWhatAndWhyInItsFailure) {
   const RefusedRow& row = GetParam();
-  std::string problem;
-  auto archive = MemoArchive::Open(Path(), problem);
-  ASSERT_NE(archive, nullptr) << problem;
+  auto archive = Open();
+  ASSERT_NE(archive, nullptr);
   ASSERT_TRUE(archive->ArchiveDownload(OneMemo("Harbour"), 1).Ok());
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
@@ -318,9 +322,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RefusedRow>& info) { return std::string(info.param.name); });
 
 TEST_F(ArchiveFile, AMemoThatIsNotThereIsNoFailure) {
-  std::string problem;
-  auto archive = MemoArchive::Open(Path(), problem);
-  ASSERT_NE(archive, nullptr) << problem;
+  auto archive = Open();
+  ASSERT_NE(archive, nullptr);
   ASSERT_TRUE(archive->ArchiveDownload(OneMemo("Harbour"), 1).Ok());
   const Result<std::optional<ArchivedMemo>> memo = archive->Memo(999);
   ASSERT_TRUE(memo.Ok()) << memo.Reason();

@@ -195,11 +195,10 @@ int Run(int memos) {
   const Words words;
   int status = 0;
   {
-    std::string problem;
-    auto archive = MemoArchive::Open(path, problem);
+    Result<std::unique_ptr<MemoArchive>> opened = MemoArchive::Open(path);
     const auto made = Wall::now();
-    if (archive == nullptr || !Fill(*archive, memos, words)) {
-      std::fprintf(stderr, "archive-bench: %s\n", problem.c_str());
+    if (!opened || !Fill(*opened.Value(), memos, words)) {
+      std::fprintf(stderr, "archive-bench: %s\n", opened.Reason().c_str());
       return 1;
     }
     std::printf("archive-bench: %d memos (bodies 100-1500 bytes) made in %.1f s, file %.1f MB\n\n",
@@ -207,11 +206,11 @@ int Run(int memos) {
                 static_cast<double>(fs::file_size(path)) / 1e6);
   }
   {
-    std::string problem;
     std::unique_ptr<MemoArchive> archive;
     const double openMs = MedianMs(5, [&](int) {
       archive.reset();
-      archive = MemoArchive::Open(path, problem);
+      Result<std::unique_ptr<MemoArchive>> opened = MemoArchive::Open(path);
+      archive = opened ? std::move(opened).Value() : nullptr;
     });
     std::printf("  open with check   %.1f ms (median of 5)\n", openMs);
 
