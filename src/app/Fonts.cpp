@@ -25,8 +25,10 @@ QStringList InstalledFirst(const QStringList& families) {
 
 QFont MemoFont() {
   QFont font;
-  font.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
-                    QStringLiteral("Cousine"), QStringLiteral("monospace")});
+  static const QStringList families =
+      InstalledFirst({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+                      QStringLiteral("Cousine"), QStringLiteral("monospace")});
+  font.setFamilies(families);
   font.setStyleHint(QFont::TypeWriter);
   font.setPointSizeF(8.25);
   return font;

@@ -7,7 +7,7 @@
 namespace orlisk {
 
 // The fixed-pitch font of memo titles and bodies: Courier New 8.25 pt, or a metric-compatible
-// monospace font where it is not installed.
+// monospace font where it is not installed (then named first, as the window font's families).
 QFont MemoFont();
 
 // The window's default font: MS Sans Serif 8 pt, or a metric-compatible sans-serif font.

@@ -18,7 +18,6 @@
 #include "app/ListMemoFrm.h"
 #include "app/NewMemoFrm.h"
 #include "app/ProgramIcon.h"
-#include "app/ProgramIcon.h"  // the tray's picture
 #include "app_base/Command.h"
 #include "base/Twips.h"
 #include "link/StrNumber.h"
@@ -29,6 +28,8 @@ namespace orlisk {
 namespace {
 
 constexpr int StatusBarHeight = 375 / TwipsPerPixel;
+// Where every panel lies, one at a time.
+constexpr PixelRect PanelPlace = Twips(120, 120, 4935, 3015);
 
 }  // namespace
 
@@ -39,6 +40,7 @@ OrliskMain::OrliskMain(AppServices services, ViveZir& link, QWidget* parent)
       services_(services),
       memoList_(link.memoList),
       sessions_(link.sessions),
+      link_(link),
       restore_(link.core, link.sessions, link.categories, link.upload),
       sysTray_(services.tray) {
   setObjectName(QStringLiteral("OrliskMain"));
@@ -52,13 +54,9 @@ OrliskMain::OrliskMain(AppServices services, ViveZir& link, QWidget* parent)
   configFrm_ = new ConfigFrm(services_.settings, state_, area);
   listMemoFrm_ = new ListMemoFrm(MemoListServices{services_, services_.printer, services_.archive},
                                  link.sessions, link.memoList, state_, *configFrm_, area);
-  webFrm_ = new WebFrm(
-      WebServices{services_, services_.browser, services_.fileDialog, services_.settings},
-      link.sessions, link.categories, link.upload, state_,
-      [this](const QString& title, const QString& body) { ShowPageInComposer(title, body); }, area);
   for (QWidget* panel : {static_cast<QWidget*>(newMemoFrm_), static_cast<QWidget*>(listMemoFrm_),
-                         static_cast<QWidget*>(webFrm_), static_cast<QWidget*>(configFrm_)}) {
-    panel->setGeometry(Twips(120, 120, 4935, 3015));
+                         static_cast<QWidget*>(configFrm_)}) {
+    panel->setGeometry(PanelPlace);
   }
 
   auto* bar = new QStatusBar(this);
@@ -123,11 +121,27 @@ void OrliskMain::BuildTray() {
       {{"Show Orlisk", [this] { ShowFromTray(); }}, {"Quit", [this] { QuitProgram(); }}});
   // Enable and Disable: the icon is added or removed at once, before the option is saved.
   ConnectLocal(this, configFrm_, &ConfigFrm::TrayOptionChanged, &OrliskMain::SetInTray);
+}
 
-  // Its face has no use at run time; it sits hidden in the web panel.
+WebFrm* OrliskMain::webPanel() {
+  if (webFrm_ != nullptr) {
+    return webFrm_;
+  }
+  webFrm_ = new WebFrm(
+      WebServices{services_, services_.browser, services_.fileDialog, services_.settings},
+      link_.sessions, link_.categories, link_.upload, state_,
+      [this](const QString& title, const QString& body) { ShowPageInComposer(title, body); },
+      centralWidget());
+  webFrm_->setGeometry(PanelPlace);
+  webFrm_->setVisible(false);
+  // The tray control's face has no use at run time; it sits hidden in the web panel.
   sysTrayFace_ = new SysTrayFace(sysTray_, webFrm_);
   sysTrayFace_->move(QRect(Twips(4320, 240, 0, 0)).topLeft());
   sysTrayFace_->setVisible(false);
+  if (webPanelMade_) {
+    webPanelMade_(*webFrm_);
+  }
+  return webFrm_;
 }
 
 void OrliskMain::Load() {
@@ -151,10 +165,14 @@ void OrliskMain::Load() {
 }
 
 void OrliskMain::OpenArchive() {
-  // One that cannot be used is left as it is, and said so once.
-  if (services_.archive.Archive() == nullptr && !services_.archive.Problem().empty()) {
-    services_.messages.ShowMessage(ArchiveUnusableMessage, services_.archive.Problem());
-  }
+  // Through the gate: a command started before the window first showed may still be talking
+  // to the organizer, and the check must not run inside its wait.
+  RunCommand(services_, [this] {
+    // One that cannot be used is left as it is, and said so once.
+    if (services_.archive.Archive() == nullptr && !services_.archive.Problem().empty()) {
+      services_.messages.ShowMessage(ArchiveUnusableMessage, services_.archive.Problem());
+    }
+  });
 }
 
 bool OrliskMain::LivesInTray() const {
@@ -207,7 +225,9 @@ void OrliskMain::PlaceAndShow(QWidget* panel) {
 
 void OrliskMain::HideAll(std::initializer_list<QWidget*> panels) {
   for (QWidget* panel : panels) {
-    panel->setVisible(false);
+    if (panel != nullptr) {  // a panel not made yet is hidden
+      panel->setVisible(false);
+    }
   }
 }
 
@@ -238,9 +258,10 @@ void OrliskMain::ShowArchive() {
 }
 
 void OrliskMain::ShowWebPanel() {
-  PlaceAndShow(webFrm_);
+  WebFrm* panel = webPanel();
+  PlaceAndShow(panel);
   HideAll({listMemoFrm_, newMemoFrm_, configFrm_});
-  webFrm_->Open();
+  panel->Open();
 }
 
 void OrliskMain::ShowPageInComposer(const QString& title, const QString& body) {

@@ -3,6 +3,7 @@
 
 #pragma once
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 #include "app_base/AppServices.h"
@@ -60,7 +61,10 @@ class OrliskMain : public QMainWindow {
 
   WindowState& state() { return state_; }
   NewMemoFrm* composer() const { return newMemoFrm_; }
-  WebFrm* webPanel() const { return webFrm_; }
+  // The web panel, made (hidden) when first opened or asked for: no start-up pays for it.
+  WebFrm* webPanel();
+  // Called with the web panel as it is made; the program gives it the browser's preview.
+  void WhenWebPanelMade(std::function<void(WebFrm&)> made) { webPanelMade_ = std::move(made); }
   ConfigFrm* configuration() const { return configFrm_; }
   ArchiveFrm* archiveWindow() const { return archiveFrm_; }
   cSysTray& sysTray() { return sysTray_; }
@@ -85,11 +89,13 @@ class OrliskMain : public QMainWindow {
   AppServices services_;
   MemoListCache& memoList_;  // its queue of deletion marks is emptied at start-up
   LinkSessions& sessions_;
+  ViveZir& link_;  // the web panel's, when it is made
   MemoRestore restore_;
   WindowState state_;
   NewMemoFrm* newMemoFrm_;
   ListMemoFrm* listMemoFrm_;
-  WebFrm* webFrm_;
+  WebFrm* webFrm_ = nullptr;
+  std::function<void(WebFrm&)> webPanelMade_;
   ConfigFrm* configFrm_;
   ArchiveFrm* archiveFrm_ = nullptr;
   cSysTray sysTray_;

@@ -3,10 +3,12 @@
 
 #include "app/OrliskProgram.h"
 
+#include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
 
 #include "app/AppWiring.h"
+#include "app/ShownReport.h"
 #include "web/WebFrm.h"
 
 namespace orlisk {
@@ -49,16 +51,23 @@ OrliskProgram::OrliskProgram()
   status_.Attach(window_->statusBar());
   progress_.Attach(window_->statusBar());
   fileDialog_.Attach(window_.get());
-  browser_.Attach(window_->webPanel()->previewHost());
+  window_->WhenWebPanelMade([this](WebFrm& panel) { browser_.Attach(panel.previewHost()); });
 }
 
 void OrliskProgram::Start() {
   window_->Load();
-  if (!window_->HiddenAtStart()) {
-    window_->show();
+  if (window_->HiddenAtStart()) {
+    QTimer::singleShot(0, window_.get(), [this] { window_->OpenArchive(); });
+    return;
   }
-  // After the first paint: a large archive's check must not hold up the window.
-  QTimer::singleShot(0, window_.get(), [this] { window_->OpenArchive(); });
+  // After the first paint: a large archive's check must not hold up the window. A timer alone
+  // would run before it, the desktop exposing the window only after a round trip.
+  WhenFirstShown([window = QPointer<OrliskMain>(window_.get())](QWindow&) {
+    if (window) {
+      QTimer::singleShot(0, window, [window] { window->OpenArchive(); });
+    }
+  });
+  window_->show();
 }
 
 }  // namespace orlisk

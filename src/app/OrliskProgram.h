@@ -31,7 +31,8 @@ class OrliskProgram {
  public:
   OrliskProgram();
 
-  // Runs the window's start-up and shows it, unless it starts in the tray.
+  // Runs the window's start-up and shows it, unless it starts in the tray; the archive is
+  // opened once the window has shown and painted (right after the start-up in the tray).
   void Start();
   OrliskMain& window() { return *window_; }
 

@@ -10,41 +10,43 @@
 namespace orlisk {
 namespace {
 
-// Hands every request to the icon of the file, made at the first request.
-class PictureIconEngine : public QIconEngine {
+// Hands every request to the icon that make gives, made at the first request.
+class DeferredIconEngine : public QIconEngine {
  public:
-  explicit PictureIconEngine(QString file) : file_(std::move(file)) {}
+  DeferredIconEngine(std::function<QIcon()> make, bool null)
+      : make_(std::move(make)), null_(null) {}
 
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-    Picture().paint(painter, rect, Qt::AlignCenter, mode, state);
+    Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
   }
   QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    return Picture().actualSize(size, mode, state);
+    return Icon().actualSize(size, mode, state);
   }
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    return Picture().pixmap(size, mode, state);
+    return Icon().pixmap(size, mode, state);
   }
   QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
                        qreal scale) override {
-    return Picture().pixmap(size, scale, mode, state);
+    return Icon().pixmap(size, scale, mode, state);
   }
   QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
-    return Picture().availableSizes(mode, state);
+    return Icon().availableSizes(mode, state);
   }
-  // Asked by the controls as they are laid out; a file is there to be read.
-  bool isNull() override { return file_.isEmpty(); }
-  QIconEngine* clone() const override { return new PictureIconEngine(*this); }
+  // Asked by the controls as they are laid out, so it is answered without making the icon.
+  bool isNull() override { return null_; }
+  QIconEngine* clone() const override { return new DeferredIconEngine(*this); }
 
  private:
-  const QIcon& Picture() {
-    if (!picture_) {
-      picture_.emplace(file_);
+  const QIcon& Icon() {
+    if (!icon_) {
+      icon_.emplace(make_());
     }
-    return *picture_;
+    return *icon_;
   }
 
-  QString file_;
-  std::optional<QIcon> picture_;
+  std::function<QIcon()> make_;
+  bool null_;
+  std::optional<QIcon> icon_;
 };
 
 }  // namespace
@@ -58,7 +60,12 @@ QIcon ProgramIcon() {
 }
 
 QIcon PictureIcon(const QString& file) {
-  return QIcon(new PictureIconEngine(file));
+  // A file is there to be read.
+  return QIcon(new DeferredIconEngine([file] { return QIcon(file); }, file.isEmpty()));
+}
+
+QIcon DeferredIcon(std::function<QIcon()> make) {
+  return QIcon(new DeferredIconEngine(std::move(make), false));
 }
 
 }  // namespace orlisk

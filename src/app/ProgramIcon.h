@@ -4,6 +4,7 @@
 #pragma once
 #include <QIcon>
 #include <QString>
+#include <functional>
 
 namespace orlisk {
 
@@ -18,5 +19,8 @@ inline constexpr const char* TrayIconImage = ":/icons/orlisk-32.png";
 // is made: the first picture read finds Qt's image readers, which costs a start-up the
 // milliseconds of loading them for a control that may never be shown.
 [[nodiscard]] QIcon PictureIcon(const QString& file);
+
+// The icon make gives, made the first time it is drawn or measured (as PictureIcon's).
+[[nodiscard]] QIcon DeferredIcon(std::function<QIcon()> make);
 
 }  // namespace orlisk

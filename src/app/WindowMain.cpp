@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <thread>
 
+#include "app/DeferredIconStyle.h"
 #include "app/OrliskProgram.h"
 #include "app/ProgramIcon.h"
 #include "app/ShownReport.h"
@@ -20,6 +21,7 @@ extern "C" __attribute__((visibility("default"))) int OrliskWindowMain(int argc,
   std::thread fonts([] { FcInit(); });
   QApplication application(argc, argv);
   fonts.join();
+  orlisk::DeferStyleIcons();
   QApplication::setApplicationName(QStringLiteral("Orlisk"));
   // The desktop finds the program's menu entry, and with it the icon, by this name.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.orlisk.Orlisk"));

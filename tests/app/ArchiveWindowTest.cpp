@@ -166,6 +166,17 @@ void ArchiveWindowTest::anArchiveThatCannotBeUsedIsSaidAndNotOpened() {
       "/home/u/.local/share/Orlisk/archive.sqlite: file is not a database");
   QCOMPARE(app.Entries(), (QStringList{said, said}));
   QVERIFY(app.window->archiveWindow() == nullptr);
+
+  // Asked to open while organizer work runs (a Send started before the window first showed),
+  // it waits for the work to end.
+  AppFixture busy;
+  busy.archive.problem = "/home/u/.local/share/Orlisk/archive.sqlite: file is not a database";
+  busy.Start();
+  busy.gate.Hold([&] {
+    busy.window->OpenArchive();
+    busy.journal.Add("work: ends");
+  });
+  QCOMPARE(busy.Entries(), (QStringList{"work: ends", said}));
 }
 
 QTEST_MAIN(ArchiveWindowTest)

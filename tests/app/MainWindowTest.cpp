@@ -5,16 +5,21 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QTimer>
 #include <QtTest>
 
 #include "AppFixture.h"
 #include "app/AboutFrm.h"
+#include "app/DeferredIconStyle.h"
 
 using orlisk::test::AppFixture;
 
@@ -30,6 +35,7 @@ class MainWindowTest : public QObject {
   void startUpShowsComposerOnly();
   void windowHasFixedInnerAreaAndCaption();
   void menusCarryTheirItems();
+  void menuBarExtensionIconIsTheStylesOnceDrawn();
   void panelsHaveTheirCaptionsAndPlace();
   void composerControlsSitAtTheirTwips_data();
   void composerControlsSitAtTheirTwips();
@@ -104,9 +110,11 @@ void MainWindowTest::startUpShowsComposerOnly() {
   app.Start();
   app.window->show();
   QVERIFY(app.Find<QWidget>("NewMemoFrm")->isVisible());
-  for (const char* hidden : {"ListMemoFrm", "WebFrm", "ConfigFrm"}) {
+  for (const char* hidden : {"ListMemoFrm", "ConfigFrm"}) {
     QVERIFY2(!app.Find<QWidget>(hidden)->isVisible(), hidden);
   }
+  // The web panel is made when first opened.
+  QVERIFY(app.Find<QWidget>("WebFrm") == nullptr);
   QCOMPARE(app.Find<QComboBox>("CatCombo")->count(), 0);
   const orlisk::WindowState& state = app.window->state();
   QCOMPARE(state.MemoCount, 0);
@@ -156,9 +164,33 @@ void MainWindowTest::menusCarryTheirItems() {
   QCOMPARE(seen, expected);
 }
 
+// The extension button's icon is made only when it is drawn or measured, and is then the base
+// style's own; every other icon is the base style's as it is asked for.
+void MainWindowTest::menuBarExtensionIconIsTheStylesOnceDrawn() {
+  const std::unique_ptr<QStyle> plain(QStyleFactory::create(QStringLiteral("Fusion")));
+  QVERIFY(plain != nullptr);
+  orlisk::DeferredIconStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
+  for (const QStyle::StandardPixmap which :
+       {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton,
+        QStyle::SP_DialogOkButton}) {
+    const QIcon icon = style.standardIcon(which);
+    const QIcon expected = plain->standardIcon(which);
+    QVERIFY(!icon.isNull());
+    QCOMPARE(icon.availableSizes(), expected.availableSizes());
+    QCOMPARE(icon.actualSize(QSize(16, 16)), expected.actualSize(QSize(16, 16)));
+    QCOMPARE(icon.pixmap(16).toImage(), expected.pixmap(16).toImage());
+  }
+  QStyleOption rightToLeft;
+  rightToLeft.direction = Qt::RightToLeft;
+  const auto extension = QStyle::SP_ToolBarHorizontalExtensionButton;
+  QCOMPARE(style.standardIcon(extension, &rightToLeft).pixmap(16).toImage(),
+           plain->standardIcon(extension, &rightToLeft).pixmap(16).toImage());
+}
+
 void MainWindowTest::panelsHaveTheirCaptionsAndPlace() {
   AppFixture app;
   app.Start();
+  app.window->webPanel();  // made when first asked for
   const QList<QPair<const char*, QString>> panels = {{"NewMemoFrm", "NewMemo"},
                                                      {"ListMemoFrm", "ListMemo"},
                                                      {"WebFrm", "Pagivex"},
@@ -205,7 +237,21 @@ void MainWindowTest::composerControlsSitAtTheirTwips() {
   auto* control = composer->findChild<QWidget*>(name);
   if (name == "Title" || name == "Memo") {
     QCOMPARE(control->font().pointSizeF(), 8.25);
-    QCOMPARE(control->font().families().value(0), QStringLiteral("Courier New"));
+    // Courier New, named first where it is installed; elsewhere an installed family of the list
+    // comes first, and the font is the one asking for Courier New first gives.
+    const QStringList families = control->font().families();
+    QVERIFY(families.contains(QStringLiteral("Courier New")));
+    const QStringList installed = QFontDatabase::families();
+    if (installed.contains(QStringLiteral("Courier New"), Qt::CaseInsensitive)) {
+      QCOMPARE(families.value(0), QStringLiteral("Courier New"));
+    }
+    QFont asked = control->font();
+    asked.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+                       QStringLiteral("Cousine"), QStringLiteral("monospace")});
+    QCOMPARE(QFontInfo(control->font()).family(), QFontInfo(asked).family());
+    if (installed.contains(QFontInfo(asked).family(), Qt::CaseInsensitive)) {
+      QCOMPARE(families.value(0), QFontInfo(asked).family());
+    }
   }
 }
 
@@ -221,7 +267,9 @@ void MainWindowTest::menuSwitchesPanelAndEmptiesStatus() {
     app.journal.Clear();
     app.window->findChild<QAction*>(QLatin1String(item))->trigger();
     for (const char* other : {"NewMemoFrm", "ListMemoFrm", "WebFrm", "ConfigFrm"}) {
-      QCOMPARE(app.Find<QWidget>(other)->isVisible(), qstrcmp(other, panel) == 0);
+      // The web panel is not made before it is first opened.
+      const auto* shown = app.Find<QWidget>(other);
+      QCOMPARE(shown != nullptr && shown->isVisible(), qstrcmp(other, panel) == 0);
     }
     QCOMPARE(app.Entries().value(0), QStringLiteral("status: ''"));
   }

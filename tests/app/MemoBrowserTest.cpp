@@ -136,8 +136,7 @@ void MemoBrowserTest::controlsSitAtTheirTwips() {
   }
   auto* control = Browser(app)->findChild<QWidget*>(name);
   // Only the title is in the memo font.
-  QCOMPARE(control->font().families().value(0) == QStringLiteral("Courier New"),
-           name == "MemoTitle");
+  QCOMPARE(control->font().families().contains(QStringLiteral("Courier New")), name == "MemoTitle");
 }
 
 void MemoBrowserTest::startsWithOnlyRefreshEnabled() {

@@ -12,12 +12,15 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 
 #include "LinkFixture.h"
 #include "app/NewMemoFrm.h"
 #include "app/OrliskProgram.h"
+#include "app/ShownReport.h"
+#include "archive/MemoArchive.h"
 #include "link/serial/LinkTiming.h"
 #include "platform/QtSettingsStore.h"
 
@@ -95,6 +98,26 @@ TEST_F(ProgramClosingTest, CloseDuringATwelvePartSendEndsAfterTheCallAtHand) {
   for (int part = 1; part <= reported; ++part) {
     EXPECT_EQ(stored.count("T  " + std::to_string(part) + " of 12"), 1u) << "part " << part;
   }
+}
+
+// The archive, whose check reads the whole file, is opened once the window has shown: not
+// before the desktop first exposes the window, and without anything that asks for it.
+TEST(ProgramStartTest, OpensTheArchiveOnlyOnceTheWindowHasShown) {
+  const std::filesystem::path archive = MemoArchive::DefaultPath();
+  std::error_code ignored;
+  std::filesystem::remove(archive, ignored);
+  QtSettingsStore().Write("Orlisk", "Configuration", "ComPort", " 1");
+  OrliskProgram program;
+  std::optional<bool> openAtFirstExpose;
+  WhenFirstShown([&](QWindow&) { openAtFirstExpose = std::filesystem::exists(archive); });
+  program.Start();
+  const Wall::time_point limit = Wall::now() + 10s;
+  while (!std::filesystem::exists(archive) && Wall::now() < limit) {
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  }
+  ASSERT_TRUE(openAtFirstExpose.has_value()) << "the window was never exposed";
+  EXPECT_FALSE(*openAtFirstExpose);
+  EXPECT_TRUE(std::filesystem::exists(archive));
 }
 
 }  // namespace

@@ -93,6 +93,7 @@ void WebPanelTest::controlsSitAtTheirTwips() {
   QFETCH(QString, tooltip);
   WebFixture app;
   app.Start();
+  app.window->webPanel();  // made, not opened
   auto* widget = app.window->findChild<QWidget*>(name);
   QVERIFY(widget != nullptr);
   QCOMPARE(widget->parentWidget()->objectName(), container);
@@ -110,6 +111,7 @@ void WebPanelTest::controlsSitAtTheirTwips() {
 void WebPanelTest::startsWithoutTheEngine() {
   WebFixture app;
   app.Start();
+  app.window->webPanel();  // made, not opened
   // Start-up leaves the browser alone, and the panel starts as its table says.
   QVERIFY(!app.Entries().contains(QStringLiteral("browser: create")));
   QVERIFY(app.Find<QCheckBox>("HTMLChk")->isChecked());
@@ -125,6 +127,7 @@ void WebPanelTest::openingStepsInOrder() {
   app.settings.Write("Orlisk", "Configuration", "Url 1", "");
   app.settings.Write("Orlisk", "Configuration", "Url 2", "http://127.0.0.1/older.html");
   app.Start();
+  app.window->webPanel();  // made, not opened: the opening sets it up again
   app.window->state().FetchAborted = true;
   app.window->state().PageLoadFailed = true;
   app.ClickOption("MemoOpt");
