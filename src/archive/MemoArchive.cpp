@@ -64,7 +64,8 @@ class Statement {
   }
   [[nodiscard]] std::string Bytes(int column) const {
     const void* data = sqlite3_column_blob(stmt_, column);
-    const int size = sqlite3_column_bytes(stmt_, column);
+    // Never negative: SQLite counts the bytes it holds.
+    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column));
     return data != nullptr ? std::string(static_cast<const char*>(data), size) : std::string();
   }
 
