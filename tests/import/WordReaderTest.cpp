@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(LibreOffice, Fixture,
                                          "fields",            // HYPERLINK, DATE, PAGE
                                          "table",             // cell and row ends, empty cell
                                          "long"),             // 40 paragraphs, regular sectors
-                         [](const auto& info) { return TestName(info.param); });
+                         [](const auto& row) { return TestName(row.param); });
 
 struct Breakage {
   const char* name;
@@ -124,7 +124,7 @@ TEST_P(Broken, FailsWithItsReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Broken, testing::ValuesIn(Breakages),
-                         [](const auto& info) { return TestName(info.param.name); });
+                         [](const auto& row) { return TestName(row.param.name); });
 
 // A file cut anywhere fails, or gives the whole text when only unneeded streams were lost.
 TEST(Truncated, AtAnyLengthFailsOrGivesTheWholeText) {
@@ -203,7 +203,7 @@ TEST_P(Fields, AsTheRangeReportsThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Text, Fields, testing::ValuesIn(FieldCases),
-                         [](const auto& info) { return TestName(info.param.name); });
+                         [](const auto& row) { return TestName(row.param.name); });
 
 }  // namespace
 }  // namespace orlisk::test
