@@ -49,7 +49,8 @@ void PrintTo(const Breakage& b, std::ostream* os) {
 }
 
 uint32_t LE32(const Bytes& file, std::size_t at) {
-  return file.at(at) | file.at(at + 1) << 8 | file.at(at + 2) << 16 |
+  return static_cast<uint32_t>(file.at(at)) | static_cast<uint32_t>(file.at(at + 1)) << 8 |
+         static_cast<uint32_t>(file.at(at + 2)) << 16 |
          static_cast<uint32_t>(file.at(at + 3)) << 24;
 }
 
