@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Orlisk developers
+# SPDX-License-Identifier: MIT
+
 # Each library publishes its headers under an include root of its own, so that a target can
 # include "folder/Header.h" only when it links the library that owns the header. A root holds
 # links to the headers of one folder (not its subfolders, which are libraries of their own), or

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Counts the heap the program holds through operator new while a meter is alive, and the most
 // it held at once. Linking AllocationMeter.cpp replaces the global operator new and delete of

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // libFuzzer target: a mode byte and a byte stream from the line; asserts the invariants of
 // fuzz/WireInvariants.h.
 #include <cstddef>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // Writes the seed corpus of the wire fuzz targets: make_wire_corpus fuzz/corpus
 // Seeds are made with the codec itself, so they are good messages the fuzzer mutates from; the
 // frame seeds add the hazards (escapes, garbage, a bad check, empty frames) around them.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // The organizer-text encoder on arbitrary UTF-16 (the input's bytes, two a unit, low first),
 // checked against its written invariants.
 #include <cstdint>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // What the organizer-text encoder promises for any UTF-16 (lone and reversed surrogates
 // included), written down once: the fuzz target aborts when a check fails, and the link tests

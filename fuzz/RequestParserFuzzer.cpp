@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // libFuzzer target: an op byte and a request payload, as the device sees them; asserts the
 // invariants of fuzz/WireInvariants.h.
 #include <cstddef>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // libFuzzer target: an op byte and a response payload, as the client sees them; asserts the
 // invariants of fuzz/WireInvariants.h.
 #include <cstddef>

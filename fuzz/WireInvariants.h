@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // What the wire codec promises, written down once and checked on any input. The fuzz targets
 // abort when a check fails; tests/wire runs the seed corpus through the same checks, so the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // The Word reader on hostile files, checked against its written invariants.
 #include <cstdint>
 #include <cstdio>

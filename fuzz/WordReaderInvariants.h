@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // What the Word reader promises on any input, written down once: the fuzz target aborts when a
 // check fails, and tests/import runs the .doc fixtures (its seeds) and broken copies of them

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the Orlisk developers
+# SPDX-License-Identifier: MIT
+
 # Installs the Debian package on a fresh minimal Debian 12 and checks that it runs there: a
 # debootstrap root under /tmp, `apt-get install ./orlisk_*.deb` in a chroot, then each program's
 # --help, doc-text's usage exit, ldd of the programs, the browser module, Qt's platform plugins
@@ -6,7 +9,7 @@
 # the web panel fetching a local page (Qt WebEngine) into a memo that Send carries to the
 # simulator.
 # Needs root and the network; takes a few minutes. Not part of scripts/test.sh.
-#   check-fresh-install.sh [DEB]   (default: build/run/orlisk_*.deb, made by cpack -G DEB)
+#   check-fresh-install.sh [DEB]   (default: build/package/orlisk_*.deb, made by package.sh)
 # MIRROR and SECURITY_MIRROR override the Debian archives (default: those this machine's apt
 # uses); KEEP=1 keeps the root and its screenshots.
 set -euo pipefail
@@ -14,9 +17,9 @@ set -euo pipefail
 root_dir=$(cd "$(dirname "$0")/.." && pwd)
 deb=${1:-}
 if [ -z "$deb" ]; then
-  deb=$(ls "$root_dir"/build/run/orlisk_*.deb 2>/dev/null | tail -n 1 || true)
+  deb=$(ls "$root_dir"/build/package/orlisk_*.deb 2>/dev/null | tail -n 1 || true)
 fi
-[ -f "$deb" ] || { echo "usage: check-fresh-install.sh [DEB] (no package found; run cpack -G DEB)" >&2; exit 2; }
+[ -f "$deb" ] || { echo "usage: check-fresh-install.sh [DEB] (no package found; run scripts/package.sh)" >&2; exit 2; }
 [ "$(id -u)" -eq 0 ] || { echo "check-fresh-install.sh: needs root (debootstrap, chroot)" >&2; exit 2; }
 
 # The archive this machine's apt reads Debian from, in either sources format.

@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
-# Installs a configured build folder into a staging folder (DESTDIR), builds the Debian package
-# from it and unpacks that too, and checks that both hold what a desktop installation needs:
-# the programs (which start), the window's, settings' and web browser's modules, the bash
-# completion, the menu entry (valid for desktop-file-validate), the icons, the man pages, the copyright file and the changelog; and
-# that the package's dependencies name the Qt libraries (dpkg-shlibdeps) and resolve here.
+# SPDX-FileCopyrightText: 2026 the Orlisk developers
+# SPDX-License-Identifier: MIT
+
+# Installs a build folder made by package.sh into a staging folder (DESTDIR), unpacks the Debian
+# package package.sh left there too, and checks that both hold what a desktop installation
+# needs: the programs (which start), the window's, settings' and web browser's modules, the
+# bash completion, the menu entry (valid for desktop-file-validate) and the AppStream metadata
+# that names it (valid for appstreamcli), the icons, the man pages, the copyright file and the
+# changelog; that the package's programs and modules are built with every hardening feature
+# (hardening-check), that lintian finds no error or warning in it, and that its dependencies
+# name the Qt libraries (dpkg-shlibdeps) and resolve here.
 set -euo pipefail
 
-build=${1:?usage: check-package.sh BUILD_DIR}
+build=$(cd "${1:?usage: check-package.sh BUILD_DIR (made by package.sh)}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 files=(bin/orlisk bin/organizer-sim bin/doc-text lib/orlisk/liborlisk-browser.so
        lib/orlisk/liborlisk-window.so lib/orlisk/liborlisk-settings.so
-       share/applications/orlisk.desktop share/bash-completion/completions/orlisk
+       share/applications/org.orlisk.Orlisk.desktop share/metainfo/org.orlisk.Orlisk.metainfo.xml
+       share/bash-completion/completions/orlisk
        share/icons/hicolor/{32x32,48x48,64x64,128x128,256x256}/apps/orlisk.png
        share/man/man1/{orlisk,organizer-sim,doc-text}.1.gz
        share/doc/orlisk/{copyright,changelog.gz})
@@ -23,7 +30,11 @@ check_tree() {  # what, prefix folder
     [ -f "$prefix/$file" ] || { echo "check-package.sh: $what lacks $file" >&2; missing=1; }
   done
   [ "$missing" -eq 0 ]
-  desktop-file-validate "$prefix/share/applications/orlisk.desktop"
+  desktop-file-validate "$prefix/share/applications/org.orlisk.Orlisk.desktop"
+  # The metadata and the menu entry it launches, as the software centre finds them installed.
+  appstreamcli validate-tree --no-net "$prefix/.." >"$work/appstream.log" 2>&1 ||
+    { echo "check-package.sh: $what: appstreamcli validate-tree:" >&2; cat "$work/appstream.log" >&2
+      exit 1; }
   "$prefix/bin/orlisk" --help >/dev/null
   # A subcommand from the installed tree, with the settings module beside it: COM1 set to a
   # device that is not there is read back, so the command fails with status 1 naming it.
@@ -45,11 +56,31 @@ DESTDIR="$work/staged" cmake --install "$build" --prefix /usr >"$work/install.lo
   { cat "$work/install.log" >&2; exit 1; }
 check_tree "cmake --install" "$work/staged/usr"
 
-(cd "$build" && cpack -G DEB -B "$work/out") >"$work/cpack.log" 2>&1 ||
-  { cat "$work/cpack.log" >&2; exit 1; }
-deb=$(ls "$work"/out/*.deb)
+debs=("$build"/orlisk_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] ||
+  { echo "check-package.sh: $build holds no single orlisk_*.deb (made by package.sh)" >&2; exit 1; }
+deb=${debs[0]}
 dpkg-deb -x "$deb" "$work/root"
 check_tree "the package" "$work/root/usr"
+
+# Every program and module is built as Debian builds its packages (package.sh): fortified libc
+# calls, stack protector, read-only relocations bound at start, position-independent programs.
+# Debian 12's flags do not ask for control-flow protection, so that is not looked for.
+hardening-check --nocfprotection "$work"/root/usr/bin/* >"$work/hardening.log" 2>&1 ||
+  { cat "$work/hardening.log" >&2; exit 1; }
+# hardening-check counts fortified calls, and the compiler fortifies a call only where it knows
+# the size of the object written: in a module whose copies are all libstdc++'s own, on sizes
+# known at run time, it finds none and cannot tell. That every file was compiled with
+# fortification is seen in the build's compile commands instead.
+hardening-check --nocfprotection --nofortify "$work"/root/usr/lib/orlisk/*.so \
+  >"$work/hardening.log" 2>&1 || { cat "$work/hardening.log" >&2; exit 1; }
+if grep '"command"' "$build/compile_commands.json" | grep -v -q -e '-D_FORTIFY_SOURCE=2'; then
+  echo "check-package.sh: $build compiles without -D_FORTIFY_SOURCE=2 (not made by package.sh?)" >&2
+  exit 1
+fi
+# Debian's own checks of a package.
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log" >&2; exit 1; }
 
 depends=$(dpkg-deb -I "$deb" control | sed -n 's/^Depends: //p')
 for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6webenginewidgets6 \

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the Orlisk developers
+# SPDX-License-Identifier: MIT
+
 # Installs the Debian packages that building, running and testing need, when any is missing.
 # Sourced by run.sh and test.sh.
 set -euo pipefail
@@ -20,12 +23,14 @@ ORLISK_PACKAGES=(
 # desktop-file-utils: the desktop entry is checked.
 # antiword and LibreOffice: import-bench (the reference reader, and making its document);
 # LibreOffice also rebuilds the .doc fixtures (tests/import/data/make-fixtures.sh).
-# dpkg-dev (dpkg-shlibdeps) and file: the Debian package is built and checked.
+# dpkg-dev (dpkg-shlibdeps, dpkg-buildflags) and file: the Debian package is built and checked;
+# appstream (appstreamcli), devscripts (hardening-check) and lintian check what it holds.
 # cups, printer-driver-cups-pdf and tesseract-ocr: the printer test prints on the default-printer
 # path into a cups-pdf queue of its own scheduler and reads the page back by OCR.
 ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format poppler-utils xvfb xauth libx11-dev
   trayer xdotool qt6-base-private-dev desktop-file-utils antiword libreoffice-writer-nogui
-  dpkg-dev file cups printer-driver-cups-pdf tesseract-ocr tesseract-ocr-eng)
+  dpkg-dev file appstream devscripts lintian cups printer-driver-cups-pdf tesseract-ocr
+  tesseract-ocr-eng)
 
 orlisk_install_missing() {
   local missing=()

@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the Orlisk developers
+# SPDX-License-Identifier: MIT
+
 # Builds the libFuzzer targets of the wire codec, the Word reader and the organizer-text encoder
 # with clang and runs each for a short, fixed time, starting from the committed seed corpus.
 # Exits non-zero when a target crashes or an invariant breaks. Installs nothing: needs clang and libclang-rt-14-dev.

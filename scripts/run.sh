@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the Orlisk developers
+# SPDX-License-Identifier: MIT
+
 # Installs what is missing, builds, starts the organizer simulator as COM1 and opens Orlisk on
 # it. The simulator's memos are kept in the user's data folder; it stops when Orlisk ends.
 # Arguments go to the simulator: ./scripts/run.sh --password secret locks it.

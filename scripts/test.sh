@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the Orlisk developers
+# SPDX-License-Identifier: MIT
+
 # Installs what is missing, builds, and runs every test: the normal build and its layout check,
-# the Debian package and what it holds, the same suite under the address and undefined-behaviour
-# sanitizers, the tests that run the organizer's calls on the call runner's worker thread under
-# the thread sanitizer, and a short run of each fuzz target.
+# the Debian package (built with Debian's hardening flags) and what it holds, the same suite
+# under the address and undefined-behaviour sanitizers, the tests that run the organizer's calls
+# on the call runner's worker thread under the thread sanitizer, and a short run of each fuzz
+# target.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,7 +29,8 @@ run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORLISK_WERROR=O
 echo "== source layout (clang-format)"
 cmake --build "$root/build/test" --target check-format
 echo "== Debian package"
-"$root/scripts/check-package.sh" "$root/build/test"
+JOBS=$jobs "$root/scripts/package.sh" "$root/build/package" -DORLISK_WERROR=ON
+"$root/scripts/check-package.sh" "$root/build/package"
 echo "== tests under address and undefined-behaviour sanitizers"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DORLISK_SANITIZE=ON -DORLISK_WERROR=ON

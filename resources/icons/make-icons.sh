@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the Orlisk developers
+# SPDX-License-Identifier: MIT
+
 # Draws the program icon with ImageMagick: a small organizer with a memo on its screen and its
 # stylus. One 256 x 256 drawing, scaled to 128, 64 and 48; the 16-colour 32 x 32 one drawn apart.
 set -euo pipefail

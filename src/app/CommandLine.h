@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // What orlisk is asked to do from its command line. Without options of its own it runs the
 // window (Qt takes its own options, such as -platform, from what is left); --set-port sets

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // The window's program, as the module that orlisk loads when it runs without a subcommand.
 
 #include <fontconfig/fontconfig.h>
@@ -19,7 +22,7 @@ extern "C" __attribute__((visibility("default"))) int OrliskWindowMain(int argc,
   fonts.join();
   QApplication::setApplicationName(QStringLiteral("Orlisk"));
   // The desktop finds the program's menu entry, and with it the icon, by this name.
-  QGuiApplication::setDesktopFileName(QStringLiteral("orlisk"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.orlisk.Orlisk"));
   // Every window takes the program's icon from the application, given once the first one has
   // shown and painted: decoding its pictures before would hold that window back.
   orlisk::WhenFirstShown([](QWindow&) {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // orlisk: the window without a subcommand, a subcommand without a display. The window and the
 // settings store live in modules of their own, loaded when needed: a subcommand loads no Qt GUI
 // library, and Qt Core only once it reads a setting.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The organizer's category names in a panel's list, as the composer and the web panel's twin of
 // it show them. Each panel keeps its own steps around these (when the list is emptied, when the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // An organizer command, as every panel connects one: through the gate, then the handler. The
 // handler keeps its own steps in its own order (pointer, status text, messages); this adds only

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #include "app_base/LinkSession.h"
 
 #include "base/ScopeExit.h"

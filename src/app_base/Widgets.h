@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Controls as every panel makes them: named with the control's name (so tests find it) and
 // placed in twips.

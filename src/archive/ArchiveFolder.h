@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The archive as a folder that people and tools can read: one UTF-8 text file per memo,
 // CATEGORY/TITLE.txt, with names made safe, plus one index file holding everything the archive

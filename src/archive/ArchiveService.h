@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The archive as a service of the program: the panels and the command line ask it for the
 // archive when they need it, and it is opened once, at the first ask. When it cannot be used,

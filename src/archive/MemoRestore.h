@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Restore: archived memos back onto the organizer, each exactly once. A restore first
 // downloads the organizer's list, then stores only the chosen memos whose content (category,

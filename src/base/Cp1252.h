@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The one codec for organizer text: one byte per character in the Windows-1252 code page.
 // A character with no code there goes to the organizer as '?', one '?' per character (a

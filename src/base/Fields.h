@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Little-endian fields in byte buffers: written to a growing payload, read back from untrusted
 // bytes, or put and got at fixed places of a record, with every access checked against the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The result of an operation of the program's own code: a value, or why it failed, in words a
 // message or a log can show as they are. The organizer library's own codes stay at its

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Runs an action when the scope it guards is left, also by an exception: for the program's own
 // state (a depth, an in-call flag, an installed filter) that must never stay set.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // orlisk's subcommands: `orlisk VERB [options] [operands]`, the organizer driven from a
 // script over the same link as the window. Plain C++: no display is needed, and nothing here

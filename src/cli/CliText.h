@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Text between the terminal (UTF-8) and the organizer (one Windows-1252 byte a character),
 // and the two shapes the subcommands print it in: tab-separated lines and JSON.

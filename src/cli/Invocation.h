@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // One run of a subcommand: its parsed command line, its terminal, and the organizer reached
 // through the same link module as the window (ViveZir over the serial client), with the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // The subcommands: the table, and one function each. Adding one is an entry here and its
 // function; options, sessions, the password and exit statuses come from Invocation.
 

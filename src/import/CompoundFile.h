@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // A reader of OLE2 compound files (the container of Word 97-2003 documents), over bytes
 // already in memory.

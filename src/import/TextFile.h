@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The text of a text file for a memo, read in the encoding it is in:
 //   - a UTF-8 byte-order mark, or bytes that are valid UTF-8 and hold at least one multi-byte

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // What decides that a file goes to the word processor, and how its text becomes a memo body;
 // the composer's Browse and `orlisk send` import a file the same way.

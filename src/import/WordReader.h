@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The main text of a Word 97-2003 binary document (.doc), as Word's object model gives the
 // whole document's range: the main story only (no headers, footers, notes, comments or text

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The organizer's eight category names, held for the whole run in one CategoryRecord. All
 // zero at start, so every name is empty until the first LoadCategoryTable.

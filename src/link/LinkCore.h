@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // What every part of the organizer link module shares: the library it calls the organizer
 // through, the sink its messages for the user go to, where long operations report how far

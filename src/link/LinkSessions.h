@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Link sessions and the organizer's responses: opening and closing the link, fetching and
 // showing the organizer's last unexpected response, and unlocking a password-protected

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The PC's copy of the organizer's memos: the tag list, every memo record read into a cache
 // that the memo browser steps through, and the queue of deletion marks that goes to the

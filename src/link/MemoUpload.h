@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Memo upload: a memo goes to the organizer as one record per part of MemoPartLength
 // characters, each under a record ID of its own. Runs inside a session its caller opened.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // What the organizer and the program agree on besides the record layouts of Records.h: the
 // response codes and the program's words for them, the tag states and GetTags flags, the link

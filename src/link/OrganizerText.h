@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Organizer text from the program's text. The organizer stores Windows-1252, one byte a
 // character. A character that Windows-1252 holds goes as its byte, untouched; any other is

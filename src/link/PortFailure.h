@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Why a link session's port could not be opened, told apart so that the user can be told what
 // to do, and where the program asks about it: the serial client keeps the failure of its last

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Fixed-layout records exchanged with the connectivity library. Layouts are the organizer's;
 // every multi-byte field is little-endian and every text length counts 8-bit bytes.

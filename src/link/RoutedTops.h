@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The nine calls of a library, each carried out through a CallRunner, so that the caller's
 // window can stay alive while the organizer answers. The results, outputs and order of the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The organizer link module: one shared core (the library and the message sink) and its parts
 // by subject, each a class of its own over that core:

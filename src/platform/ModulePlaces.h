@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Where orlisk's programs look for the modules they load (the window, the settings store, the
 // web browser): beside the running program, in ../lib/orlisk/, and nowhere else once installed

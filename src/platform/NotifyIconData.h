@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The shell's notification record in its 8-bit-text form: 88 bytes, every field little-endian.
 //

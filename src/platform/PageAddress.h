@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Which addresses the browser may load, and where a page may go from where it is. Plain C++
 // over the addresses' schemes (in small letters, as a URL parser gives them), so that the web

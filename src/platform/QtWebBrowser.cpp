@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #include "platform/QtWebBrowser.h"
 
 #include "platform/PageAddress.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // What the browser module exports: one function that makes a QtWebBrowser showing its
 // preview in host (or none), for LoadedBrowser to call.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The desktop's notification area and the window subclassing that carries the icon's mouse
 // messages, as the tray control uses them.

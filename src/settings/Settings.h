@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Every setting of the program, named once: where it is kept and what it reads as when it is
 // absent. Panels read and write them through these, never by spelling a key.

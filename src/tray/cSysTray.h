@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The tray icon control: one icon in the desktop's notification area, its picture and tip, and
 // mouse actions on it turned into the control's events.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The tray window procedure: while a control's icon is shown, it stands in front of the
 // window's own procedure, hands the icon's notifications to the control and passes every

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The addresses fetched last, newest first, kept in the settings store under "Url 0" to
 // "Url 9".

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Turning a finished page into a memo: straight to the organizer, or into the composer as
 // text or HTML; a page that failed to load, or has no body, is never captured.

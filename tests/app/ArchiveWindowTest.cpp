@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // The archive window over the organizer in process and the archive in memory: what it lists
 // and finds, Remove after the question, Export into the chosen folder, its place remembered,
 // and an archive that cannot be used.

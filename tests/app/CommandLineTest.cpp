@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // orlisk --set-port, run as a program over a scratch config folder and read back through the
 // settings store, as the program reads it at start-up.
 

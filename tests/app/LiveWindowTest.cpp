@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // The window while the organizer answers: a store or a memo read that blocks on the call
 // runner's worker thread until the test lets it go on, and what the window does meanwhile.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // The device row of the configuration panel over an in-memory settings store: what it shows
 // for a COM port, and what it stores when the box loses the focus.
 

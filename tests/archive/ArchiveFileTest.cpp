@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // The archive as a file: it survives reopening, two users at once lose no write, and a file
 // that is damaged or someone else's is reported and left exactly as it was.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // Export and import: the folder a person reads, and the round trip that loses nothing.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // What the archive keeps from a sequence of downloads, and what a search finds.
 
 #include <gtest/gtest.h>

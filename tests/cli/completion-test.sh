@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the Orlisk developers
+# SPDX-License-Identifier: MIT
+
 # The bash completion of orlisk, sourced with the two helpers of bash-completion it uses stood
 # in for: what a user's Tab offers after each line.
 set -euo pipefail

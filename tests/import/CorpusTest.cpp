@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // The Word-made documents of tests/import/corpus (or the folder configured as ORLISK_DOC_CORPUS)
 // against the independent extractions beside them. NAME.stream.txt is the stored main story with
 // every field code and mark; Word's range gives the field results and a CR before each cell end,

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Orlisk developers
+# SPDX-License-Identifier: MIT
+
 # Runs doc-text on DOC. With EXPECTED: its standard output must be that file's bytes and its
 # exit status 0. With REASON: it must exit 1 with that reason on standard error and print
 # nothing on standard output.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // The archive window over the real serial client, a real pseudo-terminal and the real
 // organizer-sim: memos sent and refreshed are found by a word of their text after the
 // organizer lost them all, and Restore puts each back exactly once.

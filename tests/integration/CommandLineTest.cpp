@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // orlisk's subcommands as a script runs them: the real orlisk binary, with no display, against
 // the real organizer-sim over a pseudo-terminal. What they print is checked against what the
 // simulator holds, read back by its own --list and through the link.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // The link over a bad line: a noisy one, one that goes dead in the middle of an upload, and
 // one with nobody at the other end. Times here are bounds the link promises, not timings.
 

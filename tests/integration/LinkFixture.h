@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The link module driven over a real pseudo-terminal against the real organizer-sim: each
 // test gets a fresh folder with the simulator's link and store, the serial client on port 1

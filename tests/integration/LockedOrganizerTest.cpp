@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // A password-locked organizer: nothing is stored until the right password came in this
 // session, and a new session locks it again.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // The whole window over the real serial client, a real pseudo-terminal and the real
 // organizer-sim: memos sent from the composer come back in the browser, marked ones are gone
 // after the next refresh, and a locked organizer opens with the configured password.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // Memos through the whole link: ViveZir over the serial client, a pseudo-terminal and the
 // real simulator, then read back from the simulator's store.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // The whole program against organizer-sim over a pseudo-terminal: Orlisk's own wiring (the
 // Qt platform, the call runner's worker thread, the serial client) and its real window.
 

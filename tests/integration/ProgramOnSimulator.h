@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Orlisk's window on COM1, which is organizer-sim's pseudo-terminal in a folder of its own,
 // over the real serial client, with recording fakes of the platform and the archive in memory.

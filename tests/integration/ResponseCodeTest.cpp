@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // Every response code the organizer can send reaches ReadDeviceResponse through the real line:
 // what SendMemo returns, which messages the user sees (in order) and what got stored.
 

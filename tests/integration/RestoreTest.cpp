@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // Restore against organizer-sim over a pseudo-terminal: every archived memo back on an emptied
 // organizer, only the missing ones on one that holds some, and never a memo twice after a
 // restore cut off by a faulty line or a killed organizer.

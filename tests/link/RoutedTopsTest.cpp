@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // The library routed through a call runner: the same calls in the same order, each through
 // the runner, and after Stop nothing but the session's end reaches the organizer.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // The call runner against the real Qt: a call on the worker thread while the caller's thread
 // serves its events, a Run from inside such a wait, and a call that throws.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // The real message box: the program's text as it stands, the detail beneath it.
 
 #include <QApplication>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // The real printer on the default-printer path: a CUPS scheduler of the test's own whose
 // default queue is a cups-pdf printer. cups-pdf writes the job into the PDF folder of the job's
 // user, rendered without a text layer, so the page is read back by pdftoppm and tesseract.

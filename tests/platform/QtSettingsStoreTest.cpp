@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // QSettings behind the settings store, in a scratch config folder: values that INI text
 // would garble, removal, and why settings cannot be read.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // The real status bar: the program's text stays until the program changes it, whatever the
 // menus show in passing, with the progress bar at its right end.
 

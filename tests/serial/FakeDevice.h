@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The far end of the line for client tests: a scripted peer built on the production codec,
 // behind the client's ByteStream, on a fake clock.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // The time-outs as built, worked out by hand from 10 bits a byte and the frame sizes: an
 // answer frame counts every byte as escaped, because memo text full of '~' is escaped whole.
 

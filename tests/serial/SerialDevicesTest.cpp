@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // The device list from a fake /dev and /sys: which nodes count and in which order.
 
 #include "link/serial/SerialDevices.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // The client over a real pseudo-terminal: opening, exclusive use, why a port could not be
 // opened, and the Begin time-out on the system clock. These wait on real time, so they check
 // bounds, never exact times.

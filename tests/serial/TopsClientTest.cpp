@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // The nine calls against a scripted device on a fake clock: what each call puts on the line,
 // what it makes of the answer, and how it behaves when the line loses, repeats or damages
 // frames or goes away.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // Faults from a seed, the line in front of the device, and the line-rate pacer.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // Sessions, the duplicate cache, the lock, records and tags of the simulated organizer.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // Every response code the organizer sends, each under the condition that produces it.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // Replays every recorded session of sessions/ through the device and compares each answer
 // and the store at the end with what the session file expects.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // The real executable over its pseudo-terminal: the few tests here wait on real time, always
 // with a bound.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // The command line: what each flag sets, and the arguments that are refused.
 
 #include <gtest/gtest.h>

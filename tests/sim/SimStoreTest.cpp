@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // The store file: what survives a restart, and what is refused as not a store.
 
 #include <gtest/gtest.h>

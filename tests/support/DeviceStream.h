@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The serial client's end of a line whose far end is the simulator's DeviceLine, with no
 // terminal between them and a fake clock for time: what the client writes reaches the device

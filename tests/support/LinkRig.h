@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The organizer in process, for tests that drive the link module or a panel: the simulator's
 // OrganizerDevice behind its DeviceLine, reached by the real serial client (TopsClient) over a

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // A QtTest program whose skipped test functions show in ctest: QtTest ends with 0 after a
 // QSKIP, which ctest counts as passed. ExecShowingSkips ends with SkippedExitCode instead when

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Runs a check as a user who may not open a file the test has closed with CloseToAll: as
 // root, in a forked child that drops to the user 'nobody' (root opens everything); as anyone

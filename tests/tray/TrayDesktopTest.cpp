@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // The program in a real notification area: an X server (Xvfb) and a tray host (trayer) that
 // the test starts itself, the real orlisk, a double-click on its icon by xdotool and the close
 // box as a window manager sends it (WM_DELETE_WINDOW).

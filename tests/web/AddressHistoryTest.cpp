@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // The address history through the real Qt settings store, in a config folder of its own.
 
 #include "web/AddressHistory.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The real main window with the real Qt WebEngine browser and the real serial client, over
 // recording fakes of the rest of the platform. Pages come from a loopback HTTP server or from

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // Page capture on DocumentComplete, over the recording browser: the composer path, the
 // failure path and its flag, frames, aborted loads, and completions held during organizer
 // work.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // Categories on the composer and on the web panel: the two lists of the organizer's names,
 // filled by one command each, with the same steps.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // A page sent straight to the organizer in process, and the web panel's Categories twin.
 
 #include <QtTest>

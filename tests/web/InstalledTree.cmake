@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Orlisk developers
+# SPDX-License-Identifier: MIT
+
 # Installs the build into a folder of its own (DESTDIR) and fails when any installed file
 # names the build folder, or when the browser module is not beside the programs.
 # cmake -DBUILD_DIR=<build folder> -DINSTALL_DIR=<scratch folder> -P InstalledTree.cmake

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // A small HTTP server on 127.0.0.1 for browser tests: serves fixed pages by path, can hold a
 // request unanswered (a load that never finishes), and records every path asked for. Runs on

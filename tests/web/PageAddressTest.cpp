@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // Which addresses are loaded and where a page may go from where it is.
 
 #include "platform/PageAddress.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // Pages loaded by the real engine from a loopback server and from files, captured by the real
 // web panel into the composer or sent to organizer-sim over a pseudo-terminal.
 

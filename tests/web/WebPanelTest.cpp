@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // The web panel's controls and handlers over the recording browser and file dialog.
 
 #include <QLabel>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // Every seed of the fuzz corpus through the invariants the fuzz targets assert, so the seeds
 // are checked on every build, with no clang needed.
 #include <gtest/gtest.h>

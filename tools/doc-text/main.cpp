@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // doc-text FILE: the main text of a Word 97-2003 document as the composer's import receives it
 // before it turns each CR into CR LF, as UTF-8 on standard output. Paragraph marks stay CR;
 // every other character stands as it is. On failure: the reason on standard error, exit 1.

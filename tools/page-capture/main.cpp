@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // page-capture URL-or-FILE: loads a page in Orlisk's browser, offscreen, and prints the
 // capture Orlisk would make of it as one JSON object on one line:
 //   {"url": ..., "title": ..., "text": ..., "html": ...}   a page read

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The answers waiting for the line, oldest first, held to a bound. A client that sends
 // without reading would otherwise grow it without end; past the bound the oldest answers

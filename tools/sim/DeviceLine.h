@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The device's end of the line without the line: bytes in, faults, the frame decoder, the
 // OrganizerDevice, faults again, bytes out. It keeps no clock; the caller paces the bytes and

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Line faults drawn from a seed: flipped bits, lost bytes, lost frames and late bytes. The
 // incoming and outgoing directions draw from two streams of their own, so the schedule of

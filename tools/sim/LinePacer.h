@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Holds bytes to a line rate: one byte per 10 bit times (8N1), in either direction. Idle time
 // earns a few milliseconds of credit at most, so a burst after a pause is not let through at

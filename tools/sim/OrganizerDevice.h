@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The organizer's side of the link: takes good frames from the line and gives the answer
 // frame to send back, executing each request against the SimStore.

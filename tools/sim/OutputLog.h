@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The simulator's lines on stdout ("ready on ...", one per memo stored or deleted), written
 // by a thread of their own, so that a reader who stops reading never holds up an answer.

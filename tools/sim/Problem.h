@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // How tools/sim reports failure. A step that can fail returns a Problem: the problem in
 // words, or nothing when all went well; the caller passes it up unchanged and main prints it

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The command line of organizer-sim. ParseCommandLine never exits or prints: it hands back
 // what to do, or the one problem in words, and main decides. One table of flags drives both

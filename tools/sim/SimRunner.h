@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The loop between the pseudo-terminal and the DeviceLine: reads what the program sends,
 // writes the answers, each direction held to the line rate and every delayed byte held back

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // What the simulated organizer holds: its memos, the record IDs it granted, the tombstones of
 // deleted memos and its eight category names, kept in one file.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Between the terminal's UTF-8 and the organizer's one byte per character (Windows-1252).
 

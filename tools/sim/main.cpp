@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // organizer-sim: the organizer on the far end of a pseudo-terminal (docs/simulator.md).
 
 #include <sys/stat.h>

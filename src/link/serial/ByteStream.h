@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The bytes of a serial line, as the client's framing sees them. Both calls take a deadline on
 // the clock the client was given and never wait past it.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Where the serial client reads the time. The retry and dead-line logic never asks the system
 // directly, so tests drive it with a clock of their own.

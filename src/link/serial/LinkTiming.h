@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // How long the client waits for the organizer, and how often it asks again. A byte takes
 // 10 bits on the line (8N1), so every wait grows with the frames it covers and shrinks with

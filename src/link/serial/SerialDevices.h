@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The serial devices present on this machine, for the user to choose from. Nothing is opened:
 // only folders are listed and links followed, under roots that tests point at a fake tree.

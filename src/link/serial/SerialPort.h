@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // A serial device opened for the link: exclusive, raw 8N1 at the given rate, no flow control,
 // non-blocking underneath so that every wait is a poll with a deadline.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The organizer's connectivity library for Linux: the nine TOPS_ calls of tops.h, carried over
 // a serial device by the wire protocol of docs/link-protocol.md.

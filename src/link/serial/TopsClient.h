@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The nine TOPS_ calls over whatever byte stream a port opens to: the session (its id, the
 // sequence numbers, the dead line), the organizer's kept response code, and the translation

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // One request and its answer over a byte stream: send the frame, wait for the one frame that
 // answers it, send the same frame again when an attempt times out.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The wire protocol between the serial client and the organizer (docs/link-protocol.md says
 // it byte by byte). Both sides use this one codec: the client in src/link/serial, the

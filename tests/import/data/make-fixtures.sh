@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the Orlisk developers
+# SPDX-License-Identifier: MIT
+
 # Rebuilds the .doc fixtures from the .fodt sources with LibreOffice (libreoffice-writer-nogui).
 # LibreOffice stores all text as UTF-16; to-8-bit.py then turns three-paragraphs.doc into an
 # 8-bit ("compressed") document as Word writes them, with a line feed where the source has '#'

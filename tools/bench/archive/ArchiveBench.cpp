@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // archive-bench: the archive with 100,000 memos, made here in a folder of its own. Prints the
 // median time of a search of one word and of a prefix (the list's first page and the count, as
 // the archive window asks at each key), of archiving a download of 256 full memos (256-byte

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // Capture of a local 40,000-character page into the composer, from Fetch && Send to the
 // composer's body filled, against a bare Qt WebEngine load of the same page (load() to
 // loadFinished) measured in the same run, alternately. Prints medians and the ratio; asserts

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // cli-bench: orlisk's subcommands from the command to the exit, as a script runs them, against
 // the link's own time for the same work, in the same run, over organizer-sim throttled to
 // 115200 baud. Prints:

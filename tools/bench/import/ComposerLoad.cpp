@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // Measures a big text file through Browse into the shown composer, in its own process so that
 // its peak memory is its own:
 //   composer-load orlisk FILE    Orlisk's composer: Browse, shown, then one keystroke

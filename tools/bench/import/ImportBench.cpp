@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // import-bench: the two import paths with large files, each against a reference run in the
 // same session. Prints figures; asserts nothing.
 //

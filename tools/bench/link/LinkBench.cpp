@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // link-bench: how much of a 115200-baud line the link turns into memo text. It runs the real
 // serial client against organizer-sim throttled to the line rate, with a byte-counting relay
 // between them, and prints for an upload of one long memo and a download of 256 full memos:

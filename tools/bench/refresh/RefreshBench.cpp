@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // refresh-bench: the memo browser's Refresh of 256 full memos (256-byte titles, 3584-byte
 // bodies) against organizer-sim throttled to 115200 baud, through the real panel and the real
 // serial client, archiving what it read into a new archive file. Prints the elapsed time against

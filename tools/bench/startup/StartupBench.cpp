@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // Start-up of the orlisk program against a bare Qt Widgets window of the same size, measured in
 // the same run, one start of each in turn: the time from starting the process to its first
 // shown window (both report it through ShownReport), and the resident memory one second

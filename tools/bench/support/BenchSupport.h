@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // What the benchmark programs share: a message sink that prints, medians, the run's own
 // temporary folder and the full memos a download is measured on.
 #pragma once

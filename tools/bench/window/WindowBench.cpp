@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 // window-bench: how alive Orlisk's window stays while the organizer works. It runs the whole
 // program (its window, the call runner's worker thread, the serial client) against
 // organizer-sim throttled to 115200 baud, with a 10 ms timer on the window's thread, and

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // This build's organizer-sim as a child process, for tests and benchmarks. Its output goes to
 // files in the folder it is given, so a chatty simulator never blocks on a full pipe. Every

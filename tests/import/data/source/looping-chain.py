@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Orlisk developers
+# SPDX-License-Identifier: MIT
+
 """Writes looping-chain.doc: a small Word document whose main stream's sector chain loops.
 
 The WordDocument stream's one sector points back at itself, and its size claims as many sectors

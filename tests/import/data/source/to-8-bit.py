@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Orlisk developers
+# SPDX-License-Identifier: MIT
+
 """Rewrites a LibreOffice .doc whose text is one UTF-16 piece into an 8-bit piece, in place.
 
 The 8-bit text goes into the first half of the piece's own bytes and the piece descriptor gets
