@@ -10,6 +10,7 @@
 
 #include "app/Fonts.h"
 #include "app/ProgramIcon.h"
+#include "app_base/Command.h"
 #include "base/Twips.h"
 
 namespace orlisk {
@@ -45,7 +46,7 @@ AboutFrm::AboutFrm(QWidget* owner) : QDialog(owner) {
   auto* close = new QPushButton(QStringLiteral("Close"), this);
   close->setObjectName(QStringLiteral("Command1"));
   close->setGeometry(Twips(3720, 3000, 735, 375));
-  connect(close, &QPushButton::clicked, this, &QDialog::accept);
+  ConnectLocal(this, close, &QPushButton::clicked, &QDialog::accept);
 }
 
 }  // namespace orlisk

@@ -9,8 +9,7 @@ AppServices AppWiring::Services() const {
   const CommandServices commands{.messages = platform_.messages,
                                  .pointer = platform_.pointer,
                                  .status = platform_.status,
-                                 .gate = gate_,
-                                 .ports = ports_};
+                                 .gate = gate_};
   return AppServices{commands,       platform_.settings, platform_.printer, platform_.fileDialog,
                      platform_.word, platform_.browser,  platform_.tray,    archive_};
 }

@@ -24,13 +24,12 @@ struct AppPlatform {
 };
 
 // The one way the window is wired, by the program, its tests and its benchmarks alike: the
-// platform, the gate, the archive, and the organizer link over a library whose port diagnosis
-// says why a session could not be opened.
+// platform, the gate, the archive, and the organizer link (whose sessions say why one could not
+// be opened).
 class AppWiring {
  public:
-  AppWiring(const AppPlatform& platform, WorkGate& gate, const PortDiagnosis& ports,
-            ArchiveService& archive = NoArchive())
-      : platform_(platform), gate_(gate), ports_(ports), archive_(archive) {}
+  AppWiring(const AppPlatform& platform, WorkGate& gate, ArchiveService& archive = NoArchive())
+      : platform_(platform), gate_(gate), archive_(archive) {}
 
   [[nodiscard]] AppServices Services() const;
   // The main window over link, not yet loaded.
@@ -39,7 +38,6 @@ class AppWiring {
  private:
   AppPlatform platform_;
   WorkGate& gate_;
-  const PortDiagnosis& ports_;
   ArchiveService& archive_;
 };
 

@@ -21,6 +21,7 @@
 
 #include "app/ArchiveListModel.h"
 #include "app/ConfigFrm.h"
+#include "app_base/Command.h"
 #include "app_base/LinkSession.h"
 #include "app_base/Text.h"
 #include "archive/ArchiveFolder.h"
@@ -124,18 +125,16 @@ ArchiveFrm::ArchiveFrm(ArchiveWindowServices services, LinkSessions& sessions, M
   layout->addLayout(buttons);
 
   // Typing searches at once; the buttons' commands pass the gate like every command.
-  connect(search_, &QLineEdit::textChanged, this, [this](const QString& words) {
-    services_.gate.WhenOpen([this, words] { Search(words); });
-  });
-  connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          [this] { SelectionChanged(); });
-  connect(model_, &QAbstractItemModel::modelReset, this, [this] { SelectionChanged(); });
-  connect(restoreBtn_, &QPushButton::clicked, this,
-          [this] { services_.gate.WhenOpen([this] { Restore(); }); });
-  connect(exportBtn_, &QPushButton::clicked, this,
-          [this] { services_.gate.WhenOpen([this] { Export(); }); });
-  connect(removeBtn_, &QPushButton::clicked, this,
-          [this] { services_.gate.WhenOpen([this] { Remove(); }); });
+  ConnectCommand(services_, this, search_, &QLineEdit::textChanged,
+                 [this](const QString& words) { Search(words); });
+  // The selected memo's text follows the selection at once; it reads only the archive.
+  ConnectLocal(this, list_->selectionModel(), &QItemSelectionModel::selectionChanged,
+               [this] { SelectionChanged(); });
+  ConnectLocal(this, model_, &QAbstractItemModel::modelReset, [this] { SelectionChanged(); });
+  const auto clicked = &QPushButton::clicked;
+  ConnectCommand(services_, this, restoreBtn_, clicked, [this] { Restore(); });
+  ConnectCommand(services_, this, exportBtn_, clicked, [this] { Export(); });
+  ConnectCommand(services_, this, removeBtn_, clicked, [this] { Remove(); });
 
   // Where it was last, if that is still on a screen.
   resize(DefaultSize);

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 
 #include "app/PortDeviceRow.h"
+#include "app_base/Command.h"
 #include "app_base/Text.h"
 #include "app_base/Widgets.h"
 #include "base/Twips.h"
@@ -70,12 +71,13 @@ ConfigFrm::ConfigFrm(SettingsStore& settings, WindowState& state, QWidget* paren
   deviceRow_ = new PortDeviceRow(
       settings_, [] { return ListSerialDevices(); }, this);
   deviceRow_->setGeometry(Twips(240, 2400, PortDeviceRow::WidthTwips, PortDeviceRow::HeightTwips));
-  connect(comCombo_, &QComboBox::currentIndexChanged, deviceRow_,
-          [this](int entry) { deviceRow_->ShowPort(entry + 1); });
+  ConnectLocal(deviceRow_, comCombo_, &QComboBox::currentIndexChanged,
+               [this](int entry) { deviceRow_->ShowPort(entry + 1); });
 
-  connect(enableOpt_, &QRadioButton::clicked, this, &ConfigFrm::Enable);
-  connect(disableOpt_, &QRadioButton::clicked, this, &ConfigFrm::Disable);
-  connect(clear, &QPushButton::clicked, this, &ConfigFrm::ClearPassword);
+  // The panel's own choices: none talks to the organizer.
+  ConnectLocal(this, enableOpt_, &QRadioButton::clicked, &ConfigFrm::Enable);
+  ConnectLocal(this, disableOpt_, &QRadioButton::clicked, &ConfigFrm::Disable);
+  ConnectLocal(this, clear, &QPushButton::clicked, &ConfigFrm::ClearPassword);
 }
 
 bool ConfigFrm::eventFilter(QObject* watched, QEvent* event) {

@@ -106,7 +106,7 @@ ListMemoFrm::ListMemoFrm(MemoListServices services, LinkSessions& sessions, Memo
   ConnectCommand(services_, this, refresh, &QPushButton::clicked, [this] { Refresh(); });
   ConnectCommand(services_, this, memoRight_, &QPushButton::clicked, [this] { Next(); });
   ConnectCommand(services_, this, memoLeft_, &QPushButton::clicked, [this] { Previous(); });
-  connect(deleteChk_, &QCheckBox::toggled, this, &ListMemoFrm::DeleteChanged);
+  ConnectLocal(this, deleteChk_, &QCheckBox::toggled, &ListMemoFrm::DeleteChanged);
   ConnectCommand(services_, this, printBtn_, &QPushButton::clicked, [this] { Print(); });
 }
 

@@ -125,9 +125,10 @@ NewMemoFrm::NewMemoFrm(ComposerServices services, LinkSessions& sessions, Catego
   auto* send = MakeButton(this, "Command1", QStringLiteral("Send"),
                           QStringLiteral("Send the memo to Avigo"), Twips(4080, 2520, 735, 375));
 
-  connect(clear, &QPushButton::clicked, this, &NewMemoFrm::Clear);
-  connect(memo_, &QPlainTextEdit::textChanged, this, &NewMemoFrm::WarnIfSplit);
-  connect(title_, &QLineEdit::textChanged, this, &NewMemoFrm::WarnOfTitleChanges);
+  // The warnings follow the text at once, also when a command's steps fill it.
+  ConnectLocal(this, clear, &QPushButton::clicked, &NewMemoFrm::Clear);
+  ConnectLocal(this, memo_, &QPlainTextEdit::textChanged, &NewMemoFrm::WarnIfSplit);
+  ConnectLocal(this, title_, &QLineEdit::textChanged, &NewMemoFrm::WarnOfTitleChanges);
   // Commands that talk to the organizer or fill the memo pass the gate: none starts inside
   // other work.
   ConnectCommand(services_, this, send, &QPushButton::clicked, [this] { Send(); });

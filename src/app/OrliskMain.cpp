@@ -101,7 +101,7 @@ void OrliskMain::BuildMenus() {
   // while it is open nothing else waits for it.
   QAction* about = orlisk->addAction(QStringLiteral("About"));
   about->setObjectName(QStringLiteral("About"));
-  connect(about, &QAction::triggered, this, &OrliskMain::ShowAbout);
+  ConnectLocal(this, about, &QAction::triggered, &OrliskMain::ShowAbout);
 }
 
 OrliskMain::~OrliskMain() {
@@ -116,11 +116,13 @@ void OrliskMain::BuildTray() {
   stored.Write("TrayIcon", cSysTray::LoadIconPicture(services_.tray, TrayIconImage));
   stored.Write("TrayTip", std::u16string(u"Orlisk"));
   sysTray_.ReadProperties(stored);
+  // The tray's choices stay outside the gate: showing the window works while organizer work
+  // runs, and a quit then ends that work first (QuitProgram).
   sysTray_.events.MouseDblClick = [this](int16_t&, int32_t&) { ShowFromTray(); };
   services_.tray.SetMenu(
       {{"Show Orlisk", [this] { ShowFromTray(); }}, {"Quit", [this] { QuitProgram(); }}});
   // Enable and Disable: the icon is added or removed at once, before the option is saved.
-  connect(configFrm_, &ConfigFrm::TrayOptionChanged, this, &OrliskMain::SetInTray);
+  ConnectLocal(this, configFrm_, &ConfigFrm::TrayOptionChanged, &OrliskMain::SetInTray);
 
   // Its face has no use at run time; it sits hidden in the web panel.
   sysTrayFace_ = new SysTrayFace(sysTray_, webFrm_);

@@ -27,7 +27,7 @@ SerialOptions LinkOptions(const SettingsStore& settings) {
 OrliskProgram::OrliskProgram()
     : serial_(LinkOptions(settings_)),
       tops_(serial_.Library(), runner_),
-      link_(tops_.Library(), messages_, progress_),
+      link_(tops_.Library(), messages_, progress_, serial_),
       // Closing during work: the rest of the calls fail at once, and nobody is left to read
       // a message about it.
       gate_([this] {
@@ -43,7 +43,7 @@ OrliskProgram::OrliskProgram()
                                     .word = word_,
                                     .browser = browser_,
                                     .tray = tray_},
-                        gate_, serial_, archive_)
+                        gate_, archive_)
                   .Window(link_)) {
   messages_.Attach(window_.get());
   status_.Attach(window_->statusBar());

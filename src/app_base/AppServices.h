@@ -4,7 +4,6 @@
 #pragma once
 #include "app_base/WorkGate.h"
 #include "archive/ArchiveService.h"
-#include "link/PortFailure.h"
 #include "platform/Browser.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageSink.h"
@@ -19,13 +18,12 @@
 namespace orlisk {
 
 // What every command and link session acts through: the gate in front of it; the pointer, the
-// status line and a message when it fails; why the last link session could not be opened.
+// status line and a message when it fails.
 struct CommandServices {
   MessageSink& messages;
   Pointer& pointer;
   StatusLine& status;
   WorkGate& gate;  // keeps events and commands out of organizer work
-  const PortDiagnosis& ports;
 };
 
 // The whole platform that the window's handlers act through, and the archive of downloaded

@@ -26,12 +26,11 @@ void InLinkSession(CommandServices& services, LinkSessions& sessions, int16_t po
           }
         }
       });
-      if (sessions.OpenLinkSession(port)) {
+      if (const Status opened = sessions.OpenLinkSession(port)) {
         work();
       } else {
         services.pointer.SetDefault();
-        services.messages.ShowMessage(NoLinkMessage,
-                                      PortFailureDetail(services.ports.LastPortFailure()));
+        services.messages.ShowMessage(NoLinkMessage, opened.Reason());
       }
       closed = true;
       sessions.CloseLinkSession();

@@ -12,7 +12,8 @@
 
 namespace orlisk {
 
-// Why an operation failed. The reason is never empty.
+// Why an operation failed. The reason is empty only where the failing step cannot tell why (a
+// library that answers 0 and nothing more); the caller's own message then stands alone.
 struct Failure {
   std::string reason;
 };

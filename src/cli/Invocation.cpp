@@ -9,7 +9,6 @@
 #include "base/Cp1252.h"
 #include "cli/CliText.h"
 #include "link/Organizer.h"
-#include "link/PortFailure.h"
 #include "link/StrNumber.h"
 
 namespace orlisk::cli {
@@ -283,16 +282,17 @@ int Invocation::InSession(const std::function<int(ViveZir&)>& work) {
                  : device_;
     };
     serial_ = std::make_unique<SerialTops>(std::move(options));
-    link_ = progress_ ? std::make_unique<ViveZir>(serial_->Library(), messages_, *progress_)
-                      : std::make_unique<ViveZir>(serial_->Library(), messages_);
+    link_ = progress_
+                ? std::make_unique<ViveZir>(serial_->Library(), messages_, *progress_, *serial_)
+                : std::make_unique<ViveZir>(serial_->Library(), messages_, *serial_);
   }
   ViveZir& link = *link_;
   int status = ExitUnreachable;
-  if (link.sessions.OpenLinkSession(static_cast<int16_t>(port_))) {
+  if (const Status opened = link.sessions.OpenLinkSession(static_cast<int16_t>(port_))) {
     unlockTried_ = false;
     status = work(link);
   } else {
-    const std::string detail = PortFailureDetail(serial_->LastPortFailure());
+    const std::string& detail = opened.Reason();
     (void)Fail(ExitUnreachable, "could not open the organizer: " +
                                     (detail.empty() ? std::string(NoLinkMessage) : detail));
   }

@@ -3,8 +3,8 @@
 
 #pragma once
 // What every part of the organizer link module shares: the library it calls the organizer
-// through, the sink its messages for the user go to, where long operations report how far
-// they have come, and the results its operations give.
+// through and what tells why its sessions failed to open, the sink its messages for the user go
+// to, where long operations report how far they have come, and the results its operations give.
 //
 // Results: library calls succeed when they return 1. The module's own operations return true
 // or false, a count, or a small negative code (ResultLocked, ResultNotSent, ResultLineFailed).
@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "link/PortFailure.h"
 #include "link/tops.h"
 #include "platform/CallRunner.h"
 #include "platform/MessageSink.h"
@@ -23,6 +24,7 @@ struct LinkCore {
   const TopsLibrary& library;
   MessageSink& messages;
   Progress& progress = NoProgressShown();
+  const PortDiagnosis& ports = NoPortDiagnosis();  // why the library's Begin failed
 };
 
 // The organizer reported that it is locked (response code 0).

@@ -10,12 +10,15 @@
 
 namespace orlisk {
 
-bool LinkSessions::OpenLinkSession(int16_t port) {
+Status LinkSessions::OpenLinkSession(int16_t port) {
   // The library may write into the name; it gets a copy that is dropped afterwards.
   std::array<char, LinkName.size() + 1> name{};
   std::copy(LinkName.begin(), LinkName.end(), name.begin());
   lastResponse_.reset();
-  return CallLibrary(core_.library.TOPS_BeginSession, int32_t{port}, int32_t{1}, name.data()) == 1;
+  if (CallLibrary(core_.library.TOPS_BeginSession, int32_t{port}, int32_t{1}, name.data()) == 1) {
+    return {};
+  }
+  return orlisk::Failure{PortFailureDetail(core_.ports.LastPortFailure())};
 }
 
 void LinkSessions::CloseLinkSession() {

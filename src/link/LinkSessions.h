@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/Result.h"
 #include "link/LinkCore.h"
 
 namespace orlisk {
@@ -19,8 +20,11 @@ class LinkSessions {
  public:
   explicit LinkSessions(LinkCore core) : core_(core) {}
 
-  // Opens a link session on a COM port; true when the library opened it.
-  [[nodiscard]] bool OpenLinkSession(int16_t port);
+  // Opens a link session on a COM port. When the library did not open it, the reason is the
+  // line shown beneath NoLinkMessage (PortFailureDetail): why the port could not be opened or
+  // nothing answered on it; empty when the library cannot tell (the organizer refused the
+  // session, or the library has no port diagnosis).
+  [[nodiscard]] Status OpenLinkSession(int16_t port);
   // Ends the session; never reports anything.
   void CloseLinkSession();
 

@@ -7,6 +7,20 @@
 
 namespace orlisk {
 
+namespace {
+
+class Undiagnosed final : public PortDiagnosis {
+ public:
+  [[nodiscard]] PortFailure LastPortFailure() const override { return {}; }
+};
+
+}  // namespace
+
+const PortDiagnosis& NoPortDiagnosis() {
+  static const Undiagnosed none;
+  return none;
+}
+
 std::string PortFailureDetail(const PortFailure& failure) {
   const std::string& device = failure.device;
   switch (failure.error) {

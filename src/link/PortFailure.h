@@ -3,8 +3,10 @@
 
 #pragma once
 // Why a link session's port could not be opened, told apart so that the user can be told what
-// to do, and where the program asks about it: the serial client keeps the failure of its last
-// TOPS_BeginSession. The nine library calls themselves carry no such reason.
+// to do. The nine library calls carry no such reason: TOPS_BeginSession answers 1 or 0 and
+// nothing more. So the serial client keeps the failure of its last Begin, and the link module,
+// given the client as its PortDiagnosis, hands it on as the result of OpenLinkSession; no other
+// part of the program asks the client.
 
 #include <string>
 
@@ -37,7 +39,7 @@ struct PortFailure {
 // holds a password or anything the organizer sent.
 [[nodiscard]] std::string PortFailureDetail(const PortFailure& failure);
 
-// Answers why the last link session could not be opened.
+// Answers why the library's last TOPS_BeginSession failed.
 class PortDiagnosis {
  public:
   virtual ~PortDiagnosis() = default;
@@ -45,5 +47,8 @@ class PortDiagnosis {
   // that says nothing about the port (the organizer refused it).
   [[nodiscard]] virtual PortFailure LastPortFailure() const = 0;
 };
+
+// For a library that cannot tell: every failure is error None.
+[[nodiscard]] const PortDiagnosis& NoPortDiagnosis();
 
 }  // namespace orlisk

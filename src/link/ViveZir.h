@@ -27,15 +27,19 @@
 namespace orlisk {
 
 struct ViveZir {
-  ViveZir(const TopsLibrary& library, MessageSink& messages)
-      : core{library, messages},
+  // ports tells why the library's TOPS_BeginSession failed (the serial client does); without it
+  // a session that does not open says only that.
+  ViveZir(const TopsLibrary& library, MessageSink& messages,
+          const PortDiagnosis& ports = NoPortDiagnosis())
+      : core{library, messages, NoProgressShown(), ports},
         sessions(core),
         categories(core),
         upload(core, sessions),
         memoList(core, sessions, categories) {}
   // progress is told how far long operations have come.
-  ViveZir(const TopsLibrary& library, MessageSink& messages, Progress& progress)
-      : core{library, messages, progress},
+  ViveZir(const TopsLibrary& library, MessageSink& messages, Progress& progress,
+          const PortDiagnosis& ports = NoPortDiagnosis())
+      : core{library, messages, progress, ports},
         sessions(core),
         categories(core),
         upload(core, sessions),

@@ -90,10 +90,11 @@ WebFrm::WebFrm(WebServices services, LinkSessions& sessions, CategoryTable& cate
   preview_->setToolTip(QStringLiteral("A miniature view of the Web page"));
   preview_->setGeometry(Twips(1920, 1680, 255, 255));
 
-  connect(url_, &QComboBox::activated, this, [this] { addressPicked_ = true; });
-  connect(url_->lineEdit(), &QLineEdit::textEdited, this, [this] { addressPicked_ = false; });
-  connect(avigoOpt_, &QRadioButton::clicked, this, &WebFrm::ApplySendTo);
-  connect(memoOpt_, &QRadioButton::clicked, this, &WebFrm::ApplySendTo);
+  // Where the address came from, and which controls the destination enables: the panel's own.
+  ConnectLocal(this, url_, &QComboBox::activated, [this] { addressPicked_ = true; });
+  ConnectLocal(this, url_->lineEdit(), &QLineEdit::textEdited, [this] { addressPicked_ = false; });
+  ConnectLocal(this, avigoOpt_, &QRadioButton::clicked, &WebFrm::ApplySendTo);
+  ConnectLocal(this, memoOpt_, &QRadioButton::clicked, &WebFrm::ApplySendTo);
   // The buttons' commands pass the gate, as the window's other commands do: none starts, or
   // changes the status line, inside organizer work.
   const auto clicked = &QPushButton::clicked;

@@ -19,7 +19,6 @@
 #include "app/NewMemoFrm.h"
 #include "app/OrliskMain.h"
 #include "import/DocWordApplication.h"
-#include "support/FixedPortDiagnosis.h"
 #include "support/LinkRig.h"
 #include "support/MemoryArchive.h"
 #include "support/RecordingPlatform.h"
@@ -45,9 +44,9 @@ struct AppFixture {
     }
   }};
   RecordingTrayShell tray{journal};
-  FixedPortDiagnosis ports;      // why the serial client could not open a port
-  MemoryArchiveService archive;  // every download lands here
-  bool archiving = true;         // false: the window is built without an archive
+  FixedPortDiagnosis& ports = rig.ports;  // why the serial client could not open a port
+  MemoryArchiveService archive;           // every download lands here
+  bool archiving = true;                  // false: the window is built without an archive
   std::unique_ptr<OrliskMain> window;
 
   explicit AppFixture(const char* comPort = " 1") {
@@ -77,7 +76,7 @@ struct AppFixture {
                                  .word = word,
                                  .browser = browser,
                                  .tray = tray},
-                     gate, ports, archiving ? static_cast<ArchiveService&>(archive) : NoArchive());
+                     gate, archiving ? static_cast<ArchiveService&>(archive) : NoArchive());
   }
 
   template <typename T>

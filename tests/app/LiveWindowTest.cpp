@@ -269,7 +269,7 @@ void LiveWindowTest::pageCompletedDuringARefreshIsCapturedAfterIt() {
   orlisk::sim::StoreState state = app.rig.store.State();
   state.memos[100] = orlisk::sim::StoredMemo{0, orlisk::LiveState, "Kept", "Kept memo"};
   state.nextRecordId = 101;
-  QVERIFY(!app.rig.store.Commit(std::move(state)).has_value());
+  QVERIFY(app.rig.store.Commit(std::move(state)).Ok());
   app.window->ShowWebPanel();
   app.window->ShowMemoList();
   QVERIFY(QTest::qWaitForWindowExposed(app.window.get()));

@@ -68,7 +68,7 @@ void Hold(AppFixture& app, int memos, int16_t firstState = orlisk::LiveState) {
   for (std::size_t c = 0; c < orlisk::CategoryCount; ++c) {
     state.categories[c] = "Cat " + std::to_string(c);
   }
-  QVERIFY(!app.rig.store.Commit(std::move(state)).has_value());
+  QVERIFY(app.rig.store.Commit(std::move(state)).Ok());
 }
 
 // What the panel shows: position, title, category, and which controls are enabled.
@@ -562,7 +562,7 @@ void MemoBrowserTest::refreshArchivesWhatItRead() {
 
   orlisk::sim::StoreState state = app.rig.store.State();
   state.memos.erase(101);
-  QVERIFY(!app.rig.store.Commit(std::move(state)).has_value());
+  QVERIFY(app.rig.store.Commit(std::move(state)).Ok());
   if (secondReadFails) {
     // The line dies after Begin, the category record, GetTags and the first memo.
     app.rig.LineDiesAfter(4);

@@ -119,7 +119,7 @@ TEST_P(NoisyLineTest, EveryPartIsStoredOnceOrItsFailureReported) {
     const std::size_t shownBefore = Messages().size();
 
     const auto opening = Wall::now();
-    send.opened = link_.sessions.OpenLinkSession(SimPort);
+    send.opened = link_.sessions.OpenLinkSession(SimPort).Ok();
     EXPECT_LT(Wall::now() - opening, BeginBound);
     if (send.opened) {
       const auto start = Wall::now();

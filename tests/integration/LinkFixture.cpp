@@ -70,10 +70,9 @@ std::optional<int> LinkFixture::StopSimulator() {
 }
 
 std::vector<ListedMemo> LinkFixture::ListedMemos() {
-  std::string problem;
-  std::optional<std::vector<ListedMemo>> memos = sim::ListStore(folder_, StorePath(), problem);
-  EXPECT_TRUE(memos.has_value()) << problem;
-  return memos.value_or(std::vector<ListedMemo>{});
+  Result<std::vector<ListedMemo>> memos = sim::ListStore(folder_, StorePath());
+  EXPECT_TRUE(memos.Ok()) << memos.Reason();
+  return memos ? std::move(memos).Value() : std::vector<ListedMemo>{};
 }
 
 std::vector<std::string> LinkFixture::Messages() const {

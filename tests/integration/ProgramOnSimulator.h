@@ -50,7 +50,7 @@ struct Program {
   test::MemoryArchiveService archive;
   orlisk::SerialTops tops{orlisk::SerialOptions{
       115200, [this](int port) { return port == SimPort ? LinkPath() : std::string(); }}};
-  orlisk::ViveZir link{tops.Library(), messages};
+  orlisk::ViveZir link{tops.Library(), messages, tops};
   std::unique_ptr<SimulatorProcess> sim;
   std::unique_ptr<orlisk::OrliskMain> window;
 
@@ -65,7 +65,7 @@ struct Program {
                                                    .word = word,
                                                    .browser = browser,
                                                    .tray = tray},
-                               gate, tops, archive)
+                               gate, archive)
                  .Window(link);
     window->Load();
   }
@@ -85,9 +85,9 @@ struct Program {
   }
 
   std::vector<ListedMemo> Listed() const {
-    std::string problem;
-    auto memos = orlisk::sim::ListStore(folder.path().toStdString(), StorePath(), problem);
-    return memos.value_or(std::vector<ListedMemo>{});
+    orlisk::Result<std::vector<ListedMemo>> memos =
+        orlisk::sim::ListStore(folder.path().toStdString(), StorePath());
+    return memos ? std::move(memos).Value() : std::vector<ListedMemo>{};
   }
 
   template <typename T>

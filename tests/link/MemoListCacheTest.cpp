@@ -26,7 +26,7 @@ void Hold(test::LinkRig& rig, int memos, const std::set<int>& deleted = {}) {
                                         "Memo " + std::to_string(k), "Body " + std::to_string(k)};
     }
   }
-  ASSERT_FALSE(rig.store.Commit(std::move(state)).has_value());
+  ASSERT_TRUE(rig.store.Commit(std::move(state)).Ok());
 }
 
 std::string Read(int32_t id) {
@@ -198,7 +198,7 @@ TEST(StepMemo, LineFeedsComeOutAsCarriageReturnLineFeed) {
   test::LinkRig rig;
   sim::StoreState state = rig.store.State();
   state.memos[100] = sim::StoredMemo{2, LiveState, "Breaks", "a\nb|c\r\nd|\re"};
-  ASSERT_FALSE(rig.store.Commit(std::move(state)).has_value());
+  ASSERT_TRUE(rig.store.Commit(std::move(state)).Ok());
   rig.BeginSession();
   ASSERT_EQ(rig.link.memoList.RefreshMemoList(""), 1);
   SteppedMemo memo;

@@ -89,6 +89,29 @@ TEST(OpenLinkSession, HandsPortAndLinkNameToTheLibrary) {
   EXPECT_EQ(rig.journal.entries, expected);
 }
 
+// The reason of a session that did not open is what the library's diagnosis says about its
+// port, read when the open failed: an open that succeeds reports nothing, even with a failure
+// left in the diagnosis.
+TEST(OpenLinkSession, FailsWithWhatTheDiagnosisSaysAboutThePort) {
+  test::LinkRig rig;
+  rig.ports.failure.error = PortError::InUse;
+  rig.ports.failure.device = "/dev/ttyUSB0";
+  const Status opened = rig.link.sessions.OpenLinkSession(1);
+  EXPECT_TRUE(opened.Ok());
+  EXPECT_EQ(opened.Reason(), "");
+
+  rig.attached = false;
+  const Status busy = rig.link.sessions.OpenLinkSession(1);
+  EXPECT_FALSE(busy.Ok());
+  EXPECT_EQ(busy.Reason(), "/dev/ttyUSB0 is in use by another program.");
+
+  // The organizer refused, say: the diagnosis knows nothing of the port.
+  rig.ports.failure = {};
+  const Status refused = rig.link.sessions.OpenLinkSession(1);
+  EXPECT_FALSE(refused.Ok());
+  EXPECT_EQ(refused.Reason(), "");
+}
+
 TEST(OpenLinkSession, AbsentLibraryFailsQuietly) {
   const TopsLibrary none;
   test::Journal journal;

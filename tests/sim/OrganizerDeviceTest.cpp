@@ -201,7 +201,7 @@ TEST(Records, CategoryRecordCarriesTheEightNames) {
   StoreState state = h.store.State();
   state.categories[3] = "Sixteen bytes!!!";
   state.categories[7] = "";
-  ASSERT_FALSE(h.store.Commit(state));
+  ASSERT_TRUE(h.store.Commit(state).Ok());
   ASSERT_TRUE(h.Begin());
   const auto read = h.Call(wire::GetRecordRequest{CategoryRecordType, CategoryRecordId});
   ASSERT_TRUE(read);
@@ -269,7 +269,7 @@ TEST(Tags, KeepsTheNewest32TombstonesAndListsAtMost256ByAscendingId) {
     state.grants[id] = 25;
   }
   state.nextRecordId = 301;
-  ASSERT_FALSE(h.store.Commit(state));
+  ASSERT_TRUE(h.store.Commit(state).Ok());
   ASSERT_TRUE(h.Begin());
   std::vector<TagEntry> marks;
   for (int32_t id = 1; id <= 40; ++id) {

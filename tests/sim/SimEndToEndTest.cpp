@@ -293,10 +293,9 @@ TEST_F(EndToEnd, StoreBehindASymlinkIsWrittenWhereItLeads) {
   }
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder_ / "real" / "memos.store")));
-  std::string problem;
-  const auto listed = ListStore(folder_, link, problem);
-  ASSERT_TRUE(listed) << problem;
-  EXPECT_EQ(*listed, (std::vector<ListedMemo>{{1, 0, "Linked", 5}}));
+  const Result<std::vector<ListedMemo>> listed = ListStore(folder_, link);
+  ASSERT_TRUE(listed.Ok()) << listed.Reason();
+  EXPECT_EQ(listed.Value(), (std::vector<ListedMemo>{{1, 0, "Linked", 5}}));
 }
 
 class Stopped : public EndToEnd, public testing::WithParamInterface<int> {};

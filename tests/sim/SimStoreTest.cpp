@@ -39,7 +39,7 @@ class StoreFile : public testing::Test {
 
 TEST_F(StoreFile, MissingFileIsAFreshOrganizer) {
   SimStore store(Path());
-  EXPECT_FALSE(store.Load());
+  EXPECT_TRUE(store.Load().Ok());
   EXPECT_EQ(store.State(), FreshState());
   EXPECT_EQ(store.State().categories[0], "Unfiled");
 }
@@ -48,7 +48,7 @@ TEST_F(StoreFile, WhatTheDeviceDidSurvivesAReopen) {
   StoreState before;
   {
     DeviceHarness h({}, Path());
-    ASSERT_FALSE(h.store.Load());
+    ASSERT_TRUE(h.store.Load().Ok());
     ASSERT_TRUE(h.Begin());
     const auto kept = h.StoreMemo("Kept \xE9", "body\nline", 3);
     const auto gone = h.StoreMemo("Gone", "x");
@@ -58,7 +58,7 @@ TEST_F(StoreFile, WhatTheDeviceDidSurvivesAReopen) {
     before = h.store.State();
   }
   SimStore reopened(Path());
-  ASSERT_FALSE(reopened.Load());
+  ASSERT_TRUE(reopened.Load().Ok());
   EXPECT_EQ(reopened.State(), before);
   EXPECT_EQ(reopened.State().memos.size(), 1u);
   EXPECT_EQ(reopened.State().tombstones.size(), 1u);
@@ -102,16 +102,17 @@ TEST_F(StoreFile, FullIdTableRefusesTheNextGrantAndStillLoads) {
   full.nextRecordId = static_cast<int32_t>(RecordCapacity) + FirstRecordId;
   WriteBytes(SerializeStore(full));
   DeviceHarness h({}, Path());
-  ASSERT_FALSE(h.store.Load());
+  ASSERT_TRUE(h.store.Load().Ok());
   ASSERT_TRUE(h.Begin());
   const auto granted = h.Call(Grant(0));
   ASSERT_TRUE(granted);
   EXPECT_EQ(granted->responseCode, code::IdTableFull);
 
   full.grants[full.nextRecordId++] = SmallestRecord;  // one more than the table holds
-  std::string why;
-  EXPECT_FALSE(ParseStore(SerializeStore(full), why).has_value());
-  EXPECT_NE(why.find("more grants than the ID table holds"), std::string::npos) << why;
+  const Result<StoreState> parsed = ParseStore(SerializeStore(full));
+  EXPECT_FALSE(parsed.Ok());
+  EXPECT_NE(parsed.Reason().find("more grants than the ID table holds"), std::string::npos)
+      << parsed.Reason();
 }
 
 // --fill: full memos under fresh IDs up to the count, the memos already there kept; what it
@@ -133,10 +134,9 @@ TEST(StoreFill, AddsFullMemosUpToTheCountAndKeepsWhatIsThere) {
     EXPECT_EQ(memo.category, static_cast<std::size_t>(id) % CategoryCount);
     EXPECT_EQ(memo.title.rfind("Memo " + std::to_string(id) + ":", 0), 0u) << memo.title;
   }
-  std::string why;
-  const auto parsed = ParseStore(SerializeStore(filled), why);
-  ASSERT_TRUE(parsed) << why;
-  EXPECT_EQ(*parsed, filled);
+  const Result<StoreState> parsed = ParseStore(SerializeStore(filled));
+  ASSERT_TRUE(parsed.Ok()) << parsed.Reason();
+  EXPECT_EQ(parsed.Value(), filled);
   EXPECT_EQ(FilledUpTo(filled, 5), filled);
   EXPECT_EQ(FilledUpTo(filled, 2), filled);
 }
@@ -169,9 +169,9 @@ TEST_P(CorruptStore, IsRefusedWithAReason) {
   state.nextRecordId = 2;
   WriteBytes(GetParam().damage(SerializeStore(state)));
   SimStore store(Path());
-  const auto problem = store.Load();
-  ASSERT_TRUE(problem.has_value());
-  EXPECT_NE(problem->find(GetParam().says), std::string::npos) << *problem;
+  const Status loaded = store.Load();
+  ASSERT_FALSE(loaded.Ok());
+  EXPECT_NE(loaded.Reason().find(GetParam().says), std::string::npos) << loaded.Reason();
   EXPECT_EQ(store.State(), FreshState());
 }
 
@@ -217,9 +217,9 @@ TEST(StoreBytes, ConsistentCheckButImpossibleContentIsRefused) {
   StoreState state = FreshState();
   state.memos[5] = StoredMemo{0, 0, "t", ""};
   state.nextRecordId = 3;  // a memo id that was never granted
-  std::string why;
-  EXPECT_FALSE(ParseStore(SerializeStore(state), why).has_value());
-  EXPECT_NE(why.find("inconsistent"), std::string::npos) << why;
+  const Result<StoreState> parsed = ParseStore(SerializeStore(state));
+  EXPECT_FALSE(parsed.Ok());
+  EXPECT_NE(parsed.Reason().find("inconsistent"), std::string::npos) << parsed.Reason();
 }
 
 // Stores with a good check whose content the device could never have written.
@@ -242,11 +242,13 @@ TEST_P(InconsistentStore, IsRefusedNamingTheField) {
   state.memos[2] = StoredMemo{1, LiveState, "two", ""};
   state.grants = {{1, 26}, {2, 25}};
   state.tombstones = {3};
-  std::string why;
-  ASSERT_TRUE(ParseStore(SerializeStore(state), why).has_value()) << why;
+  const Result<StoreState> whole = ParseStore(SerializeStore(state));
+  ASSERT_TRUE(whole.Ok()) << whole.Reason();
 
   GetParam().spoil(state);
-  EXPECT_FALSE(ParseStore(SerializeStore(state), why).has_value());
+  const Result<StoreState> spoilt = ParseStore(SerializeStore(state));
+  EXPECT_FALSE(spoilt.Ok());
+  const std::string& why = spoilt.Reason();
   EXPECT_TRUE(why.starts_with("inconsistent: ")) << why;
   EXPECT_NE(why.find(GetParam().says), std::string::npos) << why;
 }

@@ -35,7 +35,7 @@ LinkRig::LinkRig()
               [this] { return ++sessions_; }}),
       clientCalls(client.Bind()),
       library(JournalingTops(clientCalls, journal)),
-      link(library, messages) {
+      link(library, messages, ports) {
   line_.emplace(device, sim::FaultSettings{});
 }
 

@@ -11,7 +11,8 @@
 // Conditions are the device's own: Conditions() (password, low battery, forced refusals,
 // memory and ID limits, a category record), SetLineFaults and LineDiesAfter (noise, late
 // bytes, a line that dies), and attached (false: no organizer on any port, so no session opens).
-// The store is in memory and grants record IDs from 100.
+// The store is in memory and grants record IDs from 100. The client has no port to open, so
+// why a session could not be opened is what a test puts into ports (nothing at first).
 //
 //   test::LinkRig rig;
 //   rig.Conditions().password = "secret";
@@ -30,6 +31,7 @@
 #include "link/ViveZir.h"
 #include "link/serial/TopsClient.h"
 #include "support/FakeClock.h"
+#include "support/FixedPortDiagnosis.h"
 #include "support/Journal.h"
 #include "support/RecordingPlatform.h"
 
@@ -74,8 +76,9 @@ struct LinkRig {
   sim::OrganizerDevice device;
   bool attached = true;
   TopsClient client;
-  TopsLibrary clientCalls;  // the client's nine calls, unjournaled
-  TopsLibrary library;      // the same, journaled
+  TopsLibrary clientCalls;   // the client's nine calls, unjournaled
+  TopsLibrary library;       // the same, journaled
+  FixedPortDiagnosis ports;  // why a session could not be opened, as a test sets it
   ViveZir link;
 
  private:

@@ -55,12 +55,13 @@ bool BrowserFixture::StartSimulator() {
 }
 
 std::vector<sim::ListedMemo> BrowserFixture::Memos() const {
-  std::string problem;
-  auto memos = sim::ListStore(folder.path().toStdString(), StorePath(), problem);
+  Result<std::vector<sim::ListedMemo>> memos =
+      sim::ListStore(folder.path().toStdString(), StorePath());
   if (!memos) {
-    qWarning("organizer-sim --list: %s", problem.c_str());
+    qWarning("organizer-sim --list: %s", memos.Reason().c_str());
+    return {};
   }
-  return memos.value_or(std::vector<sim::ListedMemo>{});
+  return std::move(memos).Value();
 }
 
 AppWiring BrowserFixture::Wiring() {
@@ -73,7 +74,7 @@ AppWiring BrowserFixture::Wiring() {
                                .word = word,
                                .browser = browser,
                                .tray = tray},
-                   gate, tops);
+                   gate);
 }
 
 void BrowserFixture::OpenWebPanel() {

@@ -46,7 +46,7 @@ struct BrowserFixture {
   RecordingTrayShell tray{journal};
   SerialTops tops{
       SerialOptions{115200, [this](int port) { return port == 1 ? LinkPath() : std::string(); }}};
-  ViveZir link{tops.Library(), messages};
+  ViveZir link{tops.Library(), messages, tops};
   std::unique_ptr<sim::SimulatorProcess> simulator;
   std::unique_ptr<OrliskMain> window;
 

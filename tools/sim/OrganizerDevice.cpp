@@ -300,8 +300,8 @@ wire::Response OrganizerDevice::PutTags(const wire::PutTagsRequest& request) {
 }
 
 bool OrganizerDevice::Commit(StoreState next) {
-  if (const auto problem = store_.Commit(std::move(next))) {
-    Say("cannot keep the change, refused with 2: " + *problem);
+  if (const Status kept = store_.Commit(std::move(next)); !kept) {
+    Say("cannot keep the change, refused with 2: " + kept.Reason());
     return false;
   }
   return true;

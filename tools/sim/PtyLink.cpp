@@ -24,11 +24,11 @@ PtyLink::~PtyLink() {
   }
 }
 
-Problem PtyLink::Open(const std::string& linkPath) {
+Status PtyLink::Open(const std::string& linkPath) {
   struct stat existing {};
   if (::lstat(linkPath.c_str(), &existing) == 0) {
     if (!S_ISLNK(existing.st_mode)) {
-      return "link " + linkPath + ": exists and is not a symlink; not replacing it";
+      return Failure{"link " + linkPath + ": exists and is not a symlink; not replacing it"};
     }
     if (::unlink(linkPath.c_str()) != 0) {
       return WithErrno("link " + linkPath + ": cannot remove the old link");
@@ -69,7 +69,7 @@ Problem PtyLink::Open(const std::string& linkPath) {
     return WithErrno("link " + linkPath + ": cannot make it");
   }
   linkPath_ = linkPath;
-  return std::nullopt;
+  return {};
 }
 
 void PtyLink::RemoveLink() {

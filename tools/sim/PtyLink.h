@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "Problem.h"
+#include "SimFailure.h"
 
 namespace orlisk::sim {
 
@@ -22,7 +22,7 @@ class PtyLink {
 
   // Opens the pair in raw mode (master non-blocking) and links the slave at linkPath. A
   // symlink already there is replaced; any other file there is refused.
-  [[nodiscard]] Problem Open(const std::string& linkPath);
+  [[nodiscard]] Status Open(const std::string& linkPath);
   // Removes the link, unless someone has pointed it elsewhere since.
   void RemoveLink();
 

@@ -93,24 +93,24 @@ std::optional<Direction> DirectionOf(std::string_view text) {
   return std::nullopt;
 }
 
-// The problem with an OP=CODE[:COUNT] text, naming the part that is wrong, or an empty string.
-std::string TakeRefusal(std::string_view text, std::vector<Refusal>& refusals) {
+// Takes an OP=CODE[:COUNT] text; the reason names the part that is wrong.
+Status TakeRefusal(std::string_view text, std::vector<Refusal>& refusals) {
   const std::size_t equals = text.find('=');
   const auto op = OpNames().find(std::string(text.substr(0, equals)));
   if (equals == std::string_view::npos || op == OpNames().end()) {
-    return "needs OP=CODE[:COUNT] with OP one of " + OpList();
+    return Failure{"needs OP=CODE[:COUNT] with OP one of " + OpList()};
   }
   const std::string_view rest = text.substr(equals + 1);
   const std::size_t colon = rest.find(':');
   const auto code = Integer<int32_t>(rest.substr(0, colon));
   if (!code) {
-    return "needs OP=CODE[:COUNT] with a CODE from -2147483648 to 2147483647";
+    return Failure{"needs OP=CODE[:COUNT] with a CODE from -2147483648 to 2147483647"};
   }
   Refusal refusal{op->second, *code, std::nullopt};
   if (colon != std::string_view::npos) {
     const auto count = Integer<uint64_t>(rest.substr(colon + 1));
     if (!count || *count == 0) {
-      return "needs OP=CODE[:COUNT] with a COUNT of at least 1";
+      return Failure{"needs OP=CODE[:COUNT] with a COUNT of at least 1"};
     }
     refusal.count = *count;
   }
@@ -142,21 +142,21 @@ std::optional<std::array<std::string, CategoryCount>> CategoriesOf(std::string_v
   return names;
 }
 
-std::string Probability(std::optional<double> p, double& into) {
+Status Probability(std::optional<double> p, double& into) {
   into = p.value_or(0);
-  return p ? std::string() : std::string("needs a probability from 0 to 1");
+  return p ? Status() : Failure{"needs a probability from 0 to 1"};
 }
 
-std::string Way(std::optional<Direction> d, Direction& into) {
+Status Way(std::optional<Direction> d, Direction& into) {
   into = d.value_or(Direction::Both);
-  return d ? std::string() : std::string("needs in, out or both");
+  return d ? Status() : Failure{"needs in, out or both"};
 }
 
 // From 1 up; what names the thing counted, for the message.
-std::string Ordinal(const std::string& v, std::optional<uint64_t>& into, const char* what) {
+Status Ordinal(const std::string& v, std::optional<uint64_t>& into, const char* what) {
   const auto n = Integer<uint64_t>(v);
   if (!n || *n == 0) {
-    return std::string("needs a ") + what + " from 1";
+    return Failure{std::string("needs a ") + what + " from 1"};
   }
   into = n;
   return {};
@@ -171,157 +171,166 @@ const Flag FlagTable[] = {
     {"--link", "PATH", LineAndStore,
      "link the pseudo-terminal's slave side at PATH (needed unless --list); a stale symlink "
      "there is replaced",
-     [](FlagParsing& p, const std::string& v) {
+     [](FlagParsing& p, const std::string& v) -> Status {
        p.options.linkPath = v;
-       return v.empty() ? std::string("needs a path") : std::string();
+       return v.empty() ? Status(Failure{"needs a path"}) : Status();
      }},
     {"--store", "FILE", LineAndStore,
      "keep the store in FILE; without it everything lives in memory and is lost at exit",
-     [](FlagParsing& p, const std::string& v) {
+     [](FlagParsing& p, const std::string& v) -> Status {
        p.options.storePath = v;
        if (v.empty()) {
-         return std::string("needs a file name");
+         return Failure{"needs a file name"};
        }
-       return v.ends_with('/') ? std::string("needs a file name, not a folder") : std::string();
+       return v.ends_with('/') ? Status(Failure{"needs a file name, not a folder"}) : Status();
      }},
     {"--list", "", LineAndStore,
      "print the store, one memo a line (ID, category, title, body length), and exit (only with "
      "--store)",
-     [](FlagParsing& p, const std::string&) { return p.options.list = true, std::string(); }},
+     [](FlagParsing& p, const std::string&) -> Status {
+       p.options.list = true;
+       return {};
+     }},
     {"--show", "ID", LineAndStore,
      "print memo ID (category, title, body length, then the body, line ends as stored) as "
      "UTF-8, and exit (only with --store)",
-     [](FlagParsing& p, const std::string& v) {
+     [](FlagParsing& p, const std::string& v) -> Status {
        p.options.show = Integer<int32_t>(v);
-       return p.options.show ? std::string() : std::string("needs a record ID");
+       return p.options.show ? Status() : Failure{"needs a record ID"};
      }},
     {"--raw", "", LineAndStore,
      "with --show: the category name, title and body as the stored Windows-1252 bytes",
-     [](FlagParsing& p, const std::string&) { return p.options.raw = true, std::string(); }},
+     [](FlagParsing& p, const std::string&) -> Status {
+       p.options.raw = true;
+       return {};
+     }},
     {"--categories", "A,B,C,D,E,F,G,H", LineAndStore,
      "the eight category names, at most 16 bytes each; written into the store",
-     [](FlagParsing& p, const std::string& v) {
+     [](FlagParsing& p, const std::string& v) -> Status {
        p.options.categories = CategoriesOf(v);
        return p.options.categories
-                  ? std::string()
-                  : std::string("needs eight comma-separated names of at most 16 bytes each");
+                  ? Status()
+                  : Failure{"needs eight comma-separated names of at most 16 bytes each"};
      }},
     {"--fill", "N", LineAndStore,
      "fill the store up to N memos (at most 16384) with full ones (256-byte title, 3584-byte "
      "body) before the line opens; written into the store",
-     [](FlagParsing& p, const std::string& v) {
+     [](FlagParsing& p, const std::string& v) -> Status {
        const auto n = Integer<std::size_t>(v);
        if (!n || *n > RecordCapacity) {
-         return std::string("needs a number of memos from 0 to 16384");
+         return Failure{"needs a number of memos from 0 to 16384"};
        }
        p.options.fill = *n;
-       return std::string();
+       return {};
      }},
     {"--baud", "N", LineAndStore,
      "throttle both directions to N/10 bytes per second (8N1); default no throttle",
-     [](FlagParsing& p, const std::string& v) {
+     [](FlagParsing& p, const std::string& v) -> Status {
        const auto baud = Integer<uint64_t>(v);
        if (!baud || *baud < 10 || *baud > std::numeric_limits<uint32_t>::max()) {
-         return std::string("needs a line rate from 10 to 4294967295");
+         return Failure{"needs a line rate from 10 to 4294967295"};
        }
        p.options.baud = static_cast<uint32_t>(*baud);
-       return std::string();
+       return {};
      }},
     {"--password", "TEXT", Conditions,
      "locked (code 0) until PutCommand brings exactly TEXT (at most 8 bytes)",
-     [](FlagParsing& p, const std::string& v) {
+     [](FlagParsing& p, const std::string& v) -> Status {
        std::string password = FromTerminal(v);
        if (password.size() > PasswordCapacity) {
-         return std::string("takes at most 8 characters");
+         return Failure{"takes at most 8 characters"};
        }
        p.options.conditions.password = std::move(password);
-       return std::string();
+       return {};
      }},
     {"--low-battery", "", Conditions, "refuse every write (GetSysInfo, PutRecord, PutTags) with 7",
-     [](FlagParsing& p, const std::string&) {
-       return p.options.conditions.lowBattery = true, std::string();
+     [](FlagParsing& p, const std::string&) -> Status {
+       p.options.conditions.lowBattery = true;
+       return {};
      }},
     {"--memory-limit", "N", Conditions,
      "hold at most N memos; a PutRecord of a new memo beyond that gets 2",
-     [](FlagParsing& p, const std::string& v) {
+     [](FlagParsing& p, const std::string& v) -> Status {
        const auto n = Integer<std::size_t>(v);
        p.options.conditions.memoryLimit = n;
-       return n ? std::string() : std::string("needs a number of memos");
+       return n ? Status() : Failure{"needs a number of memos"};
      }},
     {"--max-ids", "N", Conditions,
      "grant at most N record IDs in the store's whole life; a GetSysInfo after that gets 4",
-     [](FlagParsing& p, const std::string& v) {
+     [](FlagParsing& p, const std::string& v) -> Status {
        const auto n = Integer<int64_t>(v);
        if (!n || *n < 0) {
-         return std::string("needs a number of record IDs");
+         return Failure{"needs a number of record IDs"};
        }
        p.options.conditions.maxIds = n;
-       return std::string();
+       return {};
      }},
     {"--refuse", "OP=CODE[:COUNT]", Conditions,
      "answer the next COUNT (default: all) requests of OP with CODE; repeatable",
-     [](FlagParsing& p, const std::string& v) {
+     [](FlagParsing& p, const std::string& v) -> Status {
        return TakeRefusal(v, p.options.conditions.refusals);
      }},
     {"--seed", "N", Faults, "seed of the fault schedule (default 1)",
-     [](FlagParsing& p, const std::string& v) {
+     [](FlagParsing& p, const std::string& v) -> Status {
        const auto seed = Integer<uint64_t>(v);
        p.options.faults.seed = seed.value_or(0);
-       return seed ? std::string()
-                   : std::string("needs a whole number from 0 to 18446744073709551615");
+       return seed ? Status() : Failure{"needs a whole number from 0 to 18446744073709551615"};
      }},
     {"--flip-rate", "P", Faults, "flip one random bit of a byte with probability P",
-     [](FlagParsing& p, const std::string& v) {
+     [](FlagParsing& p, const std::string& v) -> Status {
        return Probability(Rate(v), p.options.faults.flipRate);
      }},
     {"--flip-dir", "in|out|both", Faults, "the direction --flip-rate acts on (default both)",
-     [](FlagParsing& p, const std::string& v) {
+     [](FlagParsing& p, const std::string& v) -> Status {
        return Way(DirectionOf(v), p.options.faults.flipDirection);
      }},
     {"--drop-byte-rate", "P", Faults, "lose a byte with probability P",
-     [](FlagParsing& p, const std::string& v) {
+     [](FlagParsing& p, const std::string& v) -> Status {
        return Probability(Rate(v), p.options.faults.dropByteRate);
      }},
     {"--drop-byte-dir", "in|out|both", Faults,
      "the direction --drop-byte-rate acts on (default both)",
-     [](FlagParsing& p, const std::string& v) {
+     [](FlagParsing& p, const std::string& v) -> Status {
        return Way(DirectionOf(v), p.options.faults.dropByteDirection);
      }},
     {"--drop-rate", "P", Faults, "lose a whole outgoing frame with probability P",
-     [](FlagParsing& p, const std::string& v) {
+     [](FlagParsing& p, const std::string& v) -> Status {
        return Probability(Rate(v), p.options.faults.dropFrameRate);
      }},
     {"--delay-ms", "MIN:MAX", Faults,
      "hold an outgoing byte back MIN to MAX ms (at most 60000) ...",
-     [](FlagParsing& p, const std::string& v) {
+     [](FlagParsing& p, const std::string& v) -> Status {
        const std::size_t colon = v.find(':');
        const auto low = Integer<uint32_t>(std::string_view(v).substr(0, colon));
        const auto high = colon == std::string::npos
                              ? std::nullopt
                              : Integer<uint32_t>(std::string_view(v).substr(colon + 1));
        if (!low || !high || *low > *high || *high > 60000) {
-         return std::string("needs MIN:MAX milliseconds, MIN <= MAX <= 60000");
+         return Failure{"needs MIN:MAX milliseconds, MIN <= MAX <= 60000"};
        }
        p.options.faults.delayMinMs = *low;
        p.options.faults.delayMaxMs = *high;
        p.delayGiven = true;
-       return std::string();
+       return {};
      }},
     {"--delay-rate", "P", Faults, "... with probability P; the two go together",
-     [](FlagParsing& p, const std::string& v) {
+     [](FlagParsing& p, const std::string& v) -> Status {
        p.delayRateGiven = true;
        return Probability(Rate(v), p.options.faults.delayRate);
      }},
     {"--lose-final-answer", "N", Faults, "execute the Nth request but lose its answer",
-     [](FlagParsing& p, const std::string& v) {
+     [](FlagParsing& p, const std::string& v) -> Status {
        return Ordinal(v, p.options.faults.loseFinalAnswer, "request number");
      }},
     {"--disconnect-after", "N", Faults, "after N good frames, go silent until restarted",
-     [](FlagParsing& p, const std::string& v) {
+     [](FlagParsing& p, const std::string& v) -> Status {
        return Ordinal(v, p.options.faults.disconnectAfter, "number of frames");
      }},
     {"--help", "", "", "list the flags",
-     [](FlagParsing& p, const std::string&) { return p.help = true, std::string(); }},
+     [](FlagParsing& p, const std::string&) -> Status {
+       p.help = true;
+       return {};
+     }},
 };
 
 const Flag* FindFlag(std::string_view name) {
@@ -428,9 +437,10 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
       }
       value = args[++i];
     }
-    if (const std::string problem = flag->take(parsing, value.value_or("")); !problem.empty()) {
+    if (const Status taken = flag->take(parsing, value.value_or("")); !taken) {
       // Never echo a password back, not even a wrong one.
-      result.error = name + " " + problem + (name == "--password" ? "" : ": '" + *value + "'");
+      result.error =
+          name + " " + taken.Reason() + (name == "--password" ? "" : ": '" + *value + "'");
       return result;
     }
     if (parsing.help) {

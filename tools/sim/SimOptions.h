@@ -44,8 +44,8 @@ struct Flag {
   std::string_view value;    // "N", as --help shows it; empty for a flag without a value
   std::string_view group;    // the --help heading it comes under
   std::string_view meaning;  // one sentence, shown by --help and docs/simulator.md alike
-  // Takes the value into the options; the problem with the value, or an empty string.
-  std::string (*take)(FlagParsing& parsing, const std::string& value);
+  // Takes the value into the options; the reason says what the value needs.
+  Status (*take)(FlagParsing& parsing, const std::string& value);
 };
 
 // Every flag, in the order --help lists them.

@@ -55,7 +55,7 @@ SimRunner::~SimRunner() {
   sigprocmask(SIG_SETMASK, &original_, nullptr);
 }
 
-Problem SimRunner::Run(int fd) {
+Status SimRunner::Run(int fd) {
   sigset_t waiting = original_;  // what ppoll lets through: the stop signals included
   for (const int stop : StopSignals) {
     sigdelset(&waiting, stop);
@@ -152,7 +152,7 @@ Problem SimRunner::Run(int fd) {
       ::ppoll(nullptr, 0, &pause, &waiting);
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace orlisk::sim

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "DeviceLine.h"
-#include "Problem.h"
+#include "SimFailure.h"
 
 namespace orlisk::sim {
 
@@ -26,8 +26,8 @@ class SimRunner {
   SimRunner& operator=(const SimRunner&) = delete;
   ~SimRunner();
 
-  // Serves the line on fd until a signal; the problem when the line failed.
-  [[nodiscard]] Problem Run(int fd);
+  // Serves the line on fd until a signal; fails when the line failed.
+  [[nodiscard]] Status Run(int fd);
 
  private:
   DeviceLine& line_;

@@ -65,15 +65,15 @@ bool ReadUpTo(int fd, std::vector<uint8_t>& bytes, std::size_t limit) {
   return true;
 }
 
-// What keeps a file of this kind from being a store, if anything.
-Problem KindProblem(const struct stat& info) {
+// Whether a file of this kind can be a store; the reason says what keeps it from being one.
+Status CheckKind(const struct stat& info) {
   if (S_ISDIR(info.st_mode)) {
-    return "is a folder, not a store file";
+    return Failure{"is a folder, not a store file"};
   }
   if (!S_ISREG(info.st_mode)) {
-    return "is not a regular file";
+    return Failure{"is not a regular file"};
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
@@ -131,41 +131,35 @@ std::size_t LargestStoreSize() {
          4 * TombstoneCapacity + 4;
 }
 
-Problem HeaderProblem(std::span<const uint8_t> header) {
+Status CheckHeader(std::span<const uint8_t> header) {
   if (header.size() < HeaderSize || !std::equal(Magic.begin(), Magic.end(), header.begin())) {
-    return "not an organizer-sim store (bad header)";
+    return Failure{"not an organizer-sim store (bad header)"};
   }
   const uint16_t version = static_cast<uint16_t>(header[8] | header[9] << 8);
   if (version != Version) {
-    return "version " + std::to_string(version) + " is not supported (expected " +
-           std::to_string(Version) + ")";
+    return Failure{"version " + std::to_string(version) + " is not supported (expected " +
+                   std::to_string(Version) + ")"};
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<StoreState> ParseStore(std::span<const uint8_t> bytes, std::string& why) {
+Result<StoreState> ParseStore(std::span<const uint8_t> bytes) {
   // The check comes first, so that nothing below ever looks at damaged bytes.
-  if (const Problem header = HeaderProblem(bytes)) {
-    why = *header;
-    return std::nullopt;
+  if (Status header = CheckHeader(bytes); !header) {
+    return Failure{header.Reason()};
   }
   if (bytes.size() < HeaderSize + 4) {
-    why = "truncated";
-    return std::nullopt;
+    return Failure{"truncated"};
   }
   const std::size_t body = bytes.size() - 4;
   FieldReader tail(bytes.subspan(body));
   if (wire::Crc32c(bytes.first(body)) != tail.U32()) {
-    why = "corrupt or truncated (check failed)";
-    return std::nullopt;
+    return Failure{"corrupt or truncated (check failed)"};
   }
 
   FieldReader r(bytes.subspan(HeaderSize, body - HeaderSize));
   StoreState state;
-  auto fail = [&why](const char* what) {
-    why = std::string("inconsistent: ") + what;
-    return std::nullopt;
-  };
+  auto fail = [](const char* what) { return Failure{std::string("inconsistent: ") + what}; };
   state.nextRecordId = static_cast<int32_t>(r.U32());
   if (state.nextRecordId < FirstRecordId) {
     return fail("next record id below the first");
@@ -305,32 +299,32 @@ SimStore::~SimStore() {
   }
 }
 
-Problem SimStore::FindTarget() {
+Status SimStore::FindTarget() {
   if (!target_.empty()) {
-    return std::nullopt;
+    return {};
   }
   fs::path at = path_;
   for (int hop = 0; hop < MostSymlinkHops; ++hop) {
     std::error_code error;
     if (!fs::is_symlink(fs::symlink_status(at, error))) {
       target_ = at.string();
-      return std::nullopt;
+      return {};
     }
     const fs::path next = fs::read_symlink(at, error);
     if (error) {
-      return Subject() + ": cannot read the link " + at.string() + ": " + error.message();
+      return Failure{Subject() + ": cannot read the link " + at.string() + ": " + error.message()};
     }
     at = next.is_absolute() ? next : at.parent_path() / next;
   }
-  return Subject() + ": too many levels of symbolic links";
+  return Failure{Subject() + ": too many levels of symbolic links"};
 }
 
-Problem SimStore::Lock() {
+Status SimStore::Lock() {
   if (path_.empty() || lockFd_ >= 0) {
-    return std::nullopt;
+    return {};
   }
-  if (Problem problem = FindTarget()) {
-    return problem;
+  if (Status found = FindTarget(); !found) {
+    return found;
   }
   fs::path folder = fs::path(target_).parent_path();
   if (folder.empty()) {
@@ -338,13 +332,13 @@ Problem SimStore::Lock() {
   }
   std::error_code error;
   if (!fs::is_directory(folder, error)) {
-    return Subject() + ": there is no folder " + folder.string();
+    return Failure{Subject() + ": there is no folder " + folder.string()};
   }
   // Before the lock file is made beside it: a folder or a device is no store.
   struct stat info {};
   if (::stat(target_.c_str(), &info) == 0) {
-    if (const Problem kind = KindProblem(info)) {
-      return Subject() + ": " + *kind;
+    if (const Status kind = CheckKind(info); !kind) {
+      return Failure{Subject() + ": " + kind.Reason()};
     }
   }
   const std::string lockPath = target_ + ".lock";
@@ -357,72 +351,72 @@ Problem SimStore::Lock() {
   whole.l_whence = SEEK_SET;
   if (::fcntl(fd, F_SETLK, &whole) != 0) {
     const bool held = errno == EACCES || errno == EAGAIN;
-    std::string problem = WithErrno(Subject() + ": cannot lock " + lockPath);
+    Failure failure = WithErrno(Subject() + ": cannot lock " + lockPath);
     if (held) {
       struct flock holder = whole;
-      problem = Subject() + ": in use by another organizer-sim";
+      failure.reason = Subject() + ": in use by another organizer-sim";
       if (::fcntl(fd, F_GETLK, &holder) == 0 && holder.l_type != F_UNLCK) {
-        problem += " (process " + std::to_string(holder.l_pid) + ")";
+        failure.reason += " (process " + std::to_string(holder.l_pid) + ")";
       }
     }
     ::close(fd);
-    return problem;
+    return failure;
   }
   lockFd_ = fd;
-  return std::nullopt;
+  return {};
 }
 
-Problem SimStore::Load() {
+Status SimStore::Load() {
   if (path_.empty()) {
-    return std::nullopt;
+    return {};
   }
-  if (Problem problem = FindTarget()) {
-    return problem;
+  if (Status found = FindTarget(); !found) {
+    return found;
   }
   // Non-blocking, so that a FIFO cannot hold the open up; it is refused just below.
   const int fd = ::open(target_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT) {
       state_ = FreshState();
-      return std::nullopt;
+      return {};
     }
     return WithErrno(Subject() + ": cannot open");
   }
   std::vector<uint8_t> bytes;
-  Problem problem;
+  Status read;
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
-    problem = WithErrno(Subject() + ": cannot look at it");
-  } else if (const Problem kind = KindProblem(info)) {
-    problem = Subject() + ": " + *kind;
+    read = WithErrno(Subject() + ": cannot look at it");
+  } else if (const Status kind = CheckKind(info); !kind) {
+    read = Failure{Subject() + ": " + kind.Reason()};
   } else if (static_cast<uint64_t>(info.st_size) > LargestStoreSize()) {
-    problem = Subject() + ": " + std::to_string(info.st_size) +
-              " bytes, larger than any store (at most " + std::to_string(LargestStoreSize()) + ")";
+    read = Failure{Subject() + ": " + std::to_string(info.st_size) +
+                   " bytes, larger than any store (at most " + std::to_string(LargestStoreSize()) +
+                   ")"};
   } else if (!ReadUpTo(fd, bytes, HeaderSize)) {
-    problem = WithErrno(Subject() + ": cannot read");
-  } else if (Problem header = HeaderProblem(bytes)) {
-    problem = Subject() + ": " + *header;
+    read = WithErrno(Subject() + ": cannot read");
+  } else if (const Status header = CheckHeader(bytes); !header) {
+    read = Failure{Subject() + ": " + header.Reason()};
   } else if (!ReadUpTo(fd, bytes, LargestStoreSize() + 1)) {
     // One byte past the largest store shows a file that grew meanwhile; the parse refuses it.
-    problem = WithErrno(Subject() + ": cannot read");
+    read = WithErrno(Subject() + ": cannot read");
   }
   ::close(fd);
-  if (problem) {
-    return problem;
+  if (!read) {
+    return read;
   }
-  std::string why;
-  std::optional<StoreState> state = ParseStore(bytes, why);
+  Result<StoreState> state = ParseStore(bytes);
   if (!state) {
-    return Subject() + ": " + why;
+    return Failure{Subject() + ": " + state.Reason()};
   }
-  state_ = std::move(*state);
-  return std::nullopt;
+  state_ = std::move(state).Value();
+  return {};
 }
 
-Problem SimStore::Commit(StoreState next) {
+Status SimStore::Commit(StoreState next) {
   if (!path_.empty()) {
-    if (Problem problem = FindTarget()) {
-      return problem;
+    if (Status found = FindTarget(); !found) {
+      return found;
     }
     const std::string temp = target_ + ".tmp";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -434,14 +428,14 @@ Problem SimStore::Commit(StoreState next) {
     ::close(fd);
     if (!written) {
       errno = savedErrno;
-      std::string problem = WithErrno(Subject() + ": cannot write " + temp);
+      Failure failure = WithErrno(Subject() + ": cannot write " + temp);
       ::unlink(temp.c_str());
-      return problem;
+      return failure;
     }
     if (::rename(temp.c_str(), target_.c_str()) != 0) {
-      std::string problem = WithErrno(Subject() + ": cannot rename " + temp + " onto " + target_);
+      Failure failure = WithErrno(Subject() + ": cannot rename " + temp + " onto " + target_);
       ::unlink(temp.c_str());
-      return problem;
+      return failure;
     }
     // The rename itself is only durable once the folder's entry is on disk.
     fs::path folder = fs::path(target_).parent_path();
@@ -455,7 +449,7 @@ Problem SimStore::Commit(StoreState next) {
     }
   }
   state_ = std::move(next);
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace orlisk::sim

@@ -5,8 +5,8 @@
 // What the simulated organizer holds: its memos, the record IDs it granted, the tombstones of
 // deleted memos and its eight category names, kept in one file.
 //
-// Results: Lock, Load and Commit return a Problem (Problem.h). A missing file is an empty
-// organizer, not a problem; anything that is not a regular file, and a file that is not a
+// Results: Lock, Load and Commit return a Status (SimFailure.h). A missing file is an empty
+// organizer, not a failure; anything that is not a regular file, and a file that is not a
 // whole store of this version (truncated, corrupt, foreign, inconsistent), is refused and
 // never half-read. A file larger than the largest store is refused without reading it.
 //
@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "Problem.h"
+#include "SimFailure.h"
 #include "link/Records.h"
 
 namespace orlisk::sim {
@@ -62,12 +62,13 @@ struct StoreState {
 [[nodiscard]] std::vector<uint8_t> SerializeStore(const StoreState& state);
 // The size of the fullest store there can be.
 [[nodiscard]] std::size_t LargestStoreSize();
-// The bytes a header takes, and what is wrong with these first bytes of a file, if anything.
+// The bytes a header takes, and whether these first bytes of a file are one of this version;
+// the reason says what is wrong.
 inline constexpr std::size_t HeaderSize = 10;
-[[nodiscard]] Problem HeaderProblem(std::span<const uint8_t> header);
-// nullopt when the bytes are not a whole, intact, consistent store; why says what is wrong.
-[[nodiscard]] std::optional<StoreState> ParseStore(std::span<const uint8_t> bytes,
-                                                   std::string& why);
+[[nodiscard]] Status CheckHeader(std::span<const uint8_t> header);
+// The state the bytes hold; fails when they are not a whole, intact, consistent store, and the
+// reason says what is wrong.
+[[nodiscard]] Result<StoreState> ParseStore(std::span<const uint8_t> bytes);
 
 // state with full memos (a 256-byte title, a 3584-byte body, categories in turn) under fresh
 // record IDs added until it holds memos memos, or as many as the ID table leaves room for.
@@ -93,18 +94,18 @@ class SimStore {
   ~SimStore();
 
   // Takes the store for this process until destruction; refused while another holds it.
-  [[nodiscard]] Problem Lock();
+  [[nodiscard]] Status Lock();
   // Reads the file. A missing file leaves a fresh state.
-  [[nodiscard]] Problem Load();
+  [[nodiscard]] Status Load();
   // Makes next the state, written to the file first; on failure the state stays as it was.
-  [[nodiscard]] Problem Commit(StoreState next);
+  [[nodiscard]] Status Commit(StoreState next);
 
   [[nodiscard]] const StoreState& State() const { return state_; }
   [[nodiscard]] const std::string& Path() const { return path_; }
 
  private:
-  // The file the path leads to once symlinks are followed; the problem when it leads nowhere.
-  [[nodiscard]] Problem FindTarget();
+  // The file the path leads to once symlinks are followed; fails when it leads nowhere.
+  [[nodiscard]] Status FindTarget();
   [[nodiscard]] std::string Subject() const { return "store " + path_; }
 
   std::string path_;    // as given, for messages

@@ -21,6 +21,7 @@
 namespace {
 
 using namespace orlisk::sim;
+using orlisk::Status;
 
 constexpr int UsageError = 2;
 constexpr int Failure = 1;
@@ -55,8 +56,8 @@ int main(int argc, char** argv) {
     if (!Exists(options.storePath)) {
       return Fail("store " + options.storePath + ": does not exist");
     }
-    if (const Problem problem = store.Load()) {
-      return Fail(*problem);
+    if (const Status loaded = store.Load(); !loaded) {
+      return Fail(loaded.Reason());
     }
     std::fputs(ListStore(store.State()).c_str(), stdout);
     return 0;
@@ -65,8 +66,8 @@ int main(int argc, char** argv) {
     if (!Exists(options.storePath)) {
       return Fail("store " + options.storePath + ": does not exist");
     }
-    if (const Problem problem = store.Load()) {
-      return Fail(*problem);
+    if (const Status loaded = store.Load(); !loaded) {
+      return Fail(loaded.Reason());
     }
     const std::optional<std::string> memo = ShowMemo(store.State(), *options.show, options.raw);
     if (!memo) {
@@ -75,11 +76,11 @@ int main(int argc, char** argv) {
     std::fwrite(memo->data(), 1, memo->size(), stdout);
     return 0;
   }
-  if (const Problem problem = store.Lock()) {
-    return Fail(*problem);
+  if (const Status locked = store.Lock(); !locked) {
+    return Fail(locked.Reason());
   }
-  if (const Problem problem = store.Load()) {
-    return Fail(*problem);
+  if (const Status loaded = store.Load(); !loaded) {
+    return Fail(loaded.Reason());
   }
   // Write the store at once, so that it exists (and --list works) before the first memo.
   if (options.categories || options.fill > store.State().memos.size() ||
@@ -88,8 +89,8 @@ int main(int argc, char** argv) {
     if (options.categories) {
       next.categories = *options.categories;
     }
-    if (const Problem problem = store.Commit(std::move(next))) {
-      return Fail(*problem);
+    if (const Status committed = store.Commit(std::move(next)); !committed) {
+      return Fail(committed.Reason());
     }
   }
 
@@ -99,14 +100,14 @@ int main(int argc, char** argv) {
   DeviceLine line(device, options.faults);
   SimRunner runner(line, options.baud);  // signals held from here, so the link is removed
   PtyLink link;
-  if (const Problem problem = link.Open(options.linkPath)) {
-    return Fail(*problem);
+  if (const Status opened = link.Open(options.linkPath); !opened) {
+    return Fail(opened.Reason());
   }
   log.Say("ready on " + options.linkPath);
-  const Problem problem = runner.Run(link.Master());
+  const Status served = runner.Run(link.Master());
   link.RemoveLink();
-  if (problem) {
-    return Fail(*problem);
+  if (!served) {
+    return Fail(served.Reason());
   }
   return 0;
 }

@@ -148,7 +148,7 @@ double OpenWindowMs(FileArchiveService& archive) {
   WorkGate gate;
   QtTrayShell tray;
   SerialTops tops{SerialOptions{}};  // no organizer: the window only opens
-  ViveZir link(tops.Library(), messages);
+  ViveZir link(tops.Library(), messages, tops);
   const std::unique_ptr<OrliskMain> owned = AppWiring(AppPlatform{.messages = messages,
                                                                   .pointer = pointer,
                                                                   .status = status,
@@ -158,7 +158,7 @@ double OpenWindowMs(FileArchiveService& archive) {
                                                                   .word = word,
                                                                   .browser = browser,
                                                                   .tray = tray},
-                                                      gate, tops, archive)
+                                                      gate, archive)
                                                 .Window(link);
   OrliskMain& window = *owned;
   window.Load();

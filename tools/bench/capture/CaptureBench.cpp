@@ -123,7 +123,7 @@ int main(int argc, char* argv[]) {
   orlisk::WorkGate gate;
   orlisk::QtTrayShell tray;  // no tray host under xvfb-run: the window never hides
   orlisk::SerialTops serial{orlisk::SerialOptions{}};
-  orlisk::ViveZir link(serial.Library(), messages);
+  orlisk::ViveZir link(serial.Library(), messages, serial);
   const std::unique_ptr<orlisk::OrliskMain> owned =
       orlisk::AppWiring(orlisk::AppPlatform{.messages = messages,
                                             .pointer = pointer,
@@ -134,7 +134,7 @@ int main(int argc, char* argv[]) {
                                             .word = word,
                                             .browser = browser,
                                             .tray = tray},
-                        gate, serial)
+                        gate)
           .Window(link);
   orlisk::OrliskMain& window = *owned;
   messages.Attach(&window);

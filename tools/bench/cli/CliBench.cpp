@@ -71,7 +71,7 @@ class Bench {
   // One send through the link in process; seconds, or a negative value when it failed.
   double LinkSend() {
     const auto start = Wall::now();
-    bool ok = link_.sessions.OpenLinkSession(Port);
+    bool ok = link_.sessions.OpenLinkSession(Port).Ok();
     ok = ok && link_.upload.SendMemo("Shopping", OneLine, 0) == 0;
     link_.sessions.CloseLinkSession();
     const double seconds = std::chrono::duration<double>(Wall::now() - start).count();

@@ -85,7 +85,7 @@ int main(int argc, char* argv[]) {
     orlisk::QtStatusLine status;
     orlisk::QtPrinter printer;
     orlisk::SerialTops serial{orlisk::SerialOptions{}};
-    orlisk::ViveZir link(serial.Library(), messages);
+    orlisk::ViveZir link(serial.Library(), messages, serial);
     orlisk::test::Journal journal;
     orlisk::test::RecordingFileDialog dialog(journal);
     orlisk::DocWordApplication word;
@@ -102,7 +102,7 @@ int main(int argc, char* argv[]) {
                                               .word = word,
                                               .browser = browser,
                                               .tray = tray},
-                          gate, serial)
+                          gate)
             .Window(link);
     orlisk::OrliskMain& window = *owned;
     messages.Attach(&window);

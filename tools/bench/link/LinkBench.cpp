@@ -224,14 +224,13 @@ class Bench {
       return std::nullopt;
     }
     // What arrived, as the simulator lists it: every part's title and body.
-    std::string problem;
-    const auto listed = sim::ListStore(folder_, folder_ / "store", problem);
+    const Result<std::vector<sim::ListedMemo>> listed = sim::ListStore(folder_, folder_ / "store");
     if (!listed) {
-      std::fprintf(stderr, "link-bench: %s\n", problem.c_str());
+      std::fprintf(stderr, "link-bench: %s\n", listed.Reason().c_str());
       return std::nullopt;
     }
     Figures f{0, wire, seconds, 1};
-    for (const sim::ListedMemo& memo : *listed) {
+    for (const sim::ListedMemo& memo : listed.Value()) {
       f.payload += memo.title.size() + memo.bodyLength;
     }
     return f;

@@ -59,7 +59,7 @@ class Bench {
   explicit Bench(fs::path folder)
       : folder_(std::move(folder)),
         tops_(SerialOptions{Baud, [this](int port) { return port == Port ? Link() : ""; }}),
-        link_(tops_.Library(), messages_),
+        link_(tops_.Library(), messages_, tops_),
         printer_(QString::fromStdString((folder_ / "unused.pdf").string())) {}
 
   bool StartSimulator(bool throttled) {
@@ -88,7 +88,7 @@ class Bench {
                                                                     .word = word_,
                                                                     .browser = browser_,
                                                                     .tray = tray_},
-                                                        gate_, tops_, archive_)
+                                                        gate_, archive_)
                                                   .Window(link_);
     OrliskMain& window = *owned;
     status_.Attach(window.statusBar());

@@ -148,14 +148,14 @@ class Bench {
   // The payload the store holds, as the simulator lists it.
   std::optional<uint64_t> StoredPayload(std::size_t expectedMemos) {
     sim_.reset();  // the store file is complete once the simulator has ended
-    std::string problem;
-    const auto listed = sim::ListStore(folder_, Store(), problem);
-    if (!listed || listed->size() != expectedMemos) {
-      std::fprintf(stderr, "window-bench: the store does not hold the memo: %s\n", problem.c_str());
+    const Result<std::vector<sim::ListedMemo>> listed = sim::ListStore(folder_, Store());
+    if (!listed || listed.Value().size() != expectedMemos) {
+      std::fprintf(stderr, "window-bench: the store does not hold the memo: %s\n",
+                   listed.Reason().c_str());
       return std::nullopt;
     }
     uint64_t payload = 0;
-    for (const sim::ListedMemo& memo : *listed) {
+    for (const sim::ListedMemo& memo : listed.Value()) {
       payload += memo.title.size() + memo.bodyLength;
     }
     return payload;

@@ -145,15 +145,14 @@ std::unique_ptr<SimulatorProcess> StartReadySimulator(const std::filesystem::pat
   return simulator;
 }
 
-std::optional<std::vector<ListedMemo>> ListStore(const std::filesystem::path& folder,
-                                                 const std::filesystem::path& store,
-                                                 std::string& problem) {
+Result<std::vector<ListedMemo>> ListStore(const std::filesystem::path& folder,
+                                          const std::filesystem::path& store) {
   SimulatorProcess lister(folder, "list", {"--store", store.string(), "--list"});
   const std::optional<int> status = lister.WaitForExit(5s);
   if (status != 0) {
-    problem = "organizer-sim --list failed: " + lister.Errors();
+    Failure failure{"organizer-sim --list failed: " + lister.Errors()};
     (void)lister.Stop();
-    return std::nullopt;
+    return failure;
   }
   std::vector<ListedMemo> memos;
   std::istringstream lines(lister.Output());
@@ -167,15 +166,13 @@ std::optional<std::vector<ListedMemo>> ListStore(const std::filesystem::path& fo
     }
     fields.push_back(line.substr(from));
     if (fields.size() != 4) {
-      problem = "unexpected --list line: " + line;
-      return std::nullopt;
+      return Failure{"unexpected --list line: " + line};
     }
     try {
       memos.push_back({std::stoi(fields[0]), std::stoi(fields[1]), fields[2],
                        static_cast<std::size_t>(std::stoul(fields[3]))});
     } catch (const std::exception&) {
-      problem = "unexpected --list line: " + line;
-      return std::nullopt;
+      return Failure{"unexpected --list line: " + line};
     }
   }
   return memos;

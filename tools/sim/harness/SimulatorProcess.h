@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Result.h"
+
 namespace orlisk::sim {
 
 class SimulatorProcess {
@@ -73,10 +75,9 @@ struct ListedMemo {
   bool operator==(const ListedMemo&) const = default;
 };
 
-// Runs `organizer-sim --store store --list`; nullopt when it failed or printed a line that
-// does not parse (problem says why).
-[[nodiscard]] std::optional<std::vector<ListedMemo>> ListStore(const std::filesystem::path& folder,
-                                                               const std::filesystem::path& store,
-                                                               std::string& problem);
+// Runs `organizer-sim --store store --list`; fails when it failed or printed a line that does
+// not parse.
+[[nodiscard]] Result<std::vector<ListedMemo>> ListStore(const std::filesystem::path& folder,
+                                                        const std::filesystem::path& store);
 
 }  // namespace orlisk::sim
