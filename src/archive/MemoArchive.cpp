@@ -27,7 +27,7 @@ constexpr int AutoCheckpointPages = 1000;
 // One prepared statement; finalized at scope end.
 class Statement {
  public:
-  Statement(sqlite3* db, std::string_view sql) : db_(db) {
+  Statement(sqlite3* db, std::string_view sql) {
     if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) !=
         SQLITE_OK) {
       stmt_ = nullptr;
@@ -67,12 +67,12 @@ class Statement {
   }
   [[nodiscard]] std::string Bytes(int column) const {
     const void* data = sqlite3_column_blob(stmt_, column);
-    const int size = sqlite3_column_bytes(stmt_, column);
+    // Never negative: SQLite counts the bytes it holds.
+    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column));
     return data != nullptr ? std::string(static_cast<const char*>(data), size) : std::string();
   }
 
  private:
-  sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
 };
 

@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, BadArchiveFile,
     testing::Values(BadFileRow{"not_a_database", std::string(8192, 'x'), "not a database"},
                     BadFileRow{"truncated_header", "SQLite format 3", "not a database"}),
-    [](const testing::TestParamInfo<BadFileRow>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<BadFileRow>& row) { return std::string(row.param.name); });
 
 // A database whose pages were overwritten in the middle: the check on open finds it.
 TEST_F(ArchiveFile, DamagedPagesAreReportedAndTheFileKept) {
@@ -204,8 +204,8 @@ TEST_F(ArchiveFile, DamagedPagesAreReportedAndTheFileKept) {
     ASSERT_NE(archive, nullptr);
     MemoDownload many;
     for (int i = 0; i < 400; ++i) {
-      many.memos.push_back(
-          {i, 0, "memo " + std::to_string(i), std::string(1000, 'a' + i % 26), "Personal"});
+      many.memos.push_back({i, 0, "memo " + std::to_string(i),
+                            std::string(1000, static_cast<char>('a' + i % 26)), "Personal"});
     }
     ASSERT_TRUE(archive->ArchiveDownload(many, 1).Ok());
   }
@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ForeignRow{"a_newer_version", "PRAGMA user_version=7", "newer Orlisk"},
                     ForeignRow{"another_programs_tables", "CREATE TABLE t(x)",
                                "not an Orlisk archive"}),
-    [](const testing::TestParamInfo<ForeignRow>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ForeignRow>& row) { return std::string(row.param.name); });
 
 // Another program changed the file under an open archive: each call that cannot be done says
 // what and why in its failure, and a memo that is not there is no failure.

@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
                      std::ofstream(f) << "x";
                    },
                    "not a folder"}),
-    [](const testing::TestParamInfo<RefusedRow>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RefusedRow>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace orlisk

@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"Trip", "Personal", 100, 100, 100, true, -1},
                   {"Trip", "Travel", 101, 100, 100, true, -1}},
                  {2, 2, 0}}),
-    [](const testing::TestParamInfo<RulesRow>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RulesRow>& row) { return std::string(row.param.name); });
 
 // ---- Search -----------------------------------------------------------------------------------
 
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         SearchRow{"sql_is_only_words", "'); DROP TABLE memo; --", {}},
         SearchRow{"column_filter_is_a_word", "title_text:budget", {}},
         SearchRow{"a_lone_star", "*", {"Budget", "Caf\xE9", "Quote", "Stationery"}}),
-    [](const testing::TestParamInfo<SearchRow>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<SearchRow>& row) { return std::string(row.param.name); });
 
 // A word in most of thousands of memos is listed through the order's index, a page at a time:
 // the same memos in the same order as the whole archive's listing gives them.
@@ -251,9 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ManyMatchesRow{"last_seen_descending", ArchiveOrder::LastSeen, true},
                     ManyMatchesRow{"last_seen_ascending", ArchiveOrder::LastSeen, false},
                     ManyMatchesRow{"on_organizer_ascending", ArchiveOrder::OnOrganizer, false}),
-    [](const testing::TestParamInfo<ManyMatchesRow>& info) {
-      return std::string(info.param.name);
-    });
+    [](const testing::TestParamInfo<ManyMatchesRow>& row) { return std::string(row.param.name); });
 
 TEST(ArchiveRemove, TakesOnlyTheChosenMemosAndTheirWords) {
   auto archive = MemoArchive::OpenInMemory();

@@ -33,7 +33,8 @@ class RestoreTest : public LinkFixture {
     ASSERT_TRUE(link_.sessions.OpenLinkSession(SimPort));
     ASSERT_EQ(link_.upload.SendMemo("Trip", std::string(5000, 't'), 2), 0);
     for (int k = 0; k < 5; ++k) {
-      ASSERT_EQ(link_.upload.SendMemo("Memo " + std::to_string(k), std::string(100 + k, 'm'),
+      ASSERT_EQ(link_.upload.SendMemo("Memo " + std::to_string(k),
+                                      std::string(static_cast<std::size_t>(100 + k), 'm'),
                                       static_cast<int16_t>(k % 2)),
                 0);
     }
@@ -135,8 +136,8 @@ TEST_P(RestoreCutOff, AndRunAgainStoresNoMemoTwice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RestoreCutOff, testing::Values(1, 2, 3, 4, 5),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return "seed_" + std::to_string(info.param);
+                         [](const testing::TestParamInfo<int>& row) {
+                           return "seed_" + std::to_string(row.param);
                          });
 
 // The organizer killed while the restore stores its memos: the store keeps what it took, and

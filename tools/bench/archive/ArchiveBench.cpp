@@ -224,7 +224,8 @@ int Run(int memos) {
     int64_t found = 0;
     const double wordMs = MedianMs(
         Runs, [&](int) { found += search(words.At(15 + random() % (words.Size() - 15))); });
-    const double commonMs = MedianMs(Runs, [&](int i) { found += search(words.At(i % 15)); });
+    const double commonMs =
+        MedianMs(Runs, [&](int i) { found += search(words.At(static_cast<std::size_t>(i % 15))); });
     const double prefixMs = MedianMs(Runs, [&](int) {
       found += search(words.At(15 + random() % (words.Size() - 15)).substr(0, 3) + "*");
     });
