@@ -319,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedRow{"merge_without_memos", NoMemos,
                    [](MemoArchive& a) { return ReasonOf(a.Merge({ArchivedMemo{}})); },
                    "a memo cannot be taken in: no such table: memo"}),
-    [](const testing::TestParamInfo<RefusedRow>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RefusedRow>& row) { return std::string(row.param.name); });
 
 TEST_F(ArchiveFile, AMemoThatIsNotThereIsNoFailure) {
   auto archive = Open();
