@@ -497,8 +497,8 @@ FolderResult ImportArchive(MemoArchive& archive, const fs::path& folder) {
     }
     taken.push_back(std::move(m.memo));
   }
-  if (!archive.Merge(taken)) {
-    result.problem = archive.LastProblem();
+  if (const Status merged = archive.Merge(taken); !merged) {
+    result.problem = merged.Reason();
     return result;
   }
   result.ok = true;

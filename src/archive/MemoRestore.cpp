@@ -56,10 +56,11 @@ RestoreResult MemoRestore::RestoreMemos(ArchiveService& service, const std::vect
   std::vector<ArchivedMemo> toStore;
   const std::vector<int64_t> chosen = all ? archive->IdsNotOnOrganizer() : ids;
   for (const int64_t id : chosen) {
-    std::optional<ArchivedMemo> memo = archive->Memo(id);
-    if (!memo) {
-      continue;  // removed meanwhile
+    Result<std::optional<ArchivedMemo>> read = archive->Memo(id);
+    if (!read || !read.Value()) {
+      continue;  // removed meanwhile, or cannot be read: not restored
     }
+    std::optional<ArchivedMemo>& memo = read.Value();
     if (onOrganizer.count({memo->category, memo->title, memo->body}) != 0) {
       ++result.alreadyThere;
     } else if (!IsRecord(*memo)) {

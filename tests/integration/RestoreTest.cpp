@@ -39,7 +39,7 @@ class RestoreTest : public LinkFixture {
                 0);
     }
     ASSERT_EQ(link_.memoList.RefreshMemoList(""), 7);
-    ASSERT_TRUE(ArchiveLastDownload(archive_, link_.memoList).has_value());
+    ASSERT_TRUE(ArchiveLastDownload(archive_, link_.memoList).Ok());
     link_.sessions.CloseLinkSession();
     original_ = Held();
     ASSERT_EQ(original_.size(), 7U);
