@@ -719,20 +719,29 @@ Result<std::optional<ArchivedMemo>> MemoArchive::Memo(int64_t id) {
   return std::optional<ArchivedMemo>();
 }
 
-std::vector<ArchivedMemo> MemoArchive::All() {
+Result<std::vector<ArchivedMemo>> MemoArchive::All() {
   std::vector<ArchivedMemo> memos;
   Statement read(db_, std::string("SELECT ") + MemoColumns + ", m.body FROM memo m ORDER BY id");
-  while (read.Step() == SQLITE_ROW) {
+  int step = read.Step();
+  for (; step == SQLITE_ROW; step = read.Step()) {
     memos.push_back(ReadMemo(read, true));
+  }
+  // Cut short, the list would pass for the whole archive.
+  if (step != SQLITE_DONE) {
+    return Fail("the archive cannot be read");
   }
   return memos;
 }
 
-std::vector<int64_t> MemoArchive::IdsNotOnOrganizer() {
+Result<std::vector<int64_t>> MemoArchive::IdsNotOnOrganizer() {
   std::vector<int64_t> ids;
   Statement read(db_, "SELECT id FROM memo WHERE on_organizer = 0 ORDER BY id");
-  while (read.Step() == SQLITE_ROW) {
+  int step = read.Step();
+  for (; step == SQLITE_ROW; step = read.Step()) {
     ids.push_back(read.Int(0));
+  }
+  if (step != SQLITE_DONE) {
+    return Fail("the archive cannot be read");
   }
   return ids;
 }

@@ -111,11 +111,11 @@ class MemoArchive {
   [[nodiscard]] int64_t Count(const ArchiveQuery& query);
   // The whole memo; nullopt when there is none with this id, a failure when it cannot be read.
   [[nodiscard]] Result<std::optional<ArchivedMemo>> Memo(int64_t id);
-  // Every memo, whole, in the order of their ids.
-  [[nodiscard]] std::vector<ArchivedMemo> All();
+  // Every memo, whole, in the order of their ids; a failure when any cannot be read.
+  [[nodiscard]] Result<std::vector<ArchivedMemo>> All();
 
   // The ids of the memos not on the organizer at the last download that looked.
-  [[nodiscard]] std::vector<int64_t> IdsNotOnOrganizer();
+  [[nodiscard]] Result<std::vector<int64_t>> IdsNotOnOrganizer();
 
   // The memo with this content; nullopt when it is not archived, a failure when the file cannot
   // be read.

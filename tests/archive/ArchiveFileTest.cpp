@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/ArchiveFolder.h"
 #include "archive/MemoArchive.h"
 
 namespace orlisk {
@@ -58,8 +59,9 @@ TEST_F(ArchiveFile, KeepsItsMemosAcrossOpens) {
   }
   auto archive = Open();
   ASSERT_NE(archive, nullptr);
-  ASSERT_EQ(archive->All().size(), 1U);
-  EXPECT_EQ(archive->All()[0].title, "Trip");
+  const std::vector<ArchivedMemo> all = archive->All().Value();
+  ASSERT_EQ(all.size(), 1U);
+  EXPECT_EQ(all[0].title, "Trip");
 }
 
 TEST_F(ArchiveFile, TwoUsersAtOnceLoseNoWrite) {
@@ -318,7 +320,24 @@ INSTANTIATE_TEST_SUITE_P(
                    "a memo cannot be removed: no such table: memo"},
         RefusedRow{"merge_without_memos", NoMemos,
                    [](MemoArchive& a) { return ReasonOf(a.Merge({ArchivedMemo{}})); },
-                   "a memo cannot be taken in: no such table: memo"}),
+                   "a memo cannot be taken in: no such table: memo"},
+        RefusedRow{"all_without_memos", NoMemos, [](MemoArchive& a) { return ReasonOf(a.All()); },
+                   "the archive cannot be read: no such table: memo"},
+        RefusedRow{"missing_without_memos", NoMemos,
+                   [](MemoArchive& a) { return ReasonOf(a.IdsNotOnOrganizer()); },
+                   "the archive cannot be read: no such table: memo"},
+        // An export that cannot read the memos says so, not "0 memos exported".
+        RefusedRow{"export_without_memos", NoMemos,
+                   [](MemoArchive& a) {
+                     const std::filesystem::path out =
+                         std::filesystem::temp_directory_path() /
+                         ("orlisk-refused-export-" + std::to_string(getpid()));
+                     std::filesystem::remove_all(out);
+                     const FolderResult exported = ExportArchive(a, out);
+                     std::filesystem::remove_all(out);
+                     return exported.ok ? std::string("done") : exported.problem;
+                   },
+                   "the archive cannot be read: no such table: memo"}),
     [](const testing::TestParamInfo<RefusedRow>& row) { return std::string(row.param.name); });
 
 TEST_F(ArchiveFile, AMemoThatIsNotThereIsNoFailure) {

@@ -97,7 +97,7 @@ TEST_F(ArchiveFolder, ExportImportExportGivesTheSameFolderByteForByte) {
   auto copy = MemoArchive::OpenInMemory();
   const FolderResult imported = ImportArchive(*copy, folder_ / "first");
   ASSERT_TRUE(imported.ok) << imported.problem;
-  EXPECT_EQ(copy->All(), archive->All());
+  EXPECT_EQ(copy->All().Value(), archive->All().Value());
   ASSERT_TRUE(ExportArchive(*copy, folder_ / "second").ok);
 
   const auto tree = Tree(folder_ / "first");
@@ -133,7 +133,7 @@ TEST_F(ArchiveFolder, ImportMergesIntoAnArchiveThatHoldsTheMemoAlready) {
   auto other = MemoArchive::OpenInMemory();
   ASSERT_TRUE(other->ArchiveDownload({{{9, 0, "Trip", "Lyon", "B"}}, true}, 100).Ok());
   ASSERT_TRUE(ImportArchive(*other, folder_ / "out").ok);
-  const std::vector<ArchivedMemo> all = other->All();
+  const std::vector<ArchivedMemo> all = other->All().Value();
   ASSERT_EQ(all.size(), 1U);
   EXPECT_EQ(all[0].firstSeen, 100);
   EXPECT_EQ(all[0].lastSeen, 500);

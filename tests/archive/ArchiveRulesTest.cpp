@@ -61,7 +61,8 @@ TEST_P(ArchiveRules, KeepWhatTheDownloadsFound) {
     now += 100;
   }
   std::vector<Kept> kept;
-  for (const ArchivedMemo& m : archive->All()) {
+  const std::vector<ArchivedMemo> all = archive->All().Value();
+  for (const ArchivedMemo& m : all) {
     kept.push_back({m.title, m.categoryName, m.recordId, m.firstSeen, m.lastSeen, m.onOrganizer,
                     m.goneSince.value_or(-1)});
   }
@@ -256,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ArchiveRemove, TakesOnlyTheChosenMemosAndTheirWords) {
   auto archive = MemoArchive::OpenInMemory();
   ASSERT_TRUE(archive->ArchiveDownload(TwoMemos, 1).Ok());
-  const std::vector<ArchivedMemo> all = archive->All();
+  const std::vector<ArchivedMemo> all = archive->All().Value();
   const Status removed = archive->Remove({all[0].id});
   ASSERT_TRUE(removed.Ok()) << removed.Reason();
   EXPECT_EQ(archive->Count({}), 1);

@@ -103,7 +103,8 @@ TEST_F(RestoreTest, StoresOnlyTheMemosTheOrganizerDoesNotHold) {
   link_.sessions.CloseLinkSession();
 
   std::vector<int64_t> every;
-  for (const ArchivedMemo& memo : archive_.Archive()->All()) {
+  const std::vector<ArchivedMemo> all = archive_.Archive()->All().Value();
+  for (const ArchivedMemo& memo : all) {
     every.push_back(memo.id);
   }
   const RestoreResult result = Restore(false, every);
