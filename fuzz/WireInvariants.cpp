@@ -78,7 +78,8 @@ Expected Judge(std::span<const uint8_t> segment) {
   frame.header.session = Le32(content.data());
   frame.header.sequence = static_cast<uint16_t>(content[4] | content[5] << 8);
   frame.header.op = content[6];
-  frame.payload.assign(content.begin() + HeaderSize, content.begin() + n);
+  frame.payload.assign(content.begin() + HeaderSize,
+                       content.begin() + static_cast<std::ptrdiff_t>(n));
   out.frame = std::move(frame);
   out.content = std::move(content);
   return out;
@@ -157,7 +158,8 @@ std::vector<uint8_t> SealFrames(std::span<const uint8_t> stream) {
   out.reserve(stream.size() + 8);
   std::size_t start = 0;
   while (start <= stream.size()) {
-    const auto flag = std::find(stream.begin() + start, stream.end(), FlagByte);
+    const auto flag =
+        std::find(stream.begin() + static_cast<std::ptrdiff_t>(start), stream.end(), FlagByte);
     const std::size_t end = static_cast<std::size_t>(flag - stream.begin());
     const auto segment = stream.subspan(start, end - start);
     // Tokens: a plain byte, or an escape and the byte after it. A lone escape at the end is
@@ -177,7 +179,8 @@ std::vector<uint8_t> SealFrames(std::span<const uint8_t> stream) {
     if (values.size() >= HeaderSize + CheckSize && !loneEscape) {
       const std::size_t n = values.size() - CheckSize;
       const uint32_t check = RefCrc32c(std::span(values).first(n));
-      out.insert(out.end(), segment.begin(), segment.begin() + tokenStarts[n]);
+      out.insert(out.end(), segment.begin(),
+                 segment.begin() + static_cast<std::ptrdiff_t>(tokenStarts[n]));
       for (int k = 0; k < 4; ++k) {
         const auto b = static_cast<uint8_t>(check >> (8 * k));
         if (b == FlagByte || b == EscapeByte) {

@@ -218,7 +218,10 @@ void ArchiveFrm::SelectionChanged() {
   const QModelIndex current = list_->selectionModel()->currentIndex();
   std::optional<ArchivedMemo> memo;
   if (archive != nullptr && !ids.empty() && current.isValid()) {
-    memo = archive->Memo(model_->IdAt(current.row()));
+    // One that cannot be read shows as one removed meanwhile: no text.
+    if (Result<std::optional<ArchivedMemo>> read = archive->Memo(model_->IdAt(current.row()))) {
+      memo = std::move(read.Value());
+    }
   }
   text_->setPlainText(memo ? ShownText(memo->body) : QString());
 }
@@ -306,8 +309,8 @@ void ArchiveFrm::Remove() {
   if (ids.empty() || archive == nullptr || !services_.messages.AskYesNo(RemoveQuestion)) {
     return;
   }
-  if (!archive->Remove(ids)) {
-    services_.messages.ShowMessage("The memos could not be removed.", archive->LastProblem());
+  if (const Status removed = archive->Remove(ids); !removed) {
+    services_.messages.ShowMessage("The memos could not be removed.", removed.Reason());
   }
   model_->Reload();
   ShowCount();

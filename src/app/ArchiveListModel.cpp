@@ -23,9 +23,12 @@ void ArchiveListModel::Reload() {
   more_ = false;
   problem_.clear();
   if (MemoArchive* archive = archive_.Archive()) {
-    rows_ = archive->List(query_, 0, PageRows);
-    more_ = rows_.size() == static_cast<std::size_t>(PageRows);
-    problem_ = FromUtf8(archive->LastProblem());
+    if (Result<std::vector<ArchivedMemo>> listed = archive->List(query_, 0, PageRows)) {
+      rows_ = std::move(listed.Value());
+      more_ = rows_.size() == static_cast<std::size_t>(PageRows);
+    } else {
+      problem_ = FromUtf8(listed.Reason());
+    }
   }
   endResetModel();
 }
@@ -104,8 +107,13 @@ void ArchiveListModel::fetchMore(const QModelIndex& parent) {
   if (parent.isValid() || !more_ || archive == nullptr) {
     return;
   }
-  std::vector<ArchivedMemo> page =
+  Result<std::vector<ArchivedMemo>> listed =
       archive->List(query_, static_cast<int64_t>(rows_.size()), PageRows);
+  if (!listed) {
+    more_ = false;  // as a page past the end: the rows listed stay
+    return;
+  }
+  std::vector<ArchivedMemo>& page = listed.Value();
   more_ = page.size() == static_cast<std::size_t>(PageRows);
   if (page.empty()) {
     return;

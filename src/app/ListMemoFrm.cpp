@@ -129,7 +129,7 @@ void ListMemoFrm::Refresh() {
     } else {
       // What was read is kept; an archive that refuses changes nothing the panel does.
       // The new memos' words are indexed right after, once the panel shows the list.
-      if (ArchiveLastDownload(services_.archive, memoList_).has_value()) {
+      if (ArchiveLastDownload(services_.archive, memoList_).Ok()) {
         QTimer::singleShot(0, this, [this] {
           if (MemoArchive* archive = services_.archive.Archive()) {
             (void)archive->CatchUpIndex();

@@ -437,7 +437,12 @@ FolderResult ExportArchive(MemoArchive& archive, const fs::path& folder) {
   std::map<std::string, std::string> folderOf;  // safe category name -> folder name
   std::map<std::string, std::set<std::string>> namesIn;
   std::vector<IndexedMemo> indexed;
-  for (ArchivedMemo& memo : archive.All()) {
+  Result<std::vector<ArchivedMemo>> memos = archive.All();
+  if (!memos) {
+    result.problem = memos.Reason();
+    return result;
+  }
+  for (ArchivedMemo& memo : memos.Value()) {
     const std::string category = SafeFileName(OrganizerTextToUtf8(memo.categoryName),
                                               CategoryFallback(memo.category), NameLimit);
     auto [at, isNew] = folderOf.try_emplace(category);
@@ -497,8 +502,8 @@ FolderResult ImportArchive(MemoArchive& archive, const fs::path& folder) {
     }
     taken.push_back(std::move(m.memo));
   }
-  if (!archive.Merge(taken)) {
-    result.problem = archive.LastProblem();
+  if (const Status merged = archive.Merge(taken); !merged) {
+    result.problem = merged.Reason();
     return result;
   }
   result.ok = true;

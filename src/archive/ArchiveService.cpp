@@ -25,7 +25,11 @@ ArchiveService& NoArchive() {
 MemoArchive* FileArchiveService::Archive() {
   if (!tried_) {
     tried_ = true;
-    archive_ = MemoArchive::Open(path_, problem_);
+    if (Result<std::unique_ptr<MemoArchive>> opened = MemoArchive::Open(path_)) {
+      archive_ = std::move(opened).Value();
+    } else {
+      problem_ = opened.Reason();
+    }
   }
   return archive_.get();
 }
@@ -57,11 +61,10 @@ MemoDownload DownloadOf(const MemoListCache& memoList) {
   return download;
 }
 
-std::optional<ArchiveSummary> ArchiveLastDownload(ArchiveService& service,
-                                                  const MemoListCache& memoList) {
+Result<ArchiveSummary> ArchiveLastDownload(ArchiveService& service, const MemoListCache& memoList) {
   MemoArchive* archive = service.Archive();
   if (archive == nullptr) {
-    return std::nullopt;
+    return Failure{service.Problem()};
   }
   return archive->ArchiveDownload(DownloadOf(memoList), service.Now());
 }

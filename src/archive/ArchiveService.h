@@ -53,9 +53,8 @@ class FileArchiveService : public ArchiveService {
 // it read all it listed.
 [[nodiscard]] MemoDownload DownloadOf(const MemoListCache& memoList);
 
-// Archives the last download of memoList, when there is an archive; nullopt otherwise, or when
-// the archive refused (its LastProblem says why).
-std::optional<ArchiveSummary> ArchiveLastDownload(ArchiveService& service,
-                                                  const MemoListCache& memoList);
+// Archives the last download of memoList, when there is an archive. A failure when there is
+// none (with the service's Problem) or when the archive refused.
+Result<ArchiveSummary> ArchiveLastDownload(ArchiveService& service, const MemoListCache& memoList);
 
 }  // namespace orlisk

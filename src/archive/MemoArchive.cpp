@@ -27,7 +27,7 @@ constexpr int AutoCheckpointPages = 1000;
 // One prepared statement; finalized at scope end.
 class Statement {
  public:
-  Statement(sqlite3* db, std::string_view sql) : db_(db) {
+  Statement(sqlite3* db, std::string_view sql) {
     if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) !=
         SQLITE_OK) {
       stmt_ = nullptr;
@@ -67,12 +67,12 @@ class Statement {
   }
   [[nodiscard]] std::string Bytes(int column) const {
     const void* data = sqlite3_column_blob(stmt_, column);
-    const int size = sqlite3_column_bytes(stmt_, column);
+    // Never negative: SQLite counts the bytes it holds.
+    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column));
     return data != nullptr ? std::string(static_cast<const char*>(data), size) : std::string();
   }
 
  private:
-  sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
 };
 
@@ -361,31 +361,24 @@ MemoArchive::~MemoArchive() {
   sqlite3_close_v2(db_);
 }
 
-std::unique_ptr<MemoArchive> MemoArchive::Open(const std::filesystem::path& path,
-                                               std::string& problem) {
-  problem.clear();
+Result<std::unique_ptr<MemoArchive>> MemoArchive::Open(const std::filesystem::path& path) {
   std::error_code error;
   std::filesystem::create_directories(path.parent_path(), error);
   if (error) {
-    problem = FileProblem(path.parent_path(), error.message());
-    return nullptr;
+    return Failure{FileProblem(path.parent_path(), error.message())};
   }
   sqlite3* db = nullptr;
   const int opened =
       sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   std::unique_ptr<MemoArchive> archive(new MemoArchive(db));
   if (opened != SQLITE_OK) {
-    problem = FileProblem(path, db != nullptr ? sqlite3_errmsg(db) : "cannot be opened");
-    return nullptr;
+    return Failure{FileProblem(path, db != nullptr ? sqlite3_errmsg(db) : "cannot be opened")};
   }
   if (sqlite3_db_readonly(db, "main") == 1) {
-    problem = FileProblem(path, "cannot be written");
-    return nullptr;
+    return Failure{FileProblem(path, "cannot be written")};
   }
-  std::string why;
-  if (!archive->Prepare(why)) {
-    problem = FileProblem(path, why);
-    return nullptr;
+  if (const Status prepared = archive->Prepare(); !prepared) {
+    return Failure{FileProblem(path, prepared.Reason())};
   }
   return archive;
 }
@@ -394,11 +387,10 @@ std::unique_ptr<MemoArchive> MemoArchive::OpenInMemory() {
   sqlite3* db = nullptr;
   sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   std::unique_ptr<MemoArchive> archive(new MemoArchive(db));
-  std::string why;
-  return archive->Prepare(why) ? std::move(archive) : nullptr;
+  return archive->Prepare() ? std::move(archive) : nullptr;
 }
 
-bool MemoArchive::Prepare(std::string& problem) {
+Status MemoArchive::Prepare() {
   sqlite3_busy_timeout(db_, BusyTimeoutMs);
   sqlite3_extended_result_codes(db_, 1);
   // The first read finds out whether this is a database at all.
@@ -406,8 +398,7 @@ bool MemoArchive::Prepare(std::string& problem) {
   {
     Statement read(db_, "PRAGMA user_version");
     if (!read.Ok() || read.Step() != SQLITE_ROW) {
-      problem = sqlite3_errmsg(db_);
-      return false;
+      return Failure{sqlite3_errmsg(db_)};
     }
     version = static_cast<int>(read.Int(0));
   }
@@ -416,37 +407,31 @@ bool MemoArchive::Prepare(std::string& problem) {
     // table, which would make every start read the whole file twice.
     Statement check(db_, "PRAGMA quick_check");
     if (!check.Ok() || check.Step() != SQLITE_ROW) {
-      problem = std::string("cannot be checked: ") + sqlite3_errmsg(db_);
-      return false;
+      return Failure{std::string("cannot be checked: ") + sqlite3_errmsg(db_)};
     }
     const std::string result = check.Bytes(0);
     if (result != "ok") {
-      problem = "is damaged: " + result;
-      return false;
+      return Failure{"is damaged: " + result};
     }
   }
   if (version > SchemaVersion) {
-    problem = "was written by a newer Orlisk (archive version " + std::to_string(version) +
-              ", this one knows up to " + std::to_string(SchemaVersion) + ")";
-    return false;
+    return Failure{"was written by a newer Orlisk (archive version " + std::to_string(version) +
+                   ", this one knows up to " + std::to_string(SchemaVersion) + ")"};
   }
   if (version < 0) {
-    problem = "is not an Orlisk archive (version " + std::to_string(version) + ")";
-    return false;
+    return Failure{"is not an Orlisk archive (version " + std::to_string(version) + ")"};
   }
   // A file made by something else is left alone.
   if (version == 0) {
     Statement tables(db_, "SELECT count(*) FROM sqlite_schema");
     if (!tables.Ok() || tables.Step() != SQLITE_ROW || tables.Int(0) != 0) {
-      problem = "is not an Orlisk archive (a database of something else)";
-      return false;
+      return Failure{"is not an Orlisk archive (a database of something else)"};
     }
   }
   // NORMAL under WAL: a commit survives the program's end at any moment; only a power loss may
   // lose the last commits, never the file.
   if (!Exec(db_, "PRAGMA journal_mode=WAL") || !Exec(db_, "PRAGMA synchronous=NORMAL")) {
-    problem = sqlite3_errmsg(db_);
-    return false;
+    return Failure{sqlite3_errmsg(db_)};
   }
   if (version < SchemaVersion) {
     WriteTransaction transaction(db_);
@@ -456,50 +441,48 @@ bool MemoArchive::Prepare(std::string& problem) {
     read.Reset();
     for (int v = version; v < SchemaVersion; ++v) {
       if (!Exec(db_, Migrations[static_cast<std::size_t>(v)])) {
-        problem =
-            "cannot be brought to version " + std::to_string(v + 1) + ": " + sqlite3_errmsg(db_);
-        return false;
+        return Failure{"cannot be brought to version " + std::to_string(v + 1) + ": " +
+                       sqlite3_errmsg(db_)};
       }
     }
     const std::string setVersion = "PRAGMA user_version=" + std::to_string(SchemaVersion);
     if (!transaction.Begun() || !Exec(db_, setVersion.c_str()) || !transaction.Commit()) {
-      problem = std::string("cannot be written: ") + sqlite3_errmsg(db_);
-      return false;
+      return Failure{std::string("cannot be written: ") + sqlite3_errmsg(db_)};
     }
   }
   // Of one download: the memos it found, and the new ones on their way into memo.
   if (!Exec(db_, "CREATE TEMP TABLE seen(id INTEGER PRIMARY KEY)") ||
       !Exec(db_, "CREATE TEMP TABLE incoming AS SELECT * FROM main.memo WHERE 0")) {
-    problem = sqlite3_errmsg(db_);
-    return false;
+    return Failure{sqlite3_errmsg(db_)};
   }
-  return true;
+  return {};
 }
 
-bool MemoArchive::Fail(std::string_view what) {
-  problem_ = std::string(what) + ": " + sqlite3_errmsg(db_);
-  return false;
+Failure MemoArchive::Fail(std::string_view what) const {
+  return {std::string(what) + ": " + sqlite3_errmsg(db_)};
 }
 
-std::optional<int64_t> MemoArchive::Find(uint8_t category, std::string_view title,
-                                         std::string_view body) {
+Result<std::optional<int64_t>> MemoArchive::Find(uint8_t category, std::string_view title,
+                                                 std::string_view body) {
   Statement find(db_,
                  "SELECT id FROM memo WHERE content_key = ?1 AND category = ?2 AND title = ?3 "
                  "AND body = ?4");
   find.Bind(1, ContentKey(category, title, body)).Bind(2, category);
   find.BindBytes(3, title).BindBytes(4, body);
-  if (find.Step() == SQLITE_ROW) {
-    return find.Int(0);
+  const int step = find.Step();
+  if (step == SQLITE_ROW) {
+    return std::optional<int64_t>(find.Int(0));
   }
-  return std::nullopt;
+  if (step != SQLITE_DONE) {
+    return Fail("the archive cannot be read");
+  }
+  return std::optional<int64_t>();
 }
 
-std::optional<ArchiveSummary> MemoArchive::ArchiveDownload(const MemoDownload& download,
-                                                           int64_t now) {
+Result<ArchiveSummary> MemoArchive::ArchiveDownload(const MemoDownload& download, int64_t now) {
   WriteTransaction transaction(db_);
   if (!transaction.Begun()) {
-    Fail("the archive is busy");
-    return std::nullopt;
+    return Fail("the archive is busy");
   }
   Statement find(db_,
                  "SELECT id FROM memo WHERE content_key = ?1 AND category = ?2 AND title = ?3 "
@@ -517,8 +500,7 @@ std::optional<ArchiveSummary> MemoArchive::ArchiveDownload(const MemoDownload& d
   Statement lastId(db_, "SELECT coalesce(max(id), 0) FROM memo");
   if (!find.Ok() || !seenAgain.Ok() || !add.Ok() || !seen.Ok() || lastId.Step() != SQLITE_ROW ||
       !Exec(db_, "DELETE FROM temp.seen") || !Exec(db_, "DELETE FROM temp.incoming")) {
-    Fail("the archive cannot be written");
-    return std::nullopt;
+    return Fail("the archive cannot be written");
   }
   int64_t nextId = lastId.Int(0) + 1;  // the write lock is held: nobody else adds
   lastId.Reset();
@@ -558,8 +540,7 @@ std::optional<ArchiveSummary> MemoArchive::ArchiveDownload(const MemoDownload& d
     seen.Reset();
     seen.Bind(1, id);
     if (!ok || seen.Step() != SQLITE_DONE) {
-      Fail("a memo cannot be archived");
-      return std::nullopt;
+      return Fail("a memo cannot be archived");
     }
     ++summary.archived;
   }
@@ -569,8 +550,7 @@ std::optional<ArchiveSummary> MemoArchive::ArchiveDownload(const MemoDownload& d
   if (summary.added > 0 &&
       (!Exec(db_, "INSERT INTO memo SELECT * FROM temp.incoming ORDER BY id") ||
        !Exec(db_, "DELETE FROM temp.incoming"))) {
-    Fail("new memos cannot be archived");
-    return std::nullopt;
+    return Fail("new memos cannot be archived");
   }
   if (download.complete) {
     Statement gone(db_,
@@ -578,8 +558,7 @@ std::optional<ArchiveSummary> MemoArchive::ArchiveDownload(const MemoDownload& d
                    "id NOT IN (SELECT id FROM temp.seen)");
     gone.Bind(1, now);
     if (gone.Step() != SQLITE_DONE) {
-      Fail("gone memos cannot be marked");
-      return std::nullopt;
+      return Fail("gone memos cannot be marked");
     }
     summary.gone = sqlite3_changes(db_);
   }
@@ -588,20 +567,17 @@ std::optional<ArchiveSummary> MemoArchive::ArchiveDownload(const MemoDownload& d
   const bool committed = transaction.Commit();
   sqlite3_wal_autocheckpoint(db_, AutoCheckpointPages);
   if (!committed) {
-    Fail("the archive cannot be written");
-    return std::nullopt;
+    return Fail("the archive cannot be written");
   }
   return summary;
 }
 
-std::vector<ArchivedMemo> MemoArchive::List(const ArchiveQuery& query, int64_t offset,
-                                            int64_t limit) {
-  std::vector<ArchivedMemo> memos;
-  problem_.clear();
+Result<std::vector<ArchivedMemo>> MemoArchive::List(const ArchiveQuery& query, int64_t offset,
+                                                    int64_t limit) {
   const std::string expression = SearchExpression(query.query);
   if (!expression.empty()) {
-    if (!IndexBeforeSearch()) {
-      return memos;
+    if (Status indexed = IndexBeforeSearch(); !indexed) {
+      return Failure{indexed.Reason()};
     }
     const std::vector<int64_t>& ids = MatchingIds(expression);
     if (static_cast<int64_t>(ids.size()) >= WalkIndexFrom) {
@@ -615,27 +591,26 @@ std::vector<ArchivedMemo> MemoArchive::List(const ArchiveQuery& query, int64_t o
   sql += OrderClause(query) + " LIMIT ?2 OFFSET ?3";
   Statement list(db_, sql);
   if (!list.Ok()) {
-    Fail("the archive cannot be read");
-    return memos;
+    return Fail("the archive cannot be read");
   }
   if (!expression.empty()) {
     list.BindText(1, expression);
   }
   list.Bind(2, limit).Bind(3, offset);
+  std::vector<ArchivedMemo> memos;
   int step = SQLITE_ROW;
   while ((step = list.Step()) == SQLITE_ROW) {
     memos.push_back(ReadMemo(list, false));
   }
   if (step != SQLITE_DONE) {
-    Fail("the search cannot be done");
-    memos.clear();
+    return Fail("the search cannot be done");
   }
   return memos;
 }
 
-std::vector<ArchivedMemo> MemoArchive::ListByWalk(const ArchiveQuery& query,
-                                                  const std::vector<int64_t>& ids, int64_t offset,
-                                                  int64_t limit) {
+Result<std::vector<ArchivedMemo>> MemoArchive::ListByWalk(const ArchiveQuery& query,
+                                                          const std::vector<int64_t>& ids,
+                                                          int64_t offset, int64_t limit) {
   // The order's index alone gives the ids in order; the matching ones are kept until the page
   // is full, and only their rows are read.
   std::vector<ArchivedMemo> memos;
@@ -643,8 +618,7 @@ std::vector<ArchivedMemo> MemoArchive::ListByWalk(const ArchiveQuery& query,
                           OrderOf(query.order).index + OrderClause(query));
   Statement read(db_, std::string("SELECT ") + MemoColumns + " FROM memo m WHERE id = ?1");
   if (!walk.Ok() || !read.Ok()) {
-    Fail("the archive cannot be read");
-    return memos;
+    return Fail("the archive cannot be read");
   }
   int64_t skipped = 0;
   int step = SQLITE_ROW;
@@ -664,8 +638,7 @@ std::vector<ArchivedMemo> MemoArchive::ListByWalk(const ArchiveQuery& query,
   read.Reset();
   walk.Reset();
   if (step != SQLITE_DONE && step != SQLITE_ROW) {
-    Fail("the search cannot be done");
-    memos.clear();
+    return Fail("the search cannot be done");
   }
   return memos;
 }
@@ -701,17 +674,20 @@ const std::vector<int64_t>& MemoArchive::MatchingIds(const std::string& expressi
   return matching_.ids;
 }
 
-bool MemoArchive::IndexBeforeSearch() {
+Status MemoArchive::IndexBeforeSearch() {
   Statement pending(db_, "SELECT EXISTS (SELECT 1 FROM memo_unindexed)");
   if (pending.Step() != SQLITE_ROW) {
     return Fail("the archive cannot be read");
   }
   const bool toIndex = pending.Int(0) != 0;
   pending.Reset();
-  return !toIndex || CatchUpIndex();
+  if (!toIndex) {
+    return {};
+  }
+  return CatchUpIndex();
 }
 
-bool MemoArchive::CatchUpIndex() {
+Status MemoArchive::CatchUpIndex() {
   WriteTransaction transaction(db_);
   if (!transaction.Begun()) {
     return Fail("the archive is busy");
@@ -724,37 +700,53 @@ bool MemoArchive::CatchUpIndex() {
       !Exec(db_, "DELETE FROM memo_unindexed")) {
     return Fail("the index of words cannot be brought up to date");
   }
-  return transaction.Commit() || Fail("the archive cannot be written");
+  if (!transaction.Commit()) {
+    return Fail("the archive cannot be written");
+  }
+  return {};
 }
 
-std::optional<ArchivedMemo> MemoArchive::Memo(int64_t id) {
+Result<std::optional<ArchivedMemo>> MemoArchive::Memo(int64_t id) {
   Statement read(db_, std::string("SELECT ") + MemoColumns + ", m.body FROM memo m WHERE id = ?1");
   read.Bind(1, id);
-  if (read.Step() == SQLITE_ROW) {
-    return ReadMemo(read, true);
+  const int step = read.Step();
+  if (step == SQLITE_ROW) {
+    return std::optional<ArchivedMemo>(ReadMemo(read, true));
   }
-  return std::nullopt;
+  if (step != SQLITE_DONE) {
+    return Fail("the archive cannot be read");
+  }
+  return std::optional<ArchivedMemo>();
 }
 
-std::vector<ArchivedMemo> MemoArchive::All() {
+Result<std::vector<ArchivedMemo>> MemoArchive::All() {
   std::vector<ArchivedMemo> memos;
   Statement read(db_, std::string("SELECT ") + MemoColumns + ", m.body FROM memo m ORDER BY id");
-  while (read.Step() == SQLITE_ROW) {
+  int step = read.Step();
+  for (; step == SQLITE_ROW; step = read.Step()) {
     memos.push_back(ReadMemo(read, true));
+  }
+  // Cut short, the list would pass for the whole archive.
+  if (step != SQLITE_DONE) {
+    return Fail("the archive cannot be read");
   }
   return memos;
 }
 
-std::vector<int64_t> MemoArchive::IdsNotOnOrganizer() {
+Result<std::vector<int64_t>> MemoArchive::IdsNotOnOrganizer() {
   std::vector<int64_t> ids;
   Statement read(db_, "SELECT id FROM memo WHERE on_organizer = 0 ORDER BY id");
-  while (read.Step() == SQLITE_ROW) {
+  int step = read.Step();
+  for (; step == SQLITE_ROW; step = read.Step()) {
     ids.push_back(read.Int(0));
+  }
+  if (step != SQLITE_DONE) {
+    return Fail("the archive cannot be read");
   }
   return ids;
 }
 
-bool MemoArchive::Remove(const std::vector<int64_t>& ids) {
+Status MemoArchive::Remove(const std::vector<int64_t>& ids) {
   WriteTransaction transaction(db_);
   Statement remove(db_, "DELETE FROM memo WHERE id = ?1");
   if (!transaction.Begun() || !remove.Ok()) {
@@ -767,10 +759,13 @@ bool MemoArchive::Remove(const std::vector<int64_t>& ids) {
       return Fail("a memo cannot be removed");
     }
   }
-  return transaction.Commit() || Fail("the archive cannot be written");
+  if (!transaction.Commit()) {
+    return Fail("the archive cannot be written");
+  }
+  return {};
 }
 
-bool MemoArchive::Merge(const std::vector<ArchivedMemo>& memos) {
+Status MemoArchive::Merge(const std::vector<ArchivedMemo>& memos) {
   WriteTransaction transaction(db_);
   Statement idTaken(db_, "SELECT 1 FROM memo WHERE id = ?1");
   Statement add(db_,
@@ -791,8 +786,12 @@ bool MemoArchive::Merge(const std::vector<ArchivedMemo>& memos) {
     return Fail("the archive cannot be written");
   }
   for (const ArchivedMemo& memo : memos) {
+    const Result<std::optional<int64_t>> found = Find(memo.category, memo.title, memo.body);
+    if (!found) {
+      return Fail("a memo cannot be taken in");  // taken in blind, it could be stored twice
+    }
     bool ok = false;
-    if (const std::optional<int64_t> id = Find(memo.category, memo.title, memo.body)) {
+    if (const std::optional<int64_t>& id = found.Value()) {
       merge.Reset();
       merge.Bind(1, *id).Bind(2, memo.firstSeen).Bind(3, memo.lastSeen).Bind(4, memo.recordId);
       merge.BindBytes(5, memo.categoryName).BindText(6, OrganizerTextToUtf8(memo.categoryName));
@@ -820,7 +819,10 @@ bool MemoArchive::Merge(const std::vector<ArchivedMemo>& memos) {
     }
   }
   idTaken.Reset();
-  return transaction.Commit() || Fail("the archive cannot be written");
+  if (!transaction.Commit()) {
+    return Fail("the archive cannot be written");
+  }
+  return {};
 }
 
 }  // namespace orlisk

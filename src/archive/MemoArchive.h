@@ -4,10 +4,10 @@
 #pragma once
 // The archive of the organizer's memos on the PC: one SQLite file that every download fills.
 //
-// Results and failures: Open hands back the archive or, when it cannot be used, nothing and a
-// problem that names the file and says why. A damaged, unreadable or newer file is left exactly
+// Results and failures: Open hands back the archive or, when it cannot be used, a failure that
+// names the file and says why. A damaged, unreadable or newer file is left exactly
 // as it is: the program goes on without archiving until the user acts. Every other call that
-// can fail returns false (or an empty result) and leaves the reason in LastProblem().
+// can fail returns a Result (a Status) with the reason in its failure.
 //
 // What it keeps: an archived memo is one organizer record as downloaded, its exact 8-bit bytes
 // (category number, title, body), its category's name when it was last seen, the record ID it
@@ -26,6 +26,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/Result.h"
 
 struct sqlite3;
 
@@ -85,9 +87,8 @@ class MemoArchive {
   static constexpr int SchemaVersion = 2;
 
   // Opens (or creates, with its folder) the archive at path, brings an older schema up to date
-  // and checks the file. nullptr, with problem naming the file and why, when it cannot be used.
-  [[nodiscard]] static std::unique_ptr<MemoArchive> Open(const std::filesystem::path& path,
-                                                         std::string& problem);
+  // and checks the file. A failure naming the file and why when it cannot be used.
+  [[nodiscard]] static Result<std::unique_ptr<MemoArchive>> Open(const std::filesystem::path& path);
   // An archive that lives in memory only, for tests and tools.
   [[nodiscard]] static std::unique_ptr<MemoArchive> OpenInMemory();
 
@@ -99,57 +100,56 @@ class MemoArchive {
   ~MemoArchive();
 
   // Archives a download in one transaction at time now. A complete download marks the memos it
-  // did not find as gone; an incomplete one marks nothing gone. nullopt when the file refused.
-  [[nodiscard]] std::optional<ArchiveSummary> ArchiveDownload(const MemoDownload& download,
-                                                              int64_t now);
+  // did not find as gone; an incomplete one marks nothing gone. A failure when the file refused.
+  [[nodiscard]] Result<ArchiveSummary> ArchiveDownload(const MemoDownload& download, int64_t now);
 
   // Archived memos matching query in its order, from offset, at most limit of them; bodies are
-  // left empty (Memo gives the whole memo). A query that cannot be understood gives none, with
-  // the reason in LastProblem().
-  [[nodiscard]] std::vector<ArchivedMemo> List(const ArchiveQuery& query, int64_t offset,
-                                               int64_t limit);
+  // left empty (Memo gives the whole memo). A search that cannot be done is a failure.
+  [[nodiscard]] Result<std::vector<ArchivedMemo>> List(const ArchiveQuery& query, int64_t offset,
+                                                       int64_t limit);
+  // How many memos List would give in all; 0 when they cannot be counted.
   [[nodiscard]] int64_t Count(const ArchiveQuery& query);
-  [[nodiscard]] std::optional<ArchivedMemo> Memo(int64_t id);
-  // Every memo, whole, in the order of their ids.
-  [[nodiscard]] std::vector<ArchivedMemo> All();
+  // The whole memo; nullopt when there is none with this id, a failure when it cannot be read.
+  [[nodiscard]] Result<std::optional<ArchivedMemo>> Memo(int64_t id);
+  // Every memo, whole, in the order of their ids; a failure when any cannot be read.
+  [[nodiscard]] Result<std::vector<ArchivedMemo>> All();
 
   // The ids of the memos not on the organizer at the last download that looked.
-  [[nodiscard]] std::vector<int64_t> IdsNotOnOrganizer();
+  [[nodiscard]] Result<std::vector<int64_t>> IdsNotOnOrganizer();
 
-  // The memo with this content, if archived.
-  [[nodiscard]] std::optional<int64_t> Find(uint8_t category, std::string_view title,
-                                            std::string_view body);
+  // The memo with this content; nullopt when it is not archived, a failure when the file cannot
+  // be read.
+  [[nodiscard]] Result<std::optional<int64_t>> Find(uint8_t category, std::string_view title,
+                                                    std::string_view body);
 
   // Deletes the memos, in one transaction; the only way anything leaves the archive.
-  [[nodiscard]] bool Remove(const std::vector<int64_t>& ids);
+  [[nodiscard]] Status Remove(const std::vector<int64_t>& ids);
 
   // Takes memos kept elsewhere (an import), in one transaction. A memo whose content is
   // archived already merges into it (the earliest first sighting, the latest last one and what
   // that sighting saw); a new one keeps its id when that id is free.
-  [[nodiscard]] bool Merge(const std::vector<ArchivedMemo>& memos);
+  [[nodiscard]] Status Merge(const std::vector<ArchivedMemo>& memos);
 
   // Brings the index of words up to date with the memos archived since it last was, in one
   // transaction. Archiving leaves that to here, to be done when nobody waits (a search does it
-  // first when it is still to do). False when the file refused.
-  [[nodiscard]] bool CatchUpIndex();
-
-  [[nodiscard]] const std::string& LastProblem() const { return problem_; }
+  // first when it is still to do). A failure when the file refused.
+  [[nodiscard]] Status CatchUpIndex();
 
  private:
   explicit MemoArchive(sqlite3* db);
-  [[nodiscard]] bool Prepare(std::string& problem);
-  bool Fail(std::string_view what);
+  [[nodiscard]] Status Prepare();
+  // What failed, and SQLite's word on why.
+  [[nodiscard]] Failure Fail(std::string_view what) const;
   // The ids of the memos an FTS expression matches, in order. Kept until the file changes.
   [[nodiscard]] const std::vector<int64_t>& MatchingIds(const std::string& expression);
   // A page of a search with many matches, through the order's index.
-  [[nodiscard]] std::vector<ArchivedMemo> ListByWalk(const ArchiveQuery& query,
-                                                     const std::vector<int64_t>& ids,
-                                                     int64_t offset, int64_t limit);
-  // Before a search: the memos not yet indexed are indexed. False, with the reason kept.
-  [[nodiscard]] bool IndexBeforeSearch();
+  [[nodiscard]] Result<std::vector<ArchivedMemo>> ListByWalk(const ArchiveQuery& query,
+                                                             const std::vector<int64_t>& ids,
+                                                             int64_t offset, int64_t limit);
+  // Before a search: the memos not yet indexed are indexed.
+  [[nodiscard]] Status IndexBeforeSearch();
 
   sqlite3* db_;
-  std::string problem_;
   // The last search's matches, for its listing and its count.
   struct Matching {
     std::string expression;

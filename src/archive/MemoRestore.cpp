@@ -54,12 +54,25 @@ RestoreResult MemoRestore::RestoreMemos(ArchiveService& service, const std::vect
   }
 
   std::vector<ArchivedMemo> toStore;
-  const std::vector<int64_t> chosen = all ? archive->IdsNotOnOrganizer() : ids;
+  std::vector<int64_t> chosen = ids;
+  if (all) {
+    Result<std::vector<int64_t>> missing = archive->IdsNotOnOrganizer();
+    if (!missing) {
+      result.code = ResultNotSent;  // none restored, as without an archive
+      return result;
+    }
+    chosen = std::move(missing.Value());
+  }
   for (const int64_t id : chosen) {
-    std::optional<ArchivedMemo> memo = archive->Memo(id);
-    if (!memo) {
+    Result<std::optional<ArchivedMemo>> read = archive->Memo(id);
+    if (!read) {
+      result.code = ResultNotSent;  // none sent rather than some left out unsaid
+      return result;
+    }
+    if (!read.Value()) {
       continue;  // removed meanwhile
     }
+    std::optional<ArchivedMemo>& memo = read.Value();
     if (onOrganizer.count({memo->category, memo->title, memo->body}) != 0) {
       ++result.alreadyThere;
     } else if (!IsRecord(*memo)) {

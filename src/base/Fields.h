@@ -65,7 +65,7 @@ class FieldReader {
       return Fail<uint32_t>();
     }
     uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
       v |= static_cast<uint32_t>(bytes_[pos_ + i]) << (8 * i);
     }
     pos_ += 4;

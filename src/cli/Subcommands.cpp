@@ -263,11 +263,12 @@ std::optional<ArchiveSummary> ArchiveRead(Invocation& run, ViveZir& link) {
     run.Note("not archived: " + service.Problem());
     return std::nullopt;
   }
-  std::optional<ArchiveSummary> summary = ArchiveLastDownload(service, link.memoList);
+  Result<ArchiveSummary> summary = ArchiveLastDownload(service, link.memoList);
   if (!summary) {
-    run.Note("not archived: " + service.Archive()->LastProblem());
+    run.Note("not archived: " + summary.Reason());
+    return std::nullopt;
   }
-  return summary;
+  return summary.Value();
 }
 
 std::string Iso8601(int64_t seconds) {
@@ -602,16 +603,17 @@ int ArchiveList(Invocation& run) {
   out.BeginArray();
   constexpr int64_t Page = 1000;
   for (int64_t offset = 0;; offset += Page) {
-    const std::vector<ArchivedMemo> memos = archive->List(query, offset, Page);
-    if (!archive->LastProblem().empty()) {
-      return run.Fail(ExitUsage, "the search", archive->LastProblem());
+    const Result<std::vector<ArchivedMemo>> memos = archive->List(query, offset, Page);
+    if (!memos) {
+      return run.Fail(ExitUsage, "the search", memos.Reason());
     }
     std::string lines;
-    for (const ArchivedMemo& listed : memos) {
-      const std::optional<ArchivedMemo> memo = archive->Memo(listed.id);
-      if (!memo) {
-        continue;
+    for (const ArchivedMemo& listed : memos.Value()) {
+      const Result<std::optional<ArchivedMemo>> read = archive->Memo(listed.id);
+      if (!read || !read.Value()) {
+        continue;  // removed meanwhile, or cannot be read
       }
+      const std::optional<ArchivedMemo>& memo = read.Value();
       if (!json) {
         lines += std::to_string(memo->id) + "\t" + FieldFromOrganizer(memo->categoryName) + "\t" +
                  FieldFromOrganizer(memo->title) + "\t" + Iso8601(memo->lastSeen) + "\t" +
@@ -648,7 +650,7 @@ int ArchiveList(Invocation& run) {
     if (!json) {
       run.Write(lines);
     }
-    if (static_cast<int64_t>(memos.size()) < Page) {
+    if (static_cast<int64_t>(memos.Value().size()) < Page) {
       break;
     }
   }

@@ -113,11 +113,11 @@ int16_t MemoListCache::Refresh(std::string_view password, bool readRecords) {
       if (readRecords) {
         return ReadMemos();
       }
-      int16_t memos = 0;
+      std::size_t memos = 0;
       for (std::size_t k = 0; k < static_cast<std::size_t>(tags_.count); ++k) {
-        memos += tags_.At(k).state != DeletedState ? 1 : 0;
+        memos += tags_.At(k).state != DeletedState ? 1U : 0U;
       }
-      return memos;
+      return static_cast<int16_t>(memos);  // at most the table's 256 entries
     }
     // A refusal ends the refresh as locked once its message is shown, and only the locked
     // code is worth the password; a call lost on the line was refused by nobody.
@@ -156,7 +156,7 @@ int16_t MemoListCache::ReadMemos() {
   const auto tagCount = static_cast<std::size_t>(tags_.count);
   std::size_t memoCount = 0;
   for (std::size_t k = 0; k < tagCount; ++k) {
-    memoCount += tags_.At(k).state != DeletedState ? 1 : 0;
+    memoCount += tags_.At(k).state != DeletedState ? 1U : 0U;
   }
   cache_.entries.assign(memoCount, MemoCacheEntry{});
   cache_.count = static_cast<int16_t>(memoCount);

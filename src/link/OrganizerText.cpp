@@ -489,16 +489,16 @@ TextChanges Encode(std::u16string_view text, Sink emit) {
     sink(std::string_view(buffer.data(), filled));
     filled = 0;
     const std::size_t start = i;
-    std::size_t characters = 0;
+    std::size_t runCharacters = 0;
     while (i < work.size() && i - start < LongestRun) {
       const char32_t next = CodePointAt(work, i, units);
       if (KeptByte(next) >= 0) {
         break;
       }
       i += units;
-      ++characters;
+      ++runCharacters;
     }
-    Transliterator().Bytes(work.substr(start, i - start), characters, sink);
+    Transliterator().Bytes(work.substr(start, i - start), runCharacters, sink);
   }
   sink(std::string_view(buffer.data(), filled));
   return changes;

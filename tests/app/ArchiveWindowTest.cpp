@@ -41,7 +41,7 @@ orlisk::ArchiveFrm* OpenWithThreeMemos(AppFixture& app) {
                                        {101, 1, "Trip", "Lyon by train", "Home"},
                                        {102, 1, "Trains", "timetable", "Home"}},
                                       true};
-  if (!app.archive.Archive()->ArchiveDownload(download, 5000).has_value()) {
+  if (!app.archive.Archive()->ArchiveDownload(download, 5000).Ok()) {
     return nullptr;
   }
   app.Start();

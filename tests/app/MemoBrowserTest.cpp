@@ -570,7 +570,9 @@ void MemoBrowserTest::refreshArchivesWhatItRead() {
   app.Click("MemoRefresh");
 
   QStringList kept;
-  for (const orlisk::ArchivedMemo& memo : app.archive.Archive()->All()) {
+  const orlisk::Result<std::vector<orlisk::ArchivedMemo>> all = app.archive.Archive()->All();
+  QVERIFY2(all.Ok(), all.Reason().c_str());
+  for (const orlisk::ArchivedMemo& memo : all.Value()) {
     kept << QString::fromStdString(memo.title) +
                 (memo.goneSince ? QStringLiteral(": gone since %1").arg(*memo.goneSince)
                                 : QStringLiteral(": on"));

@@ -11,8 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "archive/ArchiveFolder.h"
 #include "archive/MemoArchive.h"
 
 namespace orlisk {
@@ -31,6 +34,12 @@ class ArchiveFile : public testing::Test {
   }
   void TearDown() override { fs::remove_all(folder_); }
   fs::path Path() const { return folder_ / "Orlisk" / "archive.sqlite"; }
+  // The archive at Path(); nullptr, with the reason said, when it cannot be opened.
+  std::unique_ptr<MemoArchive> Open() const {
+    Result<std::unique_ptr<MemoArchive>> opened = MemoArchive::Open(Path());
+    EXPECT_TRUE(opened.Ok()) << opened.Reason();
+    return opened ? std::move(opened).Value() : nullptr;
+  }
   static std::string Contents(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -43,27 +52,26 @@ MemoDownload OneMemo(std::string title) {
 }
 
 TEST_F(ArchiveFile, KeepsItsMemosAcrossOpens) {
-  std::string problem;
   {
-    auto archive = MemoArchive::Open(Path(), problem);
-    ASSERT_NE(archive, nullptr) << problem;
-    ASSERT_TRUE(archive->ArchiveDownload(OneMemo("Trip"), 5).has_value());
+    auto archive = Open();
+    ASSERT_NE(archive, nullptr);
+    ASSERT_TRUE(archive->ArchiveDownload(OneMemo("Trip"), 5).Ok());
   }
-  auto archive = MemoArchive::Open(Path(), problem);
-  ASSERT_NE(archive, nullptr) << problem;
-  ASSERT_EQ(archive->All().size(), 1U);
-  EXPECT_EQ(archive->All()[0].title, "Trip");
+  auto archive = Open();
+  ASSERT_NE(archive, nullptr);
+  const std::vector<ArchivedMemo> all = archive->All().Value();
+  ASSERT_EQ(all.size(), 1U);
+  EXPECT_EQ(all[0].title, "Trip");
 }
 
 TEST_F(ArchiveFile, TwoUsersAtOnceLoseNoWrite) {
-  std::string problem;
-  auto first = MemoArchive::Open(Path(), problem);
-  auto second = MemoArchive::Open(Path(), problem);
+  auto first = Open();
+  auto second = Open();
   ASSERT_NE(first, nullptr);
-  ASSERT_NE(second, nullptr) << problem;
+  ASSERT_NE(second, nullptr);
   for (int i = 0; i < 20; ++i) {
-    ASSERT_TRUE(first->ArchiveDownload(OneMemo("first " + std::to_string(i)), i).has_value());
-    ASSERT_TRUE(second->ArchiveDownload(OneMemo("second " + std::to_string(i)), i).has_value());
+    ASSERT_TRUE(first->ArchiveDownload(OneMemo("first " + std::to_string(i)), i).Ok());
+    ASSERT_TRUE(second->ArchiveDownload(OneMemo("second " + std::to_string(i)), i).Ok());
   }
   EXPECT_EQ(first->Count({}), 40);
   EXPECT_EQ(second->Count({}), 40);
@@ -73,23 +81,25 @@ TEST_F(ArchiveFile, TwoUsersAtOnceLoseNoWrite) {
 // here or in another process, still finds it, and a memo removed before its words were indexed
 // leaves the index whole.
 TEST_F(ArchiveFile, AMemoJustArchivedIsFoundAtOnceByEitherUser) {
-  std::string problem;
-  auto first = MemoArchive::Open(Path(), problem);
-  auto second = MemoArchive::Open(Path(), problem);
+  auto first = Open();
+  auto second = Open();
   ASSERT_NE(first, nullptr);
-  ASSERT_NE(second, nullptr) << problem;
-  ASSERT_TRUE(first->ArchiveDownload(OneMemo("Harbour tides"), 1).has_value());
+  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(first->ArchiveDownload(OneMemo("Harbour tides"), 1).Ok());
   EXPECT_EQ(second->Count({"harbour"}), 1);
-  ASSERT_TRUE(first->ArchiveDownload(OneMemo("Harbour lights"), 2).has_value());
+  ASSERT_TRUE(first->ArchiveDownload(OneMemo("Harbour lights"), 2).Ok());
   EXPECT_EQ(first->Count({"harbour"}), 2);
-  ASSERT_EQ(first->List({"\"harbour lights\""}, 0, 10).size(), 1U);
+  const Result<std::vector<ArchivedMemo>> lights = first->List({"\"harbour lights\""}, 0, 10);
+  ASSERT_TRUE(lights.Ok()) << lights.Reason();
+  ASSERT_EQ(lights.Value().size(), 1U);
   // The next count sees the other user's new memo, not the count kept from before.
-  ASSERT_TRUE(second->ArchiveDownload(OneMemo("Harbour fees"), 3).has_value());
+  ASSERT_TRUE(second->ArchiveDownload(OneMemo("Harbour fees"), 3).Ok());
   EXPECT_EQ(first->Count({"harbour"}), 3);
-  const std::optional<int64_t> fees = first->Find(1, "Harbour fees", "body");
-  ASSERT_TRUE(fees.has_value());
-  ASSERT_TRUE(first->Remove({*fees}));
-  ASSERT_TRUE(first->CatchUpIndex());
+  const Result<std::optional<int64_t>> fees = first->Find(1, "Harbour fees", "body");
+  ASSERT_TRUE(fees.Ok()) << fees.Reason();
+  ASSERT_TRUE(fees.Value().has_value());
+  ASSERT_TRUE(first->Remove({*fees.Value()}).Ok());
+  ASSERT_TRUE(first->CatchUpIndex().Ok());
   EXPECT_EQ(second->Count({"fees"}), 0);
   EXPECT_EQ(second->Count({"harbour"}), 2);
 }
@@ -135,13 +145,12 @@ PRAGMA user_version=1;
       << sqlite3_errmsg(db);
   sqlite3_close(db);
 
-  std::string problem;
-  auto archive = MemoArchive::Open(Path(), problem);
-  ASSERT_NE(archive, nullptr) << problem;
+  auto archive = Open();
+  ASSERT_NE(archive, nullptr);
   EXPECT_EQ(archive->Count({"pier"}), 1);
-  ASSERT_TRUE(archive->ArchiveDownload(OneMemo("New pier"), 6).has_value());
+  ASSERT_TRUE(archive->ArchiveDownload(OneMemo("New pier"), 6).Ok());
   EXPECT_EQ(archive->Count({"pier"}), 2);
-  ASSERT_TRUE(archive->Remove({1}));
+  ASSERT_TRUE(archive->Remove({1}).Ok());
   EXPECT_EQ(archive->Count({"old"}), 0);
   EXPECT_EQ(archive->Count({"pier"}), 1);
   archive.reset();
@@ -175,8 +184,9 @@ TEST_P(BadArchiveFile, IsReportedAndLeftAsItWas) {
   const BadFileRow& row = GetParam();
   fs::create_directories(Path().parent_path());
   { std::ofstream(Path(), std::ios::binary) << row.contents; }
-  std::string problem;
-  EXPECT_EQ(MemoArchive::Open(Path(), problem), nullptr);
+  const Result<std::unique_ptr<MemoArchive>> opened = MemoArchive::Open(Path());
+  ASSERT_FALSE(opened.Ok());
+  const std::string& problem = opened.Reason();
   EXPECT_EQ(problem.rfind(Path().string() + ": ", 0), 0U) << problem;
   EXPECT_NE(problem.find(row.why), std::string::npos) << problem;
   EXPECT_EQ(Contents(Path()), row.contents);
@@ -187,20 +197,19 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, BadArchiveFile,
     testing::Values(BadFileRow{"not_a_database", std::string(8192, 'x'), "not a database"},
                     BadFileRow{"truncated_header", "SQLite format 3", "not a database"}),
-    [](const testing::TestParamInfo<BadFileRow>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<BadFileRow>& row) { return std::string(row.param.name); });
 
 // A database whose pages were overwritten in the middle: the check on open finds it.
 TEST_F(ArchiveFile, DamagedPagesAreReportedAndTheFileKept) {
-  std::string problem;
   {
-    auto archive = MemoArchive::Open(Path(), problem);
+    auto archive = Open();
     ASSERT_NE(archive, nullptr);
     MemoDownload many;
     for (int i = 0; i < 400; ++i) {
-      many.memos.push_back(
-          {i, 0, "memo " + std::to_string(i), std::string(1000, 'a' + i % 26), "Personal"});
+      many.memos.push_back({i, 0, "memo " + std::to_string(i),
+                            std::string(1000, static_cast<char>('a' + i % 26)), "Personal"});
     }
-    ASSERT_TRUE(archive->ArchiveDownload(many, 1).has_value());
+    ASSERT_TRUE(archive->ArchiveDownload(many, 1).Ok());
   }
   std::string bytes = Contents(Path());
   ASSERT_GT(bytes.size(), 40000U);
@@ -208,7 +217,9 @@ TEST_F(ArchiveFile, DamagedPagesAreReportedAndTheFileKept) {
     bytes[i] = static_cast<char>(i * 7);
   }
   { std::ofstream(Path(), std::ios::binary | std::ios::trunc) << bytes; }
-  EXPECT_EQ(MemoArchive::Open(Path(), problem), nullptr);
+  const Result<std::unique_ptr<MemoArchive>> opened = MemoArchive::Open(Path());
+  ASSERT_FALSE(opened.Ok());
+  const std::string& problem = opened.Reason();
   EXPECT_EQ(problem.rfind(Path().string() + ": ", 0), 0U) << problem;
   EXPECT_EQ(Contents(Path()), bytes);
 }
@@ -233,8 +244,9 @@ TEST_P(ForeignArchiveFile, IsRefusedAndLeftAlone) {
     GTEST_SKIP() << "needs the sqlite3 program (apt-get install sqlite3)";
   }
   const std::string before = Contents(Path());
-  std::string problem;
-  EXPECT_EQ(MemoArchive::Open(Path(), problem), nullptr);
+  const Result<std::unique_ptr<MemoArchive>> opened = MemoArchive::Open(Path());
+  ASSERT_FALSE(opened.Ok());
+  const std::string& problem = opened.Reason();
   EXPECT_NE(problem.find(row.why), std::string::npos) << problem;
   EXPECT_EQ(Contents(Path()), before);
 }
@@ -244,7 +256,104 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ForeignRow{"a_newer_version", "PRAGMA user_version=7", "newer Orlisk"},
                     ForeignRow{"another_programs_tables", "CREATE TABLE t(x)",
                                "not an Orlisk archive"}),
-    [](const testing::TestParamInfo<ForeignRow>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ForeignRow>& row) { return std::string(row.param.name); });
+
+// Another program changed the file under an open archive: each call that cannot be done says
+// what and why in its failure, and a memo that is not there is no failure.
+struct RefusedRow {
+  const char* name;
+  const char* change;                 // run on the file beside the open archive
+  std::string (*call)(MemoArchive&);  // the failure's reason, or "done"
+  std::string reason;
+};
+void PrintTo(const RefusedRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
+template <typename T>
+std::string ReasonOf(const Result<T>& result) {
+  return result ? "done" : result.Reason();
+}
+
+class RefusedArchiveCall : public ArchiveFile, public testing::WithParamInterface<RefusedRow> {};
+
+TEST_P(RefusedArchiveCall, SaysWhatAndWhyInItsFailure) {
+  const RefusedRow& row = GetParam();
+  auto archive = Open();
+  ASSERT_NE(archive, nullptr);
+  ASSERT_TRUE(archive->ArchiveDownload(OneMemo("Harbour"), 1).Ok());
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, row.change, nullptr, nullptr, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(db);
+  sqlite3_close(db);
+  EXPECT_EQ(row.call(*archive), row.reason);
+}
+
+constexpr const char* NoQueue = "DROP TABLE memo_unindexed";
+constexpr const char* NoMemos = "DROP TABLE memo";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RefusedArchiveCall,
+    testing::Values(
+        RefusedRow{"search_without_its_queue", NoQueue,
+                   [](MemoArchive& a) { return ReasonOf(a.List({"harbour"}, 0, 10)); },
+                   "the archive cannot be read: no such table: memo_unindexed"},
+        RefusedRow{"catch_up_without_its_queue", NoQueue,
+                   [](MemoArchive& a) { return ReasonOf(a.CatchUpIndex()); },
+                   "the index of words cannot be brought up to date: no such table: "
+                   "memo_unindexed"},
+        RefusedRow{"listing_without_memos", NoMemos,
+                   [](MemoArchive& a) { return ReasonOf(a.List({}, 0, 10)); },
+                   "the search cannot be done: no such table: memo"},
+        RefusedRow{"memo_without_memos", NoMemos,
+                   [](MemoArchive& a) { return ReasonOf(a.Memo(1)); },
+                   "the archive cannot be read: no such table: memo"},
+        RefusedRow{"find_without_memos", NoMemos,
+                   [](MemoArchive& a) { return ReasonOf(a.Find(1, "Harbour", "body")); },
+                   "the archive cannot be read: no such table: memo"},
+        RefusedRow{"download_without_memos", NoMemos,
+                   [](MemoArchive& a) { return ReasonOf(a.ArchiveDownload(OneMemo("Pier"), 2)); },
+                   "the archive cannot be written: no such table: memo"},
+        RefusedRow{"remove_without_memos", NoMemos,
+                   [](MemoArchive& a) { return ReasonOf(a.Remove({1})); },
+                   "a memo cannot be removed: no such table: memo"},
+        RefusedRow{"merge_without_memos", NoMemos,
+                   [](MemoArchive& a) { return ReasonOf(a.Merge({ArchivedMemo{}})); },
+                   "a memo cannot be taken in: no such table: memo"},
+        RefusedRow{"all_without_memos", NoMemos, [](MemoArchive& a) { return ReasonOf(a.All()); },
+                   "the archive cannot be read: no such table: memo"},
+        RefusedRow{"missing_without_memos", NoMemos,
+                   [](MemoArchive& a) { return ReasonOf(a.IdsNotOnOrganizer()); },
+                   "the archive cannot be read: no such table: memo"},
+        // An export that cannot read the memos says so, not "0 memos exported".
+        RefusedRow{"export_without_memos", NoMemos,
+                   [](MemoArchive& a) {
+                     const std::filesystem::path out =
+                         std::filesystem::temp_directory_path() /
+                         ("orlisk-refused-export-" + std::to_string(getpid()));
+                     std::filesystem::remove_all(out);
+                     const FolderResult exported = ExportArchive(a, out);
+                     std::filesystem::remove_all(out);
+                     return exported.ok ? std::string("done") : exported.problem;
+                   },
+                   "the archive cannot be read: no such table: memo"}),
+    [](const testing::TestParamInfo<RefusedRow>& row) { return std::string(row.param.name); });
+
+TEST_F(ArchiveFile, AMemoThatIsNotThereIsNoFailure) {
+  auto archive = Open();
+  ASSERT_NE(archive, nullptr);
+  ASSERT_TRUE(archive->ArchiveDownload(OneMemo("Harbour"), 1).Ok());
+  const Result<std::optional<ArchivedMemo>> memo = archive->Memo(999);
+  ASSERT_TRUE(memo.Ok()) << memo.Reason();
+  EXPECT_FALSE(memo.Value().has_value());
+  const Result<std::optional<int64_t>> found = archive->Find(1, "Harbour", "other body");
+  ASSERT_TRUE(found.Ok()) << found.Reason();
+  EXPECT_FALSE(found.Value().has_value());
+  const Result<std::optional<int64_t>> there = archive->Find(1, "Harbour", "body");
+  ASSERT_TRUE(there.Ok()) << there.Reason();
+  EXPECT_TRUE(there.Value().has_value());
+}
 
 }  // namespace
 }  // namespace orlisk

@@ -87,8 +87,8 @@ MemoDownload HostileMemos() {
 
 TEST_F(ArchiveFolder, ExportImportExportGivesTheSameFolderByteForByte) {
   auto archive = MemoArchive::OpenInMemory();
-  ASSERT_TRUE(archive->ArchiveDownload(HostileMemos(), 1000).has_value());
-  ASSERT_TRUE(archive->ArchiveDownload({{HostileMemos().memos[0]}, true}, 2000).has_value());
+  ASSERT_TRUE(archive->ArchiveDownload(HostileMemos(), 1000).Ok());
+  ASSERT_TRUE(archive->ArchiveDownload({{HostileMemos().memos[0]}, true}, 2000).Ok());
 
   const FolderResult first = ExportArchive(*archive, folder_ / "first");
   ASSERT_TRUE(first.ok) << first.problem;
@@ -97,7 +97,7 @@ TEST_F(ArchiveFolder, ExportImportExportGivesTheSameFolderByteForByte) {
   auto copy = MemoArchive::OpenInMemory();
   const FolderResult imported = ImportArchive(*copy, folder_ / "first");
   ASSERT_TRUE(imported.ok) << imported.problem;
-  EXPECT_EQ(copy->All(), archive->All());
+  EXPECT_EQ(copy->All().Value(), archive->All().Value());
   ASSERT_TRUE(ExportArchive(*copy, folder_ / "second").ok);
 
   const auto tree = Tree(folder_ / "first");
@@ -128,12 +128,12 @@ TEST_F(ArchiveFolder, ExportImportExportGivesTheSameFolderByteForByte) {
 
 TEST_F(ArchiveFolder, ImportMergesIntoAnArchiveThatHoldsTheMemoAlready) {
   auto archive = MemoArchive::OpenInMemory();
-  ASSERT_TRUE(archive->ArchiveDownload({{{1, 0, "Trip", "Lyon", "A"}}, true}, 500).has_value());
+  ASSERT_TRUE(archive->ArchiveDownload({{{1, 0, "Trip", "Lyon", "A"}}, true}, 500).Ok());
   ASSERT_TRUE(ExportArchive(*archive, folder_ / "out").ok);
   auto other = MemoArchive::OpenInMemory();
-  ASSERT_TRUE(other->ArchiveDownload({{{9, 0, "Trip", "Lyon", "B"}}, true}, 100).has_value());
+  ASSERT_TRUE(other->ArchiveDownload({{{9, 0, "Trip", "Lyon", "B"}}, true}, 100).Ok());
   ASSERT_TRUE(ImportArchive(*other, folder_ / "out").ok);
-  const std::vector<ArchivedMemo> all = other->All();
+  const std::vector<ArchivedMemo> all = other->All().Value();
   ASSERT_EQ(all.size(), 1U);
   EXPECT_EQ(all[0].firstSeen, 100);
   EXPECT_EQ(all[0].lastSeen, 500);
@@ -175,7 +175,7 @@ void Rewrite(const fs::path& folder, std::string_view from, std::string_view to)
 TEST_P(ImportRefuses, AFolderThatIsNotAnExport) {
   const RefusedRow& row = GetParam();
   auto archive = MemoArchive::OpenInMemory();
-  ASSERT_TRUE(archive->ArchiveDownload({{{1, 0, "Trip", "Lyon", "A"}}, true}, 5).has_value());
+  ASSERT_TRUE(archive->ArchiveDownload({{{1, 0, "Trip", "Lyon", "A"}}, true}, 5).Ok());
   const fs::path out = folder_ / "out";
   ASSERT_TRUE(ExportArchive(*archive, out).ok);
   row.spoil(out);
@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
                      std::ofstream(f) << "x";
                    },
                    "not a folder"}),
-    [](const testing::TestParamInfo<RefusedRow>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RefusedRow>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace orlisk

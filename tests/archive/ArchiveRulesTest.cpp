@@ -55,12 +55,14 @@ TEST_P(ArchiveRules, KeepWhatTheDownloadsFound) {
   std::optional<ArchiveSummary> summary;
   int64_t now = 100;
   for (const MemoDownload& download : row.downloads) {
-    summary = archive->ArchiveDownload(download, now);
-    ASSERT_TRUE(summary.has_value()) << archive->LastProblem();
+    const Result<ArchiveSummary> archived = archive->ArchiveDownload(download, now);
+    ASSERT_TRUE(archived.Ok()) << archived.Reason();
+    summary = archived.Value();
     now += 100;
   }
   std::vector<Kept> kept;
-  for (const ArchivedMemo& m : archive->All()) {
+  const std::vector<ArchivedMemo> all = archive->All().Value();
+  for (const ArchivedMemo& m : all) {
     kept.push_back({m.title, m.categoryName, m.recordId, m.firstSeen, m.lastSeen, m.onOrganizer,
                     m.goneSince.value_or(-1)});
   }
@@ -123,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"Trip", "Personal", 100, 100, 100, true, -1},
                   {"Trip", "Travel", 101, 100, 100, true, -1}},
                  {2, 2, 0}}),
-    [](const testing::TestParamInfo<RulesRow>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RulesRow>& row) { return std::string(row.param.name); });
 
 // ---- Search -----------------------------------------------------------------------------------
 
@@ -146,7 +148,7 @@ class ArchiveSearch : public testing::TestWithParam<SearchRow> {
          Memo(2, "Budget", "Rent 500 \x80, station parking 20 \x80"),
          Memo(3, "Stationery", "pens and paper"), Memo(4, "Quote", "the station near the river")},
         true};
-    ASSERT_TRUE(archive_->ArchiveDownload(download, 1).has_value());
+    ASSERT_TRUE(archive_->ArchiveDownload(download, 1).Ok());
   }
   std::unique_ptr<MemoArchive> archive_;
 };
@@ -154,11 +156,13 @@ class ArchiveSearch : public testing::TestWithParam<SearchRow> {
 TEST_P(ArchiveSearch, FindsTheMemosItShould) {
   const SearchRow& row = GetParam();
   ArchiveQuery query{row.query, ArchiveOrder::Title, false};
+  const Result<std::vector<ArchivedMemo>> listed = archive_->List(query, 0, 100);
+  ASSERT_TRUE(listed.Ok()) << listed.Reason();
   std::vector<std::string> titles;
-  for (const ArchivedMemo& m : archive_->List(query, 0, 100)) {
+  for (const ArchivedMemo& m : listed.Value()) {
     titles.push_back(m.title);
   }
-  EXPECT_EQ(titles, row.titles) << archive_->LastProblem();
+  EXPECT_EQ(titles, row.titles);
   EXPECT_EQ(archive_->Count(query), static_cast<int64_t>(row.titles.size()));
 }
 
@@ -177,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
         SearchRow{"sql_is_only_words", "'); DROP TABLE memo; --", {}},
         SearchRow{"column_filter_is_a_word", "title_text:budget", {}},
         SearchRow{"a_lone_star", "*", {"Budget", "Caf\xE9", "Quote", "Stationery"}}),
-    [](const testing::TestParamInfo<SearchRow>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<SearchRow>& row) { return std::string(row.param.name); });
 
 // A word in most of thousands of memos is listed through the order's index, a page at a time:
 // the same memos in the same order as the whole archive's listing gives them.
@@ -201,7 +205,7 @@ class ArchiveManyMatches : public testing::TestWithParam<ManyMatchesRow> {
                                       k % 9 == 0 ? "other" : "common word",
                                       static_cast<uint8_t>(k % 5), "Cat " + std::to_string(k % 3)));
       }
-      ASSERT_TRUE(archive_->ArchiveDownload(download, 100 + (d * 3) % 7).has_value());
+      ASSERT_TRUE(archive_->ArchiveDownload(download, 100 + (d * 3) % 7).Ok());
     }
   }
   static void TearDownTestSuite() { delete archive_; }
@@ -212,8 +216,13 @@ MemoArchive* ArchiveManyMatches::archive_ = nullptr;
 TEST_P(ArchiveManyMatches, ListsThemInTheOrderOfTheWholeListing) {
   const ManyMatchesRow& row = GetParam();
   std::vector<int64_t> expected;
-  for (const ArchivedMemo& m : archive_->List({"", row.order, row.descending}, 0, 10000)) {
-    if (archive_->Memo(m.id)->body == "common word") {
+  const Result<std::vector<ArchivedMemo>> all =
+      archive_->List({"", row.order, row.descending}, 0, 10000);
+  ASSERT_TRUE(all.Ok()) << all.Reason();
+  for (const ArchivedMemo& m : all.Value()) {
+    const Result<std::optional<ArchivedMemo>> memo = archive_->Memo(m.id);
+    ASSERT_TRUE(memo.Ok() && memo.Value().has_value()) << memo.Reason();
+    if (memo.Value()->body == "common word") {
       expected.push_back(m.id);
     }
   }
@@ -222,14 +231,18 @@ TEST_P(ArchiveManyMatches, ListsThemInTheOrderOfTheWholeListing) {
   ASSERT_GT(expected.size(), 2400U);
   std::vector<int64_t> listed;
   for (int64_t offset = 0; offset < static_cast<int64_t>(expected.size()); offset += 200) {
-    const std::vector<ArchivedMemo> page = archive_->List(query, offset, 200);
-    ASSERT_FALSE(page.empty()) << archive_->LastProblem();
-    for (const ArchivedMemo& m : page) {
+    const Result<std::vector<ArchivedMemo>> page = archive_->List(query, offset, 200);
+    ASSERT_TRUE(page.Ok()) << page.Reason();
+    ASSERT_FALSE(page.Value().empty());
+    for (const ArchivedMemo& m : page.Value()) {
       listed.push_back(m.id);
     }
   }
   EXPECT_EQ(listed, expected);
-  EXPECT_TRUE(archive_->List(query, static_cast<int64_t>(expected.size()), 200).empty());
+  const Result<std::vector<ArchivedMemo>> past =
+      archive_->List(query, static_cast<int64_t>(expected.size()), 200);
+  ASSERT_TRUE(past.Ok()) << past.Reason();
+  EXPECT_TRUE(past.Value().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -239,15 +252,14 @@ INSTANTIATE_TEST_SUITE_P(
                     ManyMatchesRow{"last_seen_descending", ArchiveOrder::LastSeen, true},
                     ManyMatchesRow{"last_seen_ascending", ArchiveOrder::LastSeen, false},
                     ManyMatchesRow{"on_organizer_ascending", ArchiveOrder::OnOrganizer, false}),
-    [](const testing::TestParamInfo<ManyMatchesRow>& info) {
-      return std::string(info.param.name);
-    });
+    [](const testing::TestParamInfo<ManyMatchesRow>& row) { return std::string(row.param.name); });
 
 TEST(ArchiveRemove, TakesOnlyTheChosenMemosAndTheirWords) {
   auto archive = MemoArchive::OpenInMemory();
-  ASSERT_TRUE(archive->ArchiveDownload(TwoMemos, 1).has_value());
-  const std::vector<ArchivedMemo> all = archive->All();
-  ASSERT_TRUE(archive->Remove({all[0].id}));
+  ASSERT_TRUE(archive->ArchiveDownload(TwoMemos, 1).Ok());
+  const std::vector<ArchivedMemo> all = archive->All().Value();
+  const Status removed = archive->Remove({all[0].id});
+  ASSERT_TRUE(removed.Ok()) << removed.Reason();
   EXPECT_EQ(archive->Count({}), 1);
   EXPECT_EQ(archive->Count({"lyon"}), 0);
   EXPECT_EQ(archive->Count({"milk"}), 1);

@@ -119,8 +119,8 @@ TEST(CorpusFolder, EveryOtherDocumentKeepsThePromises) {
   std::printf("%d further document(s) in %s\n", others, CorpusFolder.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(WordMade, Corpus, testing::ValuesIn(Documents), [](const auto& info) {
-  std::string name = fs::path(info.param.file).stem().string();
+INSTANTIATE_TEST_SUITE_P(WordMade, Corpus, testing::ValuesIn(Documents), [](const auto& row) {
+  std::string name = fs::path(row.param.file).stem().string();
   for (char& c : name) {
     if (!std::isalnum(static_cast<unsigned char>(c))) {
       c = '_';

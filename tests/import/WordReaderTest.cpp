@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(LibreOffice, Fixture,
                                          "fields",            // HYPERLINK, DATE, PAGE
                                          "table",             // cell and row ends, empty cell
                                          "long"),             // 40 paragraphs, regular sectors
-                         [](const auto& info) { return TestName(info.param); });
+                         [](const auto& row) { return TestName(row.param); });
 
 struct Breakage {
   const char* name;
@@ -52,7 +52,8 @@ void PrintTo(const Breakage& b, std::ostream* os) {
 }
 
 uint32_t LE32(const Bytes& file, std::size_t at) {
-  return file.at(at) | file.at(at + 1) << 8 | file.at(at + 2) << 16 |
+  return static_cast<uint32_t>(file.at(at)) | static_cast<uint32_t>(file.at(at + 1)) << 8 |
+         static_cast<uint32_t>(file.at(at + 2)) << 16 |
          static_cast<uint32_t>(file.at(at + 3)) << 24;
 }
 
@@ -127,7 +128,7 @@ TEST_P(Broken, FailsWithItsReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Broken, testing::ValuesIn(Breakages),
-                         [](const auto& info) { return TestName(info.param.name); });
+                         [](const auto& row) { return TestName(row.param.name); });
 
 // A file cut anywhere fails, or gives the whole text when only unneeded streams were lost.
 TEST(Truncated, AtAnyLengthFailsOrGivesTheWholeText) {
@@ -206,7 +207,7 @@ TEST_P(Fields, AsTheRangeReportsThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Text, Fields, testing::ValuesIn(FieldCases),
-                         [](const auto& info) { return TestName(info.param.name); });
+                         [](const auto& row) { return TestName(row.param.name); });
 
 }  // namespace
 }  // namespace orlisk::test

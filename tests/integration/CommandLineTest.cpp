@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArchiveUsageCase{"restore_a_bad_id", {"restore", "x1"}, "'x1' is no archive ID"},
         ArchiveUsageCase{"import_of_no_export", {"import", "/"}, "orlisk-archive.index"},
         ArchiveUsageCase{"export_needs_a_folder", {"export"}, "one DIR is needed"}),
-    [](const testing::TestParamInfo<ArchiveUsageCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ArchiveUsageCase>& row) { return row.param.name; });
 
 // ---- send: where the body comes from, and how it splits
 
@@ -364,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"1\t1\tLong  1 of 2", "2\t1\tLong  2 of 2"},
                  {{1, 1, "Long  1 of 2", 3584}, {2, 1, "Long  2 of 2", 2}},
                  std::string(3584, 'a')}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 TEST_F(OrliskCommandTest, ProgressBarOnlyWhenStandardErrorIsATerminal) {
   StartSimulator();
@@ -498,7 +498,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Insufficient space in memory"},
         StatusCase{
             "RecordIdsUsedUp", {"--max-ids", "0"}, {"send"}, std::nullopt, 4, "ID table is full"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 TEST_F(OrliskCommandTest, PasswordFromTheEnvironmentOrStandardInputIsNeverWritten) {
   StartSimulator(Locked);
@@ -629,7 +629,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {},
                                {1, 2, 3},
                                "orlisk: delete: no memo 9 on the organizer\n"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 TEST_F(OrliskCommandTest, DeleteWithLowBatteryDeletesNothing) {
   StartSimulator();

@@ -161,7 +161,7 @@ TEST_P(NoisyLineTest, EveryPartIsStoredOnceOrItsFailureReported) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, NoisyLineTest, testing::Values(3, 17, 29, 41),
-                         [](const auto& info) { return "seed_" + std::to_string(info.param); });
+                         [](const auto& row) { return "seed_" + std::to_string(row.param); });
 
 // ---- A line that goes dead --------------------------------------------------------------------
 
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Cuts, DisconnectTest,
                          testing::Values(CutRow{"before_an_id_request", 5, 2},
                                          CutRow{"before_a_store", 4, 1},
                                          CutRow{"right_after_begin", 1, 0}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& row) { return row.param.name; });
 
 // ---- Nobody at the other end ------------------------------------------------------------------
 

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         CodeRow{
             "only_the_first_part_refused", {"--refuse", "get-sys-info=5:1"}, 0, {5}, SecondPart},
         CodeRow{"no_refusal", {}, 0, {}, BothParts}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
     Conditions, ResponseCodeTest,
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                             {2, 4},
                             {"Memo  1 of 3"},
                             2 * MemoPartLength + 1}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace orlisk::test

@@ -33,12 +33,13 @@ class RestoreTest : public LinkFixture {
     ASSERT_TRUE(link_.sessions.OpenLinkSession(SimPort));
     ASSERT_EQ(link_.upload.SendMemo("Trip", std::string(5000, 't'), 2), 0);
     for (int k = 0; k < 5; ++k) {
-      ASSERT_EQ(link_.upload.SendMemo("Memo " + std::to_string(k), std::string(100 + k, 'm'),
+      ASSERT_EQ(link_.upload.SendMemo("Memo " + std::to_string(k),
+                                      std::string(static_cast<std::size_t>(100 + k), 'm'),
                                       static_cast<int16_t>(k % 2)),
                 0);
     }
     ASSERT_EQ(link_.memoList.RefreshMemoList(""), 7);
-    ASSERT_TRUE(ArchiveLastDownload(archive_, link_.memoList).has_value());
+    ASSERT_TRUE(ArchiveLastDownload(archive_, link_.memoList).Ok());
     link_.sessions.CloseLinkSession();
     original_ = Held();
     ASSERT_EQ(original_.size(), 7U);
@@ -102,7 +103,8 @@ TEST_F(RestoreTest, StoresOnlyTheMemosTheOrganizerDoesNotHold) {
   link_.sessions.CloseLinkSession();
 
   std::vector<int64_t> every;
-  for (const ArchivedMemo& memo : archive_.Archive()->All()) {
+  const std::vector<ArchivedMemo> all = archive_.Archive()->All().Value();
+  for (const ArchivedMemo& memo : all) {
     every.push_back(memo.id);
   }
   const RestoreResult result = Restore(false, every);
@@ -135,8 +137,8 @@ TEST_P(RestoreCutOff, AndRunAgainStoresNoMemoTwice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RestoreCutOff, testing::Values(1, 2, 3, 4, 5),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return "seed_" + std::to_string(info.param);
+                         [](const testing::TestParamInfo<int>& row) {
+                           return "seed_" + std::to_string(row.param);
                          });
 
 // The organizer killed while the restore stores its memos: the store keeps what it took, and

@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CodecRow{"cjk_has_no_code", u"\u4E2D", "?"},
                     CodecRow{"surrogate_pair_is_one_character", u"a\U0001F600b", "a?b"},
                     CodecRow{"lone_surrogate", std::u16string(1, char16_t{0xD800}), "?"}),
-    [](const testing::TestParamInfo<CodecRow>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<CodecRow>& row) { return row.param.name; });
 
 TEST(Cp1252Decode, RoundTripsEveryByte) {
   std::string all;

@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         WalkRow{"no_tags", 0, {}, std::nullopt, 0, {}, {}, {}},
         WalkRow{"read_of_the_second_of_three_fails", 3, {}, 101, 3, {"Memo 0"}, {0}, {100, 101}},
         WalkRow{"read_fails_behind_a_state_4_tag", 4, {1}, 102, 3, {"Memo 0"}, {0}, {100, 102}}),
-    [](const testing::TestParamInfo<WalkRow>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<WalkRow>& row) { return row.param.name; });
 
 TEST(MemoListByRecordId, ListsTagsOnlyThenMarksAndReadsByRecordId) {
   test::LinkRig rig;
@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "++++---",
                 {"-8 1 Memo 0", "0 2 Memo 1", "-9 3 Memo 2", "0 0 as handed in", "-9 3 Memo 2",
                  "0 2 Memo 1", "-8 1 Memo 0"}}),
-    [](const testing::TestParamInfo<StepRow>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<StepRow>& row) { return row.param.name; });
 
 TEST(StepMemo, LineFeedsComeOutAsCarriageReturnLineFeed) {
   test::LinkRig rig;
@@ -449,7 +449,7 @@ INSTANTIATE_TEST_SUITE_P(
                    5,
                    ResultLocked,
                    {CategoryRead, "TOPS_GetTags(1, 264)", Unexpected, "message: Bad Usage"}}),
-    [](const testing::TestParamInfo<RefreshRow>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<RefreshRow>& row) { return row.param.name; });
 
 TEST(RefreshMemoList, AFailedTagDownloadKeepsTheCacheFromBefore) {
   MarksRig marks;
@@ -534,7 +534,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    true,
                                    1,
                                    {"TOPS_PutTags(1, 1: 101=8)", Unexpected}}),
-    [](const testing::TestParamInfo<LineFailureRow>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<LineFailureRow>& row) { return row.param.name; });
 
 TEST(Flush, AFailureOtherThanTheLockStillDownloadsAndKeepsTheMarks) {
   MarksRig marks;

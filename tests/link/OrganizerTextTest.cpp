@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextRow{"unassigned_codes_round_trip", u"\u0081\u008D\u008F\u0090\u009D",
                 "\x81\x8D\x8F\x90\x9D", 0},
         TextRow{"assigned_c1_control_has_no_code", u"\u0080", "?", 1}),
-    [](const testing::TestParamInfo<TextRow>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<TextRow>& row) { return row.param.name; });
 
 TEST(OrganizerTextChanges, ListsTheFirstFewDistinctCharacters) {
   const TextChanges changes =

@@ -38,9 +38,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, Le16,
                                          Le16Row{"one_byte_max_255", 255, 0xFF, 0x00},
                                          Le16Row{"carry_256", 256, 0x00, 0x01},
                                          Le16Row{"largest_32767", 32767, 0xFF, 0x7F}),
-                         [](const testing::TestParamInfo<Le16Row>& info) {
-                           return info.param.name;
-                         });
+                         [](const testing::TestParamInfo<Le16Row>& row) { return row.param.name; });
 
 TEST(Le16, HighBitReadsAsNegative) {
   const std::array<uint8_t, 2> field = {0x00, 0x80};
@@ -60,7 +58,7 @@ TEST(Le16, FieldPastTheEndIsNotTouched) {
 }
 
 struct SlotSetup {
-  int slot;
+  std::size_t slot;
   std::string name;
   uint8_t code;
 };
@@ -97,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 0,
                                 "FirstLater"},
                     CategoryRow{"number_128_or_more_has_no_code", {{0, "X", 0}}, 128, ""}),
-    [](const testing::TestParamInfo<CategoryRow>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<CategoryRow>& row) { return row.param.name; });
 
 TEST(CategoryName, EmptyBeforeAnyLoadAndClampsLongNames) {
   test::LinkRig rig;
@@ -139,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseRow{"fraction_rounds", " 2.6", 3}, ParseRow{"negative", "-4", -4},
                     ParseRow{"hex_is_not_a_number", "0x10", 0},
                     ParseRow{"too_large_for_16_bits", "70000", 0}),
-    [](const testing::TestParamInfo<ParseRow>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ParseRow>& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace orlisk

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                         40000,
                         PartTitles(12),
                         {3584, 3584, 3584, 3584, 3584, 3584, 3584, 3584, 3584, 3584, 3584, 576}}),
-    [](const testing::TestParamInfo<SplitRow>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<SplitRow>& row) { return row.param.name; });
 
 TEST(SendMemo, CutsAPartTitleToTheTitleField) {
   test::LinkRig upload;
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalRow{"unknown_code", {}, {8}, false, ResultNotSent, {}},
                     RefusalRow{"line_down", {}, {}, true, ResultNotSent, {}},
                     RefusalRow{"lock_wins_over_lost_part", {0, 3}, {}, false, ResultLocked, {}}),
-    [](const testing::TestParamInfo<RefusalRow>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<RefusalRow>& row) { return row.param.name; });
 
 TEST(SendMemo, AsksForTheReasonOfARefusedStore) {
   test::LinkRig upload;
@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{wire::Op::PutRecord, code::NoMemory, 1}},
                     {"start 3", "step 1", "step 2", "finish"}},
         ProgressRow{"locked", {{wire::Op::PutRecord, code::Locked, 3}}, {"start 3", "finish"}}),
-    [](const testing::TestParamInfo<ProgressRow>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ProgressRow>& row) { return row.param.name; });
 
 // The part limit counts organizer bytes after transliteration: a lone capital Щ becomes
 // "SHCH", so 3581 characters can fill a part and 3582 need two.
@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, SendMemoOfText,
     testing::Values(LengthenRow{"fills_one_part_exactly", 3580, {3584}},
                     LengthenRow{"one_byte_over_makes_two_parts", 3581, {3584, 1}}),
-    [](const testing::TestParamInfo<LengthenRow>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<LengthenRow>& row) { return row.param.name; });
 
 // ---- A record stored as it is -------------------------------------------------------------
 
@@ -304,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StoreRow{"a_body_beyond_one_record_is_not_sent", "Trip", 3585, 0, ResultNotSent,
                              0},
                     StoreRow{"no_such_category", "Trip", 1, 8, ResultNotSent, 0}),
-    [](const testing::TestParamInfo<StoreRow>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<StoreRow>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace orlisk

@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ResponseRow{"code_8_unknown", 8, -1, ""},
                     ResponseRow{"negative_code", -3, -1, ""},
                     ResponseRow{"library_call_failed", std::nullopt, -1, ""}),
-    [](const testing::TestParamInfo<ResponseRow>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ResponseRow>& row) { return row.param.name; });
 
 // A refusal without a message and a call the organizer never answered both read as -1; only
 // the refusal left a code behind.

@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         TimeoutRow{"full_memo_upload_at_115200", wire::Op::PutRecord, 3870, 115200, 608333us},
         TimeoutRow{"tag_list_at_115200", wire::Op::GetTags, 19, 115200, 506380us},
         TimeoutRow{"record_read_at_115200", wire::Op::GetRecord, 21, 115200, 1172526us}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 TEST(LinkTimingTest, LargestAnswerFramesCountEveryByteEscaped) {
   EXPECT_EQ(timing::LargestResponseFrame(wire::Op::PutRecord), 2u + 2u * (7 + 5 + 4));

@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
         DeviceRow{"character_device_but_no_terminal", "/dev/null", PortError::NotTerminal,
                   " is not a serial device."},
         DeviceRow{"a_folder", "", PortError::NotTerminal, " is not a serial device."}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 TEST_F(SerialPtyTest, PtyHeldByAnotherOpenIsInUse) {
   SteadyClock clock;

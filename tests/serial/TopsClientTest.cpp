@@ -246,10 +246,10 @@ TEST_P(BadPortTest, FailsAtOnceWithoutOpening) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BadPortTest, ::testing::Values(0, -1, INT32_MIN),
-                         [](const auto& info) {
-                           return info.param == 0    ? std::string("port_0")
-                                  : info.param == -1 ? std::string("port_minus_1")
-                                                     : std::string("lowest_port");
+                         [](const auto& row) {
+                           return row.param == 0    ? std::string("port_0")
+                                  : row.param == -1 ? std::string("port_minus_1")
+                                                    : std::string("lowest_port");
                          });
 
 TEST_F(SerialClientTest, BeginFailsAtOnceWhenThePortCannotBeOpened) {
@@ -392,7 +392,7 @@ TEST_P(SessionCallTest, FailsAtOnceWithoutTouchingTheLineOnceTheSessionIsDead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, SessionCallTest, ::testing::ValuesIn(SessionCalls()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& row) { return row.param.name; });
 
 TEST_F(SerialClientTest, GetUnexpectedResponseWithoutAKeptCodeLeavesItsOutputsAlone) {
   int32_t reserved = 77;
@@ -468,7 +468,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         int16_t count = 0;
                                         return c.GetTags(MemoRecordType, 8, &count, nullptr);
                                       }}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 // ---- Answers and the caller's buffers -------------------------------------------------------
 
@@ -570,7 +570,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, MemoClampTest,
                                            ClampRow{"one_byte_over_each", 257, 3585},
                                            ClampRow{"far_over_each", 300, 3700},
                                            ClampRow{"empty", 0, 0}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& row) { return row.param.name; });
 
 // Outputs of every call that has some, surrounded by guard bytes.
 struct Outputs {
@@ -641,8 +641,8 @@ TEST_P(UntouchedOutputsTest, FailedCallLeavesEveryOutputAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Rows, UntouchedOutputsTest,
                          ::testing::Combine(::testing::ValuesIn(OutputCalls),
                                             ::testing::ValuesIn(Failures)),
-                         [](const auto& info) {
-                           return std::get<0>(info.param).name + "_" + std::get<1>(info.param).name;
+                         [](const auto& row) {
+                           return std::get<0>(row.param).name + "_" + std::get<1>(row.param).name;
                          });
 
 // Answers that passed their check but do not say what the op's answer must say.
@@ -692,7 +692,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 10, 0, 'a'}},
         MalformedRow{"record_id_with_a_trailing_byte", OutputCalls[0].call, {0, 42, 0, 0, 0, 9}},
         MalformedRow{"refusal_without_its_code", OutputCalls[0].call, {1, 5, 0}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 // ---- Retries, duplicates and frames that are not the answer --------------------------------
 
@@ -802,7 +802,7 @@ TEST_P(IgnoredFrameTest, AloneNeverEndsTheWait) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, IgnoredFrameTest, ::testing::ValuesIn(Decoys),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& row) { return row.param.name; });
 
 // ---- Giving up ------------------------------------------------------------------------------
 
@@ -845,8 +845,8 @@ TEST_F(SerialClientTest, SlowLineStillGivesUpWithinFourAndAHalfSeconds) {
 // The budget counts whole request frames, whole answer frames and then single bytes.
 struct FailAfterRow {
   std::string name;
-  int requests;
-  int answers;
+  std::size_t requests;
+  std::size_t answers;
   int bytes;
 };
 
@@ -883,7 +883,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, LineFailureTest,
                                            FailAfterRow{"before_the_answer", 1, 0, 0},
                                            FailAfterRow{"inside_the_answer", 1, 0, 9},
                                            FailAfterRow{"before_the_closing_flag", 1, 1, -1}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace orlisk

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, Dropped,
                          testing::Values(DropRow{"foreign session", true, TestSession + 1, 0x07},
                                          DropRow{"no session begun yet", false, TestSession, 0x07},
                                          DropRow{"a response frame", true, TestSession, 0x87}),
-                         [](const auto& info) { return TestName(info.param.name); });
+                         [](const auto& row) { return TestName(row.param.name); });
 
 TEST(Session, NewBeginAdoptsItsIdAndClearsTheCache) {
   DeviceHarness h;

@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 RawOf(Put(1, "t", "")),
                 -12345}),
-    [](const auto& info) { return TestName(info.param.name); });
+    [](const auto& row) { return TestName(row.param.name); });
 
 TEST(ResponseCode, LowBatteryStillReads) {
   DeviceConditions conditions;

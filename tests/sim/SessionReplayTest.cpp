@@ -46,8 +46,8 @@ TEST_P(RecordedSession, ReplaysAsRecorded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, RecordedSession, testing::ValuesIn(SessionFiles()),
-                         [](const auto& info) {
-                           return TestName(fs::path(info.param).stem().string());
+                         [](const auto& row) {
+                           return TestName(fs::path(row.param).stem().string());
                          });
 
 TEST(RecordedSession, ScriptMistakesAreReportedWithTheirLine) {

@@ -310,7 +310,7 @@ TEST_P(Stopped, BySignalExitsCleanlyAndRemovesTheLink) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, Stopped, testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+                         [](const auto& row) { return std::string(sigabbrev_np(row.param)); });
 
 struct ExitRow {
   const char* name;
@@ -390,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExitRow{"store in a missing folder",
                 [](const std::string& f) { return Serve(f, f + "/nodir/s"); }, 1,
                 "there is no folder"}),
-    [](const auto& info) { return TestName(info.param.name); });
+    [](const auto& row) { return TestName(row.param.name); });
 
 }  // namespace
 }  // namespace orlisk::sim

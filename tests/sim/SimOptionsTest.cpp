@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRow{"delay without rate", {"--link", "x", "--delay-ms", "1:3"}, "go together"},
         BadRow{"lose answer zero", {"--link", "x", "--lose-final-answer", "0"}, "from 1"},
         BadRow{"flag that takes no value", {"--link", "x", "--low-battery=yes"}, "no value"}),
-    [](const auto& info) { return TestName(info.param.name); });
+    [](const auto& row) { return TestName(row.param.name); });
 
 TEST(BadArguments, WrongPasswordIsNotEchoed) {
   const CommandLine parsed = Parse({"--link", "x", "--password", "toolongsecret"});

@@ -131,7 +131,7 @@ TEST(StoreFill, AddsFullMemosUpToTheCountAndKeepsWhatIsThere) {
     const StoredMemo& memo = filled.memos.at(id);
     EXPECT_EQ(memo.title.size(), memo_record::TitleCapacity);
     EXPECT_EQ(memo.body.size(), memo_record::BodyCapacity);
-    EXPECT_EQ(memo.category, id % CategoryCount);
+    EXPECT_EQ(memo.category, static_cast<std::size_t>(id) % CategoryCount);
     EXPECT_EQ(memo.title.rfind("Memo " + std::to_string(id) + ":", 0), 0u) << memo.title;
   }
   const Result<StoreState> parsed = ParseStore(SerializeStore(filled));
@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, CorruptStore,
                                                       return b;
                                                     },
                                                     "version 2"}),
-                         [](const auto& info) { return TestName(info.param.name); });
+                         [](const auto& row) { return TestName(row.param.name); });
 
 TEST(StoreBytes, ConsistentCheckButImpossibleContentIsRefused) {
   StoreState state = FreshState();
@@ -280,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
                         [](StoreState& s) { s.grants[4] = LargestRecord + 1; }, "record size"},
         InconsistentRow{"memo never granted", [](StoreState& s) { s.memos[7] = s.memos[1]; },
                         "memo record id"}),
-    [](const auto& info) { return TestName(info.param.name); });
+    [](const auto& row) { return TestName(row.param.name); });
 
 }  // namespace
 }  // namespace orlisk::sim

@@ -73,9 +73,9 @@ class RecordingPointer : public Pointer {
 class RecordingStatusLine : public StatusLine {
  public:
   explicit RecordingStatusLine(Journal& journal) : journal_(journal) {}
-  void SetText(std::string_view text) override {
-    this->text = text;
-    journal_.Add("status: '" + std::string(text) + "'");
+  void SetText(std::string_view line) override {
+    text = line;
+    journal_.Add("status: '" + std::string(line) + "'");
   }
   // Not journaled, as painting changes no text: each text put on screen at once, with the
   // number of journal entries before it ("' Sending memo' after 2").
@@ -182,7 +182,7 @@ class RecordingWordApplication : public WordApplication {
 class RecordingBrowser : public Browser {
  public:
   explicit RecordingBrowser(Journal& journal) : journal_(journal) {}
-  void SetEvents(BrowserEvents* events) override { this->events = events; }
+  void SetEvents(BrowserEvents* listener) override { events = listener; }
   void Create() override { journal_.Add("browser: create"); }
   void Navigate2(std::string_view address) override {
     journal_.Add("browser: navigate '" + std::string(address) + "'");

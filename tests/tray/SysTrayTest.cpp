@@ -32,15 +32,15 @@ struct TrayFixture {
     tray->events.MouseMove = [this](int32_t& id) {
       journal.Add("MouseMove(" + std::to_string(id) + ")");
     };
-    auto button = [this](const char* event) {
+    auto recordButton = [this](const char* event) {
       return [this, event](int16_t& button, int32_t& id) {
         journal.Add(std::string(event) + "(" + std::to_string(button) + ", " + std::to_string(id) +
                     ")");
       };
     };
-    tray->events.MouseDown = button("MouseDown");
-    tray->events.MouseUp = button("MouseUp");
-    tray->events.MouseDblClick = button("MouseDblClick");
+    tray->events.MouseDown = recordButton("MouseDown");
+    tray->events.MouseUp = recordButton("MouseUp");
+    tray->events.MouseDblClick = recordButton("MouseDblClick");
   }
   PictureRef Icon(const char* image) { return cSysTray::LoadIconPicture(shell, image); }
 };
@@ -50,7 +50,7 @@ NotifyIconRecord ExpectedRecord(uint32_t window, uint32_t flags, uint32_t callba
                                 const std::string& tip, bool hasTip) {
   NotifyIconRecord record{};
   auto put = [&record](std::size_t offset, uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
       record[offset + i] = static_cast<uint8_t>(value >> (8 * i));
     }
   };
@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Operations, RecordTest,
                                                        f.tray->SetInTray(false);
                                                      },
                                                      NimDelete, 0, 0, false, nullptr}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct TipRow {
   const char* name;
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         TipRow{"64_characters_cut_to_63", std::u16string(63, u'a') + u"b", std::string(63, 'a')},
         TipRow{"eight_bit_text", u"Caf\u00e9 \u20ac", "Caf\xe9 \x80"},
         TipRow{"outside_the_code_page", u"\u4e2d", "?"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(SysTrayProperties, BitmapOrNoPictureLeavesIconAndFaceUnchanged) {
   TrayFixture f;
@@ -336,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HandlerRow{"middle_double_521", 521, {}},
                       HandlerRow{"below_the_table_511", 511, {}},
                       HandlerRow{"keyboard_message_256", 256, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace orlisk

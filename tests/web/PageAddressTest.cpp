@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Navigation{"LocalFrameToWeb", "file", "https", false, false},
                     Navigation{"LocalFrameToBlank", "file", "about", false, true},
                     Navigation{"LocalToWebSocket", "file", "ws", true, false}),
-    [](const testing::TestParamInfo<Navigation>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Navigation>& row) { return std::string(row.param.name); });
 
 TEST(LoadableSchemeTest, OnlyWebAndLocalFiles) {
   EXPECT_TRUE(LoadableScheme("http"));

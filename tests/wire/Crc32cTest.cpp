@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, Crc32cVectors,
                                          CrcRow{"32 zero bytes", Repeat(0x00, 32), 0x8A9136AA},
                                          CrcRow{"32 bytes 0xFF", Repeat(0xFF, 32), 0x62A8AB43},
                                          CrcRow{"32 ascending bytes", Ascending(), 0x46DD794E}),
-                         [](const auto& info) { return TestName(info.param.name); });
+                         [](const auto& row) { return TestName(row.param.name); });
 
 TEST(Crc32c, ContinuesFromAnEarlierValue) {
   const Bytes all = FromHex("31 32 33 34 35 36 37 38 39");

@@ -103,7 +103,7 @@ std::vector<DecoderRow> DecoderRows() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FrameDecoding, testing::ValuesIn(DecoderRows()),
-                         [](const auto& info) { return TestName(info.param.name); });
+                         [](const auto& row) { return TestName(row.param.name); });
 
 TEST(FrameEncoding, GivesTheBytesOfTheWorkedExample) {
   // docs/link-protocol.md, section 8: a record-ID request, its grant of ID 0x7E (escaped),

@@ -9,7 +9,7 @@
 namespace orlisk::wire {
 namespace {
 
-auto RowName = [](const auto& info) { return TestName(info.param.name); };
+auto RowName = [](const auto& row) { return TestName(row.param.name); };
 
 // ---- Requests: the exact payload of each, and back ------------------------------------------
 

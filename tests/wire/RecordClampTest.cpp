@@ -29,7 +29,7 @@ class FillRecordClamps : public testing::TestWithParam<FillRow> {};
 std::string Pattern(std::size_t n, char first) {
   std::string s(n, ' ');
   for (std::size_t i = 0; i < n; ++i) {
-    s[i] = static_cast<char>(first + i % 26);
+    s[i] = static_cast<char>(first + static_cast<int>(i % 26));
   }
   return s;
 }
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, FillRecordClamps,
                                          FillRow{"exactly 3584 body bytes", 4, 3584, 4, 3584},
                                          FillRow{"3585 body bytes", 4, 3585, 4, 3584},
                                          FillRow{"both far too long", 1000, 4000, 256, 3584}),
-                         [](const auto& info) { return TestName(info.param.name); });
+                         [](const auto& row) { return TestName(row.param.name); });
 
 TEST(FillRecordClamps, ClampsALongTitleThatArrivedOnTheLine) {
   // The device may hold a title longer than the record's field; it arrives whole and the
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                                3584},
                     // A length with the top bit set is huge, not negative.
                     CompactRow{"top bit set", FromHex("FFFF"), FromHex("0080"), 256, 3584}),
-    [](const auto& info) { return TestName(info.param.name); });
+    [](const auto& row) { return TestName(row.param.name); });
 
 TEST(CompactFromRecordClamps, AFullRecordFitsOnePutRecord) {
   MemoRecord record{};

@@ -67,8 +67,8 @@ TEST_P(SeedCorpus, KeepsTheFuzzInvariants) {
   EXPECT_EQ(broken, "") << GetParam().file;
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, SeedCorpus, testing::ValuesIn(Seeds()), [](const auto& info) {
-  return TestName(info.param.target + "_" + info.param.file.filename().string());
+INSTANTIATE_TEST_SUITE_P(Seeds, SeedCorpus, testing::ValuesIn(Seeds()), [](const auto& row) {
+  return TestName(row.param.target + "_" + row.param.file.filename().string());
 });
 
 // A missing or emptied corpus folder must not pass as "no seeds, nothing failed".

@@ -249,7 +249,7 @@ StoreState FilledUpTo(StoreState state, std::size_t memos) {
     const int32_t id = state.nextRecordId++;
     const std::string number = std::to_string(id);
     StoredMemo memo;
-    memo.category = static_cast<uint8_t>(id % CategoryCount);
+    memo.category = static_cast<uint8_t>(static_cast<std::size_t>(id) % CategoryCount);
     memo.title = "Memo " + number + ":";
     while (memo.title.size() < memo_record::TitleCapacity) {
       memo.title += " a title as long as its field";

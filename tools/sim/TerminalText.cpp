@@ -57,7 +57,7 @@ std::string FromTerminal(std::string_view utf8) {
                                : (lead >> 3) == 0x1E ? 4
                                                      : 0;
     bool good = length > 0 && i + length <= utf8.size();
-    uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    uint32_t code = length == 1 ? lead : lead & (0x7Fu >> length);
     for (std::size_t k = 1; good && k < length; ++k) {
       const auto next = static_cast<unsigned char>(utf8[i + k]);
       good = (next & 0xC0) == 0x80;

@@ -13,10 +13,10 @@
 namespace orlisk {
 
 struct SerialTops::Impl {
-  explicit Impl(SerialOptions options)
-      : options(std::move(options)),
+  explicit Impl(SerialOptions chosen)
+      : options(std::move(chosen)),
         client({clock, [this](int32_t port) { return OpenPort(port); },
-                [this]() { return static_cast<uint32_t>(random()); }, this->options.baud}),
+                [this]() { return static_cast<uint32_t>(random()); }, options.baud}),
         library(client.Bind()) {
     library.TOPS_BeginSession = [this, begin = std::move(library.TOPS_BeginSession)](
                                     int32_t port, int32_t mode, char* linkName) {

@@ -143,7 +143,8 @@ std::optional<Frame> FrameDecoder::Push(uint8_t byte) {
         frame->header.session = header.U32();
         frame->header.sequence = header.U16();
         frame->header.op = header.U8();
-        frame->payload.assign(content_.begin() + HeaderSize, content_.begin() + n);
+        frame->payload.assign(content_.begin() + HeaderSize,
+                              content_.begin() + static_cast<std::ptrdiff_t>(n));
       }
     }
     if (!empty && !frame) {

@@ -125,8 +125,10 @@ bool Fill(MemoArchive& archive, int memos, const Words& words) {
                            words.Text(random, bodyLength), "Category " + std::to_string(k % 8)});
     if (batch.memos.size() == 256 || k + 1 == memos) {
       // As the window does after each Refresh: the new memos' words indexed right after.
-      if (!archive.ArchiveDownload(batch, 1700000000 + k).has_value() || !archive.CatchUpIndex()) {
-        std::fprintf(stderr, "archive-bench: %s\n", archive.LastProblem().c_str());
+      const Result<ArchiveSummary> archived = archive.ArchiveDownload(batch, 1700000000 + k);
+      const Status indexed = archived ? archive.CatchUpIndex() : Status(Failure{archived.Reason()});
+      if (!indexed) {
+        std::fprintf(stderr, "archive-bench: %s\n", indexed.Reason().c_str());
         return false;
       }
       batch.memos.clear();
@@ -193,11 +195,10 @@ int Run(int memos) {
   const Words words;
   int status = 0;
   {
-    std::string problem;
-    auto archive = MemoArchive::Open(path, problem);
+    Result<std::unique_ptr<MemoArchive>> opened = MemoArchive::Open(path);
     const auto made = Wall::now();
-    if (archive == nullptr || !Fill(*archive, memos, words)) {
-      std::fprintf(stderr, "archive-bench: %s\n", problem.c_str());
+    if (!opened || !Fill(*opened.Value(), memos, words)) {
+      std::fprintf(stderr, "archive-bench: %s\n", opened.Reason().c_str());
       return 1;
     }
     std::printf("archive-bench: %d memos (bodies 100-1500 bytes) made in %.1f s, file %.1f MB\n\n",
@@ -205,11 +206,11 @@ int Run(int memos) {
                 static_cast<double>(fs::file_size(path)) / 1e6);
   }
   {
-    std::string problem;
     std::unique_ptr<MemoArchive> archive;
     const double openMs = MedianMs(5, [&](int) {
       archive.reset();
-      archive = MemoArchive::Open(path, problem);
+      Result<std::unique_ptr<MemoArchive>> opened = MemoArchive::Open(path);
+      archive = opened ? std::move(opened).Value() : nullptr;
     });
     std::printf("  open with check   %.1f ms (median of 5)\n", openMs);
 
@@ -217,13 +218,14 @@ int Run(int memos) {
     auto search = [&](const std::string& query) {
       ArchiveQuery q;
       q.query = query;
-      const auto page = archive->List(q, 0, 200);
-      return archive->Count(q) + static_cast<int64_t>(page.size());
+      const Result<std::vector<ArchivedMemo>> page = archive->List(q, 0, 200);
+      return archive->Count(q) + (page ? static_cast<int64_t>(page.Value().size()) : 0);
     };
     int64_t found = 0;
     const double wordMs = MedianMs(
         Runs, [&](int) { found += search(words.At(15 + random() % (words.Size() - 15))); });
-    const double commonMs = MedianMs(Runs, [&](int i) { found += search(words.At(i % 15)); });
+    const double commonMs =
+        MedianMs(Runs, [&](int i) { found += search(words.At(static_cast<std::size_t>(i % 15))); });
     const double prefixMs = MedianMs(Runs, [&](int) {
       found += search(words.At(15 + random() % (words.Size() - 15)).substr(0, 3) + "*");
     });
@@ -243,16 +245,17 @@ int Run(int memos) {
                                 words.Text(full, 3584), "Category " + std::to_string(k % 8)});
     }
     const auto first = Wall::now();
-    const bool added = archive->ArchiveDownload(download, 1800000000).has_value();
+    const Result<ArchiveSummary> added = archive->ArchiveDownload(download, 1800000000);
     const double firstMs = Ms(Wall::now() - first);
     // What the window does right after, in its next idle step: the new memos' words indexed.
     const auto index = Wall::now();
-    const bool indexed = archive->CatchUpIndex();
+    const Status indexed = archive->CatchUpIndex();
     const double indexMs = Ms(Wall::now() - index);
     const double againMs =
         MedianMs(Runs, [&](int i) { (void)archive->ArchiveDownload(download, 1800000001 + i); });
     if (!added || !indexed) {
-      std::fprintf(stderr, "archive-bench: %s\n", archive->LastProblem().c_str());
+      std::fprintf(stderr, "archive-bench: %s\n",
+                   (!added ? added.Reason() : indexed.Reason()).c_str());
       status = 1;
     }
     std::printf(
@@ -265,7 +268,7 @@ int Run(int memos) {
     for (DownloadedMemo& memo : download.memos) {
       memo.body[0] = '#';  // new content: new memos
     }
-    if (!archive->ArchiveDownload(download, 1800000100).has_value()) {
+    if (!archive->ArchiveDownload(download, 1800000100).Ok()) {
       status = 1;
     }
     const auto before = Wall::now();

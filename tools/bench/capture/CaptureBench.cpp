@@ -225,7 +225,7 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "capture-bench: a warm-up load did not finish\n");
     return 1;
   }
-  const int captured = memo->toPlainText().size();
+  const auto captured = static_cast<int>(memo->toPlainText().size());  // about PageCharacters
   // The breakdown counts measured runs only.
   clickMs.clear();
   finishedMs.clear();

@@ -153,11 +153,15 @@ bool StoreFullMemo(const TopsLibrary& tops, int k) {
   PutLE16(record, mr::TitleLengthOffset, static_cast<int16_t>(mr::TitleCapacity));
   PutLE16(record, mr::BodyLengthOffset, static_cast<int16_t>(mr::BodyCapacity));
   for (std::size_t i = 0; i < mr::TitleCapacity; ++i) {
-    record[mr::TitleOffset + i] = static_cast<uint8_t>('A' + (k + i) % 26);
+    record[mr::TitleOffset + i] =
+        static_cast<uint8_t>('A' + (static_cast<std::size_t>(k) + i) % 26);
   }
   for (std::size_t i = 0; i < mr::BodyCapacity; ++i) {
     // Text with line breaks; now and then a byte the framing has to escape.
-    record[mr::BodyOffset + i] = i % 64 == 63 ? '\n' : i % 997 == 5 ? 0x7E : 'a' + (k + i) % 26;
+    record[mr::BodyOffset + i] =
+        static_cast<uint8_t>(i % 64 == 63   ? '\n'
+                             : i % 997 == 5 ? 0x7E
+                                            : 'a' + (static_cast<std::size_t>(k) + i) % 26);
   }
   return tops.TOPS_PutRecord(MemoRecordType, id, 0, record.data()) == 1;
 }
@@ -269,8 +273,8 @@ class Bench {
       int32_t status = 0;
       ok = tops.TOPS_GetRecord(MemoRecordType, GetLE32(entry, tag_entry::RecordIdOffset), &status,
                                record.data()) == 1;
-      f.payload += static_cast<uint16_t>(GetLE16(record, mr::TitleLengthOffset)) +
-                   static_cast<uint16_t>(GetLE16(record, mr::BodyLengthOffset));
+      f.payload += static_cast<uint16_t>(GetLE16(record, mr::TitleLengthOffset));
+      f.payload += static_cast<uint16_t>(GetLE16(record, mr::BodyLengthOffset));
       ++f.memos;
     }
     f.seconds = std::chrono::duration<double>(Wall::now() - start).count();

@@ -105,8 +105,8 @@ class Bench {
     const MemoCache& cache = link_.memoList.Cache();
     uint64_t payload = 0;
     for (const MemoCacheEntry& entry : cache.entries) {
-      payload += static_cast<uint16_t>(GetLE16(entry.titleLength, 0)) +
-                 static_cast<uint16_t>(GetLE16(entry.bodyLength, 0));
+      payload += static_cast<uint16_t>(GetLE16(entry.titleLength, 0));
+      payload += static_cast<uint16_t>(GetLE16(entry.bodyLength, 0));
     }
     const QString position = window.findChild<QLabel*>(QStringLiteral("PosLbl"))->text();
     if (window.state().MemoCount != memos || messages_.count != 0 ||

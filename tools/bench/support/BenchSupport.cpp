@@ -67,7 +67,7 @@ RunFolder::~RunFolder() {
 std::string FullMemoTitle(int k) {
   std::string title(memo_record::TitleCapacity, 'A');
   for (std::size_t i = 0; i < title.size(); ++i) {
-    title[i] = static_cast<char>('A' + (k + i) % 26);
+    title[i] = static_cast<char>('A' + (static_cast<std::size_t>(k) + i) % 26);
   }
   return title;
 }
@@ -75,12 +75,14 @@ std::string FullMemoTitle(int k) {
 std::string FullMemoBody(int k) {
   std::string body(memo_record::BodyCapacity, 'a');
   for (std::size_t i = 0; i < body.size(); ++i) {
-    body[i] = i % 64 == 63 ? '\n' : i % 997 == 5 ? '\x7E' : static_cast<char>('a' + (k + i) % 26);
+    body[i] = i % 64 == 63   ? '\n'
+              : i % 997 == 5 ? '\x7E'
+                             : static_cast<char>('a' + (static_cast<std::size_t>(k) + i) % 26);
   }
   return body;
 }
 
-bool SeedFullMemos(ViveZir& link, int port, int memos, std::string_view bench) {
+bool SeedFullMemos(ViveZir& link, int16_t port, int memos, std::string_view bench) {
   if (!link.sessions.OpenLinkSession(port)) {
     std::fprintf(stderr, "%.*s: the organizer did not answer\n", static_cast<int>(bench.size()),
                  bench.data());

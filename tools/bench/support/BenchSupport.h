@@ -72,7 +72,7 @@ std::string FullMemoBody(int k);
 
 // Stores memos full memos through the link's own upload on port; false when the organizer did
 // not answer or an upload failed.
-bool SeedFullMemos(ViveZir& link, int port, int memos, std::string_view bench);
+bool SeedFullMemos(ViveZir& link, int16_t port, int memos, std::string_view bench);
 
 }  // namespace bench
 }  // namespace orlisk

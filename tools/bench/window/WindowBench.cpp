@@ -245,10 +245,11 @@ class Bench {
       std::string title(memo_record::TitleCapacity, 'A');
       std::string body(memo_record::BodyCapacity, 'a');
       for (std::size_t i = 0; i < title.size(); ++i) {
-        title[i] = static_cast<char>('A' + (k + i) % 26);
+        title[i] = static_cast<char>('A' + (static_cast<std::size_t>(k) + i) % 26);
       }
       for (std::size_t i = 0; i < body.size(); ++i) {
-        body[i] = i % 64 == 63 ? '\n' : static_cast<char>('a' + (k + i) % 26);
+        body[i] =
+            i % 64 == 63 ? '\n' : static_cast<char>('a' + (static_cast<std::size_t>(k) + i) % 26);
       }
       ok = link.upload.SendMemo(title, body, static_cast<int16_t>(k % 8)) == 0;
     }
