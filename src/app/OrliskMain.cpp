@@ -38,8 +38,6 @@ OrliskMain::OrliskMain(AppServices services, ViveZir& link, QWidget* parent)
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                               Qt::MSWindowsFixedSizeDialogHint),
       services_(services),
-      memoList_(link.memoList),
-      sessions_(link.sessions),
       link_(link),
       restore_(link.core, link.sessions, link.categories, link.upload),
       sysTray_(services.tray) {
@@ -145,7 +143,7 @@ WebFrm* OrliskMain::webPanel() {
 }
 
 void OrliskMain::Load() {
-  memoList_.ResetPendingTags();
+  link_.memoList.ResetPendingTags();
 
   const std::string comPort = ComPortSetting().Read(services_.settings);
   state_.PortNumber = ParseStrNumber(comPort);
@@ -252,7 +250,7 @@ void OrliskMain::ShowArchive() {
   if (archiveFrm_ == nullptr) {
     archiveFrm_ = new ArchiveFrm(ArchiveWindowServices{services_, services_.archive,
                                                        services_.fileDialog, services_.settings},
-                                 sessions_, restore_, state_, *configFrm_, this);
+                                 link_.sessions, restore_, state_, *configFrm_, this);
   }
   archiveFrm_->Open();
 }

@@ -87,9 +87,7 @@ class OrliskMain : public QMainWindow {
   void HideAll(std::initializer_list<QWidget*> panels);
 
   AppServices services_;
-  MemoListCache& memoList_;  // its queue of deletion marks is emptied at start-up
-  LinkSessions& sessions_;
-  ViveZir& link_;  // the web panel's, when it is made
+  ViveZir& link_;  // its memo list's deletion marks are emptied at start-up
   MemoRestore restore_;
   WindowState state_;
   NewMemoFrm* newMemoFrm_;
