@@ -1,14 +1,16 @@
 // SPDX-FileCopyrightText: 2026 the Orlisk developers
 // SPDX-License-Identifier: MIT
 
-// Start-up of the orlisk program against a bare Qt Widgets window of the same size, measured in
-// the same run, one start of each in turn: the time from starting the process to its first
-// shown window (both report it through ShownReport), and the resident memory one second
-// later. Prints medians and ratios, and the median of each pair's ratio, which holds steadier
-// than the ratio of the medians when other work on the machine comes and goes; asserts nothing.
+// Start-up of the orlisk program against a bare Qt Widgets window of the same size, and a
+// window of that size with one line of text, measured in the same run, one start of each in
+// turn: the time from starting the process to its first shown window (each reports it through
+// ShownReport), and the resident memory one second later. Prints medians and ratios, and the
+// median of each pair's ratio, which holds steadier than the ratio of the medians when other
+// work on the machine comes and goes; asserts nothing.
 //
 //   startup-bench [--program PATH] [runs]   (default: the orlisk built beside it, 15 runs each)
 //   startup-bench --bare-window WxH         (the bare window; started by the bench itself)
+//   startup-bench --text-window WxH         (the bare window with one line of text)
 
 #include <poll.h>
 #include <signal.h>
@@ -17,6 +19,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
@@ -148,7 +152,9 @@ struct Series {
   }
 };
 
-int BareWindow(int argc, char* argv[], const char* size) {
+// The bare window; with text, one line of it in the application's font, which is what any
+// window that shows text pays for Qt's fonts at least.
+int BareWindow(int argc, char* argv[], const char* size, bool withText) {
   int width = 0, height = 0;
   if (std::sscanf(size, "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) {
     std::fprintf(stderr, "startup-bench: a size is WxH\n");
@@ -158,6 +164,10 @@ int BareWindow(int argc, char* argv[], const char* size) {
   orlisk::ReportFirstShownWhenAsked();
   QWidget window;
   window.setFixedSize(width, height);
+  if (withText) {
+    auto* line = new QLabel(QStringLiteral("Orlisk"), &window);
+    line->move(8, 8);
+  }
   window.show();
   return QApplication::exec();
 }
@@ -198,7 +208,10 @@ void RemoveSettings(const std::string& folder) {
 
 int main(int argc, char* argv[]) {
   if (argc == 3 && std::strcmp(argv[1], "--bare-window") == 0) {
-    return BareWindow(argc, argv, argv[2]);
+    return BareWindow(argc, argv, argv[2], false);
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--text-window") == 0) {
+    return BareWindow(argc, argv, argv[2], true);
   }
   std::string program = ORLISK_PATH;
   int runs = 15;
@@ -214,6 +227,14 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "startup-bench: no display; run it under xvfb-run -a\n");
     return 1;
   }
+  // The bench stays connected to the display while it measures, as a desktop's other programs
+  // are: an X server that loses its last client resets itself (Xvfb's default), and every start
+  // right after another one ended would wait for that reset, some 20 ms that no user waits for.
+  int displayArgc = 1;
+  char displayName[] = "startup-bench";
+  char* displayArgv[] = {displayName, nullptr};
+  const QGuiApplication display(displayArgc, displayArgv);
+
   std::string folder;
   if (!PrepareSettings(folder)) {
     return 1;
@@ -233,20 +254,27 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   const std::vector<std::string> bare{self, "--bare-window", first->size};
+  const std::vector<std::string> text{self, "--text-window", first->size};
   (void)Measure(bare);
+  (void)Measure(text);
 
-  Series orlisk, minimal;
+  Series orlisk, minimal, withText;
   std::vector<double> pairRatios;  // each start of Orlisk against the bare start after it
   for (int i = 0; i < runs; ++i) {
     const std::optional<Sample> a = Measure({program});
     const std::optional<Sample> b = Measure(bare);
-    if (!a || !b) {
-      std::fprintf(stderr, "startup-bench: the %s window was not shown\n", a ? "bare" : "Orlisk");
+    const std::optional<Sample> c = Measure(text);
+    if (!a || !b || !c) {
+      std::fprintf(stderr, "startup-bench: the %s window was not shown\n",
+                   !a   ? "Orlisk"
+                   : !b ? "bare"
+                        : "text");
       RemoveSettings(folder);
       return 1;
     }
     orlisk.Add(*a);
     minimal.Add(*b);
+    withText.Add(*c);
     pairRatios.push_back(a->milliseconds / b->milliseconds);
   }
   RemoveSettings(folder);
@@ -260,6 +288,11 @@ int main(int argc, char* argv[]) {
               timeBare);
   std::printf("time ratio: %.2f (target at most 1.15); median of each pair's ratio: %.2f\n",
               timeOrlisk / timeBare, Median(pairRatios));
+  const double timeText = Median(withText.ms);
+  std::printf(
+      "the bare window with one line of text: %.1f ms, %.2f times the bare window; Orlisk "
+      "%.2f times it\n",
+      timeText, timeText / timeBare, timeOrlisk / timeText);
   const auto mb = [](const std::vector<double>& kb) { return Median(kb) / 1024.0; };
   std::printf("resident memory a second later: Orlisk %.1f MB, bare window %.1f MB\n",
               mb(orlisk.kb), mb(minimal.kb));
