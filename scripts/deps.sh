@@ -13,7 +13,7 @@ ORLISK_PACKAGES=(
   libgtest-dev libgmock-dev
   libsqlite3-dev
   libicu-dev
-  fonts-liberation libfontconfig-dev
+  fonts-liberation
 )
 # poppler-utils: pdftotext reads back what the print test printed into a PDF file.
 # xvfb and xauth: the benchmarks that need a display (xvfb-run).

@@ -3,12 +3,9 @@
 
 // The window's program, as the module that orlisk loads when it runs without a subcommand.
 
-#include <fontconfig/fontconfig.h>
-
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
-#include <thread>
 
 #include "app/DeferredIconStyle.h"
 #include "app/OrliskProgram.h"
@@ -16,11 +13,7 @@
 #include "app/ShownReport.h"
 
 extern "C" __attribute__((visibility("default"))) int OrliskWindowMain(int argc, char* argv[]) {
-  // The font configuration (some sixty files) is read beside the connection to the display
-  // rather than after it, where the first window would wait for it; Qt finds it read.
-  std::thread fonts([] { FcInit(); });
   QApplication application(argc, argv);
-  fonts.join();
   orlisk::DeferStyleIcons();
   QApplication::setApplicationName(QStringLiteral("Orlisk"));
   // The desktop finds the program's menu entry, and with it the icon, by this name.
