@@ -49,13 +49,7 @@ OrliskMain::OrliskMain(AppServices services, ViveZir& link, QWidget* parent)
   setCentralWidget(area);
   newMemoFrm_ = new NewMemoFrm(ComposerServices{services_, services_.fileDialog, services_.word},
                                link.sessions, link.categories, link.upload, state_, area);
-  configFrm_ = new ConfigFrm(services_.settings, state_, area);
-  listMemoFrm_ = new ListMemoFrm(MemoListServices{services_, services_.printer, services_.archive},
-                                 link.sessions, link.memoList, state_, *configFrm_, area);
-  for (QWidget* panel : {static_cast<QWidget*>(newMemoFrm_), static_cast<QWidget*>(listMemoFrm_),
-                         static_cast<QWidget*>(configFrm_)}) {
-    panel->setGeometry(PanelPlace);
-  }
+  newMemoFrm_->setGeometry(PanelPlace);
 
   auto* bar = new QStatusBar(this);
   bar->setObjectName(QStringLiteral("StatusBar1"));
@@ -117,8 +111,6 @@ void OrliskMain::BuildTray() {
   sysTray_.events.MouseDblClick = [this](int16_t&, int32_t&) { ShowFromTray(); };
   services_.tray.SetMenu(
       {{"Show Orlisk", [this] { ShowFromTray(); }}, {"Quit", [this] { QuitProgram(); }}});
-  // Enable and Disable: the icon is added or removed at once, before the option is saved.
-  ConnectLocal(this, configFrm_, &ConfigFrm::TrayOptionChanged, &OrliskMain::SetInTray);
 }
 
 WebFrm* OrliskMain::webPanel() {
@@ -140,6 +132,31 @@ WebFrm* OrliskMain::webPanel() {
     webPanelMade_(*webFrm_);
   }
   return webFrm_;
+}
+
+ConfigFrm* OrliskMain::configuration() {
+  if (configFrm_ != nullptr) {
+    return configFrm_;
+  }
+  // Its fields are filled when it is opened (Fill), from the state Load read.
+  configFrm_ = new ConfigFrm(services_.settings, state_, centralWidget());
+  configFrm_->setGeometry(PanelPlace);
+  configFrm_->setVisible(false);
+  // Enable and Disable: the icon is added or removed at once, before the option is saved.
+  ConnectLocal(this, configFrm_, &ConfigFrm::TrayOptionChanged, &OrliskMain::SetInTray);
+  return configFrm_;
+}
+
+ListMemoFrm* OrliskMain::memoBrowser() {
+  if (listMemoFrm_ != nullptr) {
+    return listMemoFrm_;
+  }
+  const ConfigFrm& config = *configuration();  // Refresh reads the password from it
+  listMemoFrm_ = new ListMemoFrm(MemoListServices{services_, services_.printer, services_.archive},
+                                 link_.sessions, link_.memoList, state_, config, centralWidget());
+  listMemoFrm_->setGeometry(PanelPlace);
+  listMemoFrm_->setVisible(false);
+  return listMemoFrm_;
 }
 
 void OrliskMain::Load() {
@@ -237,7 +254,7 @@ void OrliskMain::ShowComposer() {
 }
 
 void OrliskMain::ShowMemoList() {
-  PlaceAndShow(listMemoFrm_);
+  PlaceAndShow(memoBrowser());
   HideAll({newMemoFrm_, webFrm_, configFrm_});
   services_.status.SetText("");
 }
@@ -250,7 +267,7 @@ void OrliskMain::ShowArchive() {
   if (archiveFrm_ == nullptr) {
     archiveFrm_ = new ArchiveFrm(ArchiveWindowServices{services_, services_.archive,
                                                        services_.fileDialog, services_.settings},
-                                 link_.sessions, restore_, state_, *configFrm_, this);
+                                 link_.sessions, restore_, state_, *configuration(), this);
   }
   archiveFrm_->Open();
 }
@@ -269,11 +286,12 @@ void OrliskMain::ShowPageInComposer(const QString& title, const QString& body) {
 }
 
 void OrliskMain::ShowConfiguration() {
-  configFrm_->move(QRect(Twips(120, 120, 0, 0)).topLeft());
+  ConfigFrm* panel = configuration();
+  panel->move(QRect(Twips(120, 120, 0, 0)).topLeft());
   HideAll({listMemoFrm_, newMemoFrm_, webFrm_});
   services_.status.SetText("");
-  configFrm_->Fill();
-  configFrm_->setVisible(true);
+  panel->Fill();
+  panel->setVisible(true);
 }
 
 void OrliskMain::ShowAbout() {

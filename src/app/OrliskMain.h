@@ -65,7 +65,11 @@ class OrliskMain : public QMainWindow {
   WebFrm* webPanel();
   // Called with the web panel as it is made; the program gives it the browser's preview.
   void WhenWebPanelMade(std::function<void(WebFrm&)> made) { webPanelMade_ = std::move(made); }
-  ConfigFrm* configuration() const { return configFrm_; }
+  // The configuration panel, made (hidden) when first opened or asked for; the memo browser
+  // and the archive window read the organizer's password from it, so they make it first.
+  ConfigFrm* configuration();
+  // The memo browser, made (hidden) when first opened or asked for.
+  ListMemoFrm* memoBrowser();
   ArchiveFrm* archiveWindow() const { return archiveFrm_; }
   cSysTray& sysTray() { return sysTray_; }
 
@@ -91,10 +95,10 @@ class OrliskMain : public QMainWindow {
   MemoRestore restore_;
   WindowState state_;
   NewMemoFrm* newMemoFrm_;
-  ListMemoFrm* listMemoFrm_;
+  ListMemoFrm* listMemoFrm_ = nullptr;
   WebFrm* webFrm_ = nullptr;
   std::function<void(WebFrm&)> webPanelMade_;
-  ConfigFrm* configFrm_;
+  ConfigFrm* configFrm_ = nullptr;
   ArchiveFrm* archiveFrm_ = nullptr;
   cSysTray sysTray_;
   SysTrayFace* sysTrayFace_ = nullptr;

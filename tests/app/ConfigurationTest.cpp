@@ -85,6 +85,7 @@ void ConfigurationTest::controlsSitInTheirFrames() {
   QFETCH(QString, tooltip);
   AppFixture app;
   app.Start();
+  app.window->configuration();  // made, not opened
   auto* control = app.Find<QWidget>("ConfigFrm")->findChild<QWidget*>(name);
   QVERIFY(control != nullptr);
   auto* box = qobject_cast<QGroupBox*>(control->parentWidget());
@@ -259,6 +260,7 @@ void ConfigurationTest::passwordTakesEightCharactersShownAsStars() {
 void ConfigurationTest::deviceRowSitsBelowThePasswordFrame() {
   AppFixture app;
   app.Start();
+  app.window->configuration();  // made, not opened
   auto* panel = app.Find<QWidget>("ConfigFrm");
   auto* row = panel->findChild<QWidget*>(QStringLiteral("PortDeviceRow"));
   QVERIFY(row != nullptr);

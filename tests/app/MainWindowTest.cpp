@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -33,6 +34,7 @@ class MainWindowTest : public QObject {
   void startUpReadsTrayOption_data();
   void startUpReadsTrayOption();
   void startUpShowsComposerOnly();
+  void configurationAndMemoBrowserAreMadeWhenFirstOpened();
   void windowHasFixedInnerAreaAndCaption();
   void menusCarryTheirItems();
   void menuBarExtensionIconIsTheStylesOnceDrawn();
@@ -108,6 +110,9 @@ void MainWindowTest::startUpReadsTrayOption() {
 void MainWindowTest::startUpShowsComposerOnly() {
   AppFixture app;
   app.Start();
+  // Made when first asked for, before the window shows: they stay hidden with it.
+  app.window->configuration();
+  app.window->memoBrowser();
   app.window->show();
   QVERIFY(app.Find<QWidget>("NewMemoFrm")->isVisible());
   for (const char* hidden : {"ListMemoFrm", "ConfigFrm"}) {
@@ -120,6 +125,59 @@ void MainWindowTest::startUpShowsComposerOnly() {
   QCOMPARE(state.MemoCount, 0);
   QVERIFY(!state.FetchAborted);
   QVERIFY(!state.PageLoadFailed);
+}
+
+// The first List makes the memo browser and, hidden, the configuration panel whose password
+// its Refresh reads; the first Configuration then fills that panel from the stored settings.
+void MainWindowTest::configurationAndMemoBrowserAreMadeWhenFirstOpened() {
+  AppFixture app(" 3");
+  orlisk::sim::StoreState held = app.rig.store.State();
+  held.memos[100] = orlisk::sim::StoredMemo{0, orlisk::LiveState, "Kept", "Kept memo"};
+  held.nextRecordId = 101;
+  QVERIFY(app.rig.store.Commit(std::move(held)).Ok());
+  app.rig.Conditions().password = "pw";
+  app.Start();
+  app.window->show();
+  QVERIFY(app.Find<QWidget>("ConfigFrm") == nullptr);
+  QVERIFY(app.Find<QWidget>("ListMemoFrm") == nullptr);
+  auto choose = [&app](const char* item) {
+    app.window->findChild<QAction*>(QLatin1String(item))->trigger();
+  };
+
+  choose("ListMemo");
+  auto* browser = app.Find<QGroupBox>("ListMemoFrm");
+  auto* config = app.Find<QGroupBox>("ConfigFrm");
+  QVERIFY(browser != nullptr && config != nullptr);
+  QVERIFY(browser->isVisible());
+  QVERIFY(!config->isVisible());
+  QCOMPARE(browser->geometry(), QRect(8, 8, 329, 201));
+  QCOMPARE(app.Find<QLabel>("PosLbl")->text(), QString());
+  QVERIFY(app.Find<QWidget>("MemoRefresh")->isEnabled());
+  QVERIFY(!app.Find<QWidget>("MemoRight")->isEnabled());
+
+  choose("Configuration");
+  QCOMPARE(app.window->findChildren<QWidget*>(QStringLiteral("ConfigFrm")).size(), 1);
+  QVERIFY(config->isVisible());
+  QVERIFY(!browser->isVisible());
+  QCOMPARE(config->geometry(), QRect(8, 8, 329, 201));
+  QCOMPARE(app.Find<QComboBox>("ComCombo")->currentIndex(), 2);
+  QCOMPARE(app.Find<QLabel>("PortDeviceLbl")->text(), QStringLiteral("COM3 device"));
+  QVERIFY(app.Find<QRadioButton>("DisableOpt")->isChecked());
+  // The tray option switches the icon, as the window connected it when the panel was made.
+  QVERIFY(!app.window->sysTray().IconAdded());
+  QTest::mouseClick(app.Find<QRadioButton>("EnableOpt"), Qt::LeftButton);
+  QVERIFY(app.window->sysTray().IconAdded());
+
+  app.Find<QLineEdit>("Password")->setText(QStringLiteral("pw"));
+  choose("ListMemo");
+  QCOMPARE(app.window->findChildren<QWidget*>(QStringLiteral("ListMemoFrm")).size(), 1);
+  app.journal.Clear();
+  app.Click("MemoRefresh");
+  QVERIFY2(app.Entries().filter(QStringLiteral("message:")).isEmpty(),
+           qPrintable(app.Entries().join(u'\n')));
+  QCOMPARE(app.Entries().value(2), orlisk::test::BeginCall(3));
+  QCOMPARE(app.Find<QLabel>("PosLbl")->text(), QStringLiteral(" 1/ 1"));
+  QCOMPARE(app.Find<QLineEdit>("MemoTitle")->text(), QStringLiteral("Kept"));
 }
 
 void MainWindowTest::windowHasFixedInnerAreaAndCaption() {
@@ -190,7 +248,10 @@ void MainWindowTest::menuBarExtensionIconIsTheStylesOnceDrawn() {
 void MainWindowTest::panelsHaveTheirCaptionsAndPlace() {
   AppFixture app;
   app.Start();
-  app.window->webPanel();  // made when first asked for
+  // Made when first asked for.
+  app.window->webPanel();
+  app.window->configuration();
+  app.window->memoBrowser();
   const QList<QPair<const char*, QString>> panels = {{"NewMemoFrm", "NewMemo"},
                                                      {"ListMemoFrm", "ListMemo"},
                                                      {"WebFrm", "Pagivex"},
@@ -267,7 +328,7 @@ void MainWindowTest::menuSwitchesPanelAndEmptiesStatus() {
     app.journal.Clear();
     app.window->findChild<QAction*>(QLatin1String(item))->trigger();
     for (const char* other : {"NewMemoFrm", "ListMemoFrm", "WebFrm", "ConfigFrm"}) {
-      // The web panel is not made before it is first opened.
+      // A panel is not made before it is first opened.
       const auto* shown = app.Find<QWidget>(other);
       QCOMPARE(shown != nullptr && shown->isVisible(), qstrcmp(other, panel) == 0);
     }

@@ -130,6 +130,7 @@ void MemoBrowserTest::controlsSitAtTheirTwips() {
   QFETCH(QString, tooltip);
   AppFixture app;
   app.Start();
+  app.window->memoBrowser();  // made, not opened
   orlisk::test::CheckControlAtTwips(Browser(app), name, twips, caption, tooltip);
   if (QTest::currentTestFailed()) {
     return;
@@ -142,6 +143,7 @@ void MemoBrowserTest::controlsSitAtTheirTwips() {
 void MemoBrowserTest::startsWithOnlyRefreshEnabled() {
   AppFixture app;
   app.Start();
+  app.window->memoBrowser();  // made, not opened
   QCOMPARE(Browser(app)->title(), QStringLiteral("ListMemo"));
   for (const char* name : {"MemoLeft", "MemoRight", "DeleteChk", "PrintBtn"}) {
     QVERIFY2(!app.Find<QWidget>(name)->isEnabled(), name);
@@ -174,6 +176,7 @@ void MemoBrowserTest::refreshShowsTheFirstMemo() {
   AppFixture app(" 2");
   Hold(app, memos);
   app.Start();
+  app.window->memoBrowser();  // made, not opened
   app.Click("MemoRefresh");
   QCOMPARE(Shown(app), shown);
   QCOMPARE(app.window->state().MemoCount, memos);
@@ -195,6 +198,7 @@ void MemoBrowserTest::refreshOfALockedOrganizerClearsThePanel() {
   AppFixture app;
   Hold(app, 2);
   app.Start();
+  app.window->memoBrowser();  // made, not opened
   app.Click("MemoRefresh");
   app.Find<QCheckBox>("DeleteChk")->setChecked(true);
   app.rig.Conditions().password = "pw";  // locked from the next session on
@@ -221,6 +225,7 @@ void MemoBrowserTest::refreshThatCannotOpenKeepsWhatItShowed() {
   AppFixture app;
   Hold(app, 3);
   app.Start();
+  app.window->memoBrowser();  // made, not opened
   app.Click("MemoRefresh");
   app.Click("MemoRight");
   app.Click("MemoRight");
@@ -243,6 +248,7 @@ void MemoBrowserTest::refreshOverALineThatStopsAnsweringKeepsWhatItShowed() {
   AppFixture app;
   Hold(app, 3);
   app.Start();
+  app.window->memoBrowser();  // made, not opened
   app.Click("MemoRefresh");
   app.Click("MemoRight");
   app.Click("MemoRight");
@@ -268,6 +274,7 @@ void MemoBrowserTest::stepsStayInsideTheList() {
   AppFixture app;
   Hold(app, 3);
   app.Start();
+  app.window->memoBrowser();  // made, not opened
   app.Click("MemoRefresh");
   QCOMPARE(Shown(app), QStringLiteral("' 1/ 3' 'Memo 0' 'Cat 0' | MemoRight DeleteChk PrintBtn"));
   app.Click("MemoRight");
@@ -293,6 +300,7 @@ void MemoBrowserTest::deleteBoxHandlerRunsOnTheProgramsChanges() {
   AppFixture app;
   Hold(app, 3);
   app.Start();
+  app.window->memoBrowser();  // made, not opened
   app.Click("MemoRefresh");
   auto* box = app.Find<QCheckBox>("DeleteChk");
   app.Click("MemoRight");
@@ -321,6 +329,7 @@ void MemoBrowserTest::aMemoNotReadCannotBeMarked() {
   Hold(app, 3);
   app.rig.LineDiesAfter(4);  // Begin, categories, tags, memo 100
   app.Start();
+  app.window->memoBrowser();  // made, not opened
   app.Click("MemoRefresh");
   QCOMPARE(Shown(app), QStringLiteral("' 1/ 3' 'Memo 0' 'Cat 0' | MemoRight DeleteChk PrintBtn"));
   app.Click("MemoRight");
@@ -346,6 +355,7 @@ void MemoBrowserTest::refreshUnmarksAMarkedFirstMemo() {
   AppFixture app;
   Hold(app, 2, orlisk::MarkedState);  // the organizer lists memo 100 marked
   app.Start();
+  app.window->memoBrowser();  // made, not opened
   app.Click("MemoRefresh");
   auto* box = app.Find<QCheckBox>("DeleteChk");
   QVERIFY(!box->isChecked());
@@ -371,6 +381,7 @@ void MemoBrowserTest::aMarkBeyondAFullQueueUnchecksTheBox() {
   Hold(app, 129);
   app.rig.Conditions().lowBattery = true;
   app.Start();
+  app.window->memoBrowser();  // made, not opened
   auto* box = app.Find<QCheckBox>("DeleteChk");
   int marked = 0;
   for (int refresh = 0; refresh < 2; ++refresh) {
@@ -396,6 +407,7 @@ void MemoBrowserTest::startUpEmptiesTheQueueOfMarks() {
   AppFixture app;
   Hold(app, 2);
   app.Start();
+  app.window->memoBrowser();  // made, not opened
   app.Click("MemoRefresh");
   QTest::mouseClick(app.Find<QCheckBox>("DeleteChk"), Qt::LeftButton);
   QCOMPARE(Queue(app), QStringList{"100=8"});
@@ -408,6 +420,7 @@ void MemoBrowserTest::startUpEmptiesTheQueueOfMarks() {
 void MemoBrowserTest::printSendsTitleCarriageReturnAndBody() {
   AppFixture app;
   app.Start();
+  app.window->memoBrowser();  // made, not opened
   // Whatever the boxes hold is printed, typed text included.
   Type(app, "Trip", "Pack the tent\nand the stove");
   app.journal.Clear();
@@ -442,6 +455,7 @@ void MemoBrowserTest::printFailureSkipsTheRestAndSaysSo() {
   QFETCH(QStringList, printerCalls);
   AppFixture app;
   app.Start();
+  app.window->memoBrowser();  // made, not opened
   Type(app, "Trip", "Tent");
   app.printer.failFromCall = failingCall;
   app.journal.Clear();
@@ -485,6 +499,7 @@ void MemoBrowserTest::printedPdfHoldsTheMemoAtItsMargins() {
   AppFixture app;
   app.window = app.Wiring(printer).Window(app.rig.link);
   app.window->Load();
+  app.window->memoBrowser();  // made, not opened
   QString longLine;
   for (int i = 1; i <= 60; ++i) {
     longLine += QStringLiteral("word%1 ").arg(i);
@@ -531,6 +546,7 @@ void MemoBrowserTest::printIntoAnUnwritableFileSaysSo() {
   AppFixture app;
   app.window = app.Wiring(printer).Window(app.rig.link);
   app.window->Load();
+  app.window->memoBrowser();  // made, not opened
   Type(app, "Trip", "Tent");
   app.journal.Clear();
   Browser(app)->Print();
@@ -556,6 +572,7 @@ void MemoBrowserTest::refreshArchivesWhatItRead() {
   AppFixture app;
   Hold(app, 3);
   app.Start();
+  app.window->memoBrowser();  // made, not opened
   app.Click("MemoRefresh");
   QCOMPARE(app.archive.Archive()->Count({}), 3);
 
@@ -589,6 +606,7 @@ void MemoBrowserTest::archivingChangesNothingTheRefreshDoes() {
     app.archiving = withArchive == 1;
     Hold(app, 3);
     app.Start();
+    app.window->memoBrowser();  // made, not opened
     app.Click("MemoRefresh");
     app.Click("MemoRight");
     app.Find<QCheckBox>("DeleteChk")->setChecked(true);
