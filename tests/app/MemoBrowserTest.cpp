@@ -55,6 +55,13 @@ orlisk::ListMemoFrm* Browser(AppFixture& app) {
   return app.Find<orlisk::ListMemoFrm>("ListMemoFrm");
 }
 
+// Starts the window with the memo browser made but not opened (it is made when first opened),
+// for tests that drive its controls directly.
+void StartWithBrowser(AppFixture& app) {
+  app.Start();
+  app.window->memoBrowser();
+}
+
 // The organizer holds memos 100, 101, ... titled "Memo 0", "Memo 1", ..., bodies of two lines,
 // in category k % 8 whose name is "Cat k % 8".
 void Hold(AppFixture& app, int memos, int16_t firstState = orlisk::LiveState) {
@@ -129,8 +136,7 @@ void MemoBrowserTest::controlsSitAtTheirTwips() {
   QFETCH(QString, caption);
   QFETCH(QString, tooltip);
   AppFixture app;
-  app.Start();
-  app.window->memoBrowser();  // made, not opened
+  StartWithBrowser(app);
   orlisk::test::CheckControlAtTwips(Browser(app), name, twips, caption, tooltip);
   if (QTest::currentTestFailed()) {
     return;
@@ -142,8 +148,7 @@ void MemoBrowserTest::controlsSitAtTheirTwips() {
 
 void MemoBrowserTest::startsWithOnlyRefreshEnabled() {
   AppFixture app;
-  app.Start();
-  app.window->memoBrowser();  // made, not opened
+  StartWithBrowser(app);
   QCOMPARE(Browser(app)->title(), QStringLiteral("ListMemo"));
   for (const char* name : {"MemoLeft", "MemoRight", "DeleteChk", "PrintBtn"}) {
     QVERIFY2(!app.Find<QWidget>(name)->isEnabled(), name);
@@ -175,8 +180,7 @@ void MemoBrowserTest::refreshShowsTheFirstMemo() {
   QFETCH(QStringList, reads);
   AppFixture app(" 2");
   Hold(app, memos);
-  app.Start();
-  app.window->memoBrowser();  // made, not opened
+  StartWithBrowser(app);
   app.Click("MemoRefresh");
   QCOMPARE(Shown(app), shown);
   QCOMPARE(app.window->state().MemoCount, memos);
@@ -197,8 +201,7 @@ void MemoBrowserTest::refreshShowsTheFirstMemo() {
 void MemoBrowserTest::refreshOfALockedOrganizerClearsThePanel() {
   AppFixture app;
   Hold(app, 2);
-  app.Start();
-  app.window->memoBrowser();  // made, not opened
+  StartWithBrowser(app);
   app.Click("MemoRefresh");
   app.Find<QCheckBox>("DeleteChk")->setChecked(true);
   app.rig.Conditions().password = "pw";  // locked from the next session on
@@ -224,8 +227,7 @@ void MemoBrowserTest::refreshOfALockedOrganizerClearsThePanel() {
 void MemoBrowserTest::refreshThatCannotOpenKeepsWhatItShowed() {
   AppFixture app;
   Hold(app, 3);
-  app.Start();
-  app.window->memoBrowser();  // made, not opened
+  StartWithBrowser(app);
   app.Click("MemoRefresh");
   app.Click("MemoRight");
   app.Click("MemoRight");
@@ -247,8 +249,7 @@ void MemoBrowserTest::refreshThatCannotOpenKeepsWhatItShowed() {
 void MemoBrowserTest::refreshOverALineThatStopsAnsweringKeepsWhatItShowed() {
   AppFixture app;
   Hold(app, 3);
-  app.Start();
-  app.window->memoBrowser();  // made, not opened
+  StartWithBrowser(app);
   app.Click("MemoRefresh");
   app.Click("MemoRight");
   app.Click("MemoRight");
@@ -273,8 +274,7 @@ void MemoBrowserTest::refreshOverALineThatStopsAnsweringKeepsWhatItShowed() {
 void MemoBrowserTest::stepsStayInsideTheList() {
   AppFixture app;
   Hold(app, 3);
-  app.Start();
-  app.window->memoBrowser();  // made, not opened
+  StartWithBrowser(app);
   app.Click("MemoRefresh");
   QCOMPARE(Shown(app), QStringLiteral("' 1/ 3' 'Memo 0' 'Cat 0' | MemoRight DeleteChk PrintBtn"));
   app.Click("MemoRight");
@@ -299,8 +299,7 @@ void MemoBrowserTest::stepsStayInsideTheList() {
 void MemoBrowserTest::deleteBoxHandlerRunsOnTheProgramsChanges() {
   AppFixture app;
   Hold(app, 3);
-  app.Start();
-  app.window->memoBrowser();  // made, not opened
+  StartWithBrowser(app);
   app.Click("MemoRefresh");
   auto* box = app.Find<QCheckBox>("DeleteChk");
   app.Click("MemoRight");
@@ -328,8 +327,7 @@ void MemoBrowserTest::aMemoNotReadCannotBeMarked() {
   AppFixture app;
   Hold(app, 3);
   app.rig.LineDiesAfter(4);  // Begin, categories, tags, memo 100
-  app.Start();
-  app.window->memoBrowser();  // made, not opened
+  StartWithBrowser(app);
   app.Click("MemoRefresh");
   QCOMPARE(Shown(app), QStringLiteral("' 1/ 3' 'Memo 0' 'Cat 0' | MemoRight DeleteChk PrintBtn"));
   app.Click("MemoRight");
@@ -354,8 +352,7 @@ void MemoBrowserTest::aMemoNotReadCannotBeMarked() {
 void MemoBrowserTest::refreshUnmarksAMarkedFirstMemo() {
   AppFixture app;
   Hold(app, 2, orlisk::MarkedState);  // the organizer lists memo 100 marked
-  app.Start();
-  app.window->memoBrowser();  // made, not opened
+  StartWithBrowser(app);
   app.Click("MemoRefresh");
   auto* box = app.Find<QCheckBox>("DeleteChk");
   QVERIFY(!box->isChecked());
@@ -380,8 +377,7 @@ void MemoBrowserTest::aMarkBeyondAFullQueueUnchecksTheBox() {
   AppFixture app;
   Hold(app, 129);
   app.rig.Conditions().lowBattery = true;
-  app.Start();
-  app.window->memoBrowser();  // made, not opened
+  StartWithBrowser(app);
   auto* box = app.Find<QCheckBox>("DeleteChk");
   int marked = 0;
   for (int refresh = 0; refresh < 2; ++refresh) {
@@ -406,8 +402,7 @@ void MemoBrowserTest::aMarkBeyondAFullQueueUnchecksTheBox() {
 void MemoBrowserTest::startUpEmptiesTheQueueOfMarks() {
   AppFixture app;
   Hold(app, 2);
-  app.Start();
-  app.window->memoBrowser();  // made, not opened
+  StartWithBrowser(app);
   app.Click("MemoRefresh");
   QTest::mouseClick(app.Find<QCheckBox>("DeleteChk"), Qt::LeftButton);
   QCOMPARE(Queue(app), QStringList{"100=8"});
@@ -419,8 +414,7 @@ void MemoBrowserTest::startUpEmptiesTheQueueOfMarks() {
 
 void MemoBrowserTest::printSendsTitleCarriageReturnAndBody() {
   AppFixture app;
-  app.Start();
-  app.window->memoBrowser();  // made, not opened
+  StartWithBrowser(app);
   // Whatever the boxes hold is printed, typed text included.
   Type(app, "Trip", "Pack the tent\nand the stove");
   app.journal.Clear();
@@ -454,8 +448,7 @@ void MemoBrowserTest::printFailureSkipsTheRestAndSaysSo() {
   QFETCH(int, failingCall);
   QFETCH(QStringList, printerCalls);
   AppFixture app;
-  app.Start();
-  app.window->memoBrowser();  // made, not opened
+  StartWithBrowser(app);
   Type(app, "Trip", "Tent");
   app.printer.failFromCall = failingCall;
   app.journal.Clear();
@@ -571,8 +564,7 @@ void MemoBrowserTest::refreshArchivesWhatItRead() {
   QFETCH(QStringList, archived);
   AppFixture app;
   Hold(app, 3);
-  app.Start();
-  app.window->memoBrowser();  // made, not opened
+  StartWithBrowser(app);
   app.Click("MemoRefresh");
   QCOMPARE(app.archive.Archive()->Count({}), 3);
 
@@ -605,8 +597,7 @@ void MemoBrowserTest::archivingChangesNothingTheRefreshDoes() {
     AppFixture app;
     app.archiving = withArchive == 1;
     Hold(app, 3);
-    app.Start();
-    app.window->memoBrowser();  // made, not opened
+    StartWithBrowser(app);
     app.Click("MemoRefresh");
     app.Click("MemoRight");
     app.Find<QCheckBox>("DeleteChk")->setChecked(true);
