@@ -19,11 +19,28 @@
 
 namespace orlisk::cli {
 
+// Each exit status means one thing; ExitStatuses() is the list --help and the man page give.
 inline constexpr int ExitDone = 0;
-inline constexpr int ExitUnreachable = 1;  // the organizer could not be reached, or refused
+inline constexpr int ExitUnreachable = 1;  // not reached, stopped answering, or refused
 inline constexpr int ExitUsage = 2;        // bad options or operands, or an unreadable input
 inline constexpr int ExitLocked = 3;       // locked, and no or a wrong password was given
 inline constexpr int ExitNoRoom = 4;       // out of memory or record IDs, or the battery is low
+inline constexpr int ExitArchive = 5;      // the archive cannot be opened, read or written
+inline constexpr int ExitNotFound = 6;     // a memo named by its number is not there
+inline constexpr int ExitPartial = 7;      // the organizer lists only part of what it holds
+inline constexpr int ExitNotStorable = 8;  // a memo too long for what the organizer can hold
+inline constexpr int ExitOutputLost = 9;   // done, but its report could not be written
+inline constexpr int ExitInternal = 10;    // the program failed unexpectedly
+// Ended by SIGINT or SIGTERM after the work at hand was closed: 128 + the signal's number.
+inline constexpr int ExitSignalBase = 128;
+
+struct ExitStatus {
+  int status;
+  std::string_view meaning;
+};
+
+// Every exit status of a subcommand and what it means, in order.
+[[nodiscard]] const std::vector<ExitStatus>& ExitStatuses();
 
 // Where a subcommand reads and writes, and what it may ask of the environment.
 struct Terminal {

@@ -368,6 +368,27 @@ int RunSubcommand(const std::vector<std::string>& args, SettingsStore& settings,
   return status;
 }
 
+const std::vector<ExitStatus>& ExitStatuses() {
+  static const std::vector<ExitStatus> statuses = {
+      {ExitDone, "done"},
+      {ExitUnreachable, "the organizer could not be reached, stopped answering, or refused"},
+      {ExitUsage, "a usage error (bad options or operands, or an input that cannot be read)"},
+      {ExitLocked, "the organizer is locked and no or a wrong password was given"},
+      {ExitNoRoom, "the organizer is out of memory or record IDs, or its battery is low"},
+      {ExitArchive, "the archive cannot be opened, read or written"},
+      {ExitNotFound, "a memo named by its number is not on the organizer or in the archive"},
+      {ExitPartial,
+       "the organizer lists only part of what it holds: nothing was taken as the whole"},
+      {ExitNotStorable,
+       "a memo is too long for what the organizer can hold; nothing of it was sent"},
+      {ExitOutputLost, "done, but its report could not be written (do not repeat it)"},
+      {ExitInternal, "the program failed unexpectedly; the message says why"},
+      {ExitSignalBase + 2,
+       "interrupted (SIGINT; 143 for SIGTERM): the work at hand was closed first"},
+  };
+  return statuses;
+}
+
 std::string SubcommandUsage() {
   std::string text;
   for (const Subcommand& command : Subcommands()) {
@@ -388,12 +409,12 @@ std::string SubcommandUsage() {
       "                        from standard input); ORLISK_PASSWORD_FILE names such a file.\n"
       "                        The password is never taken as an argument.\n"
       "\n"
-      "Exit status of a subcommand:\n"
-      "  0  done\n"
-      "  1  the organizer could not be reached or refused\n"
-      "  2  a usage error (bad options or operands, or an input that cannot be read)\n"
-      "  3  the organizer is locked and no or a wrong password was given\n"
-      "  4  the organizer is out of memory or record IDs, or its battery is low\n";
+      "Exit status of a subcommand:\n";
+  for (const ExitStatus& exit : ExitStatuses()) {
+    std::string number = "  " + std::to_string(exit.status);
+    number.resize(6, ' ');
+    text += number + std::string(exit.meaning) + "\n";
+  }
   return text;
 }
 
