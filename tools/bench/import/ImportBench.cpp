@@ -139,7 +139,7 @@ std::string GeneratedText(std::size_t bytes, const char* lineEnd) {
 
 // The same prose with its non-ASCII words in Windows-1252 bytes, cut to the same size.
 std::string AsCp1252(const std::string& utf8, std::size_t bytes) {
-  std::string text = orlisk::EncodeCp1252(orlisk::DecodeTextFile(utf8));
+  std::string text = orlisk::EncodeCp1252(orlisk::DecodeTextFile(utf8).text);
   while (text.size() < bytes) {
     text += text.substr(0, bytes - text.size());
   }
