@@ -59,6 +59,8 @@ constexpr const char* ReadAsCp1252Message = "The file was read as Windows-1252."
 // most of a minute. The window must stay responsive, so a file with a longer line is refused.
 constexpr std::size_t LongestBodyLine = 16384;
 constexpr const char* LineTooLongReason = "A line of the file is longer than 16384 characters.";
+constexpr const char* ParagraphTooLongReason =
+    "A paragraph of the document is longer than 16384 characters.";
 
 // What one block of the body gives the organizer, kept on the block: the warnings run on every
 // keystroke, and a keystroke changes one block, so only that one is counted again. A block's
@@ -320,6 +322,15 @@ bool NewMemoFrm::ConvertWordDocument(const std::string& name) {
       Result<std::u16string> text = word.MainText();
       converted = text.Ok();
       reason = text.Reason();
+      // What the composer could not hold takes the failure path, as a document that cannot
+      // be read: more than the organizer holds, or a paragraph too long to lay out.
+      if (converted && CharacterCount(text.Value()) > TextFileCharacterLimit) {
+        converted = false;
+        reason = TextFileTooLongReason;
+      } else if (converted && LongestLine(text.Value()) > LongestBodyLine) {
+        converted = false;
+        reason = ParagraphTooLongReason;
+      }
       if (converted) {
         const std::u16string body = WithLineFeeds(text.Value());
         title_->setText(QString::fromStdString(name));

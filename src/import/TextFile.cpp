@@ -229,17 +229,6 @@ std::string StrayBytesNote(std::string_view bytes) {
   return note + "; the rest of the file is.";
 }
 
-// Characters as code points: a surrogate pair is one.
-std::size_t CodePoints(std::u16string_view text) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!(IsLowSurrogate(text[i]) && i > 0 && IsHighSurrogate(text[i - 1]))) {
-      ++count;
-    }
-  }
-  return count;
-}
-
 }  // namespace
 
 DecodedText DecodeTextFile(std::string_view bytes) {
@@ -292,13 +281,23 @@ Result<DecodedText> ReadTextFile(std::string_view path) {
     }
     DecodedText decoded = DecodeTextFile(
         std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-    if (CodePoints(decoded.text) > TextFileCharacterLimit) {
+    if (CharacterCount(decoded.text) > TextFileCharacterLimit) {
       return tooLong;
     }
     return decoded;
   } catch (const std::bad_alloc&) {
     return Failure{};
   }
+}
+
+std::size_t CharacterCount(std::u16string_view text) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!(IsLowSurrogate(text[i]) && i > 0 && IsHighSurrogate(text[i - 1]))) {
+      ++count;
+    }
+  }
+  return count;
 }
 
 std::size_t LongestLine(std::u16string_view text) {

@@ -54,6 +54,9 @@ struct DecodedText {
 // The text of bytes by the rules above (no limit).
 [[nodiscard]] DecodedText DecodeTextFile(std::string_view bytes);
 
+// The characters of text as the limit counts them: code points, a surrogate pair one.
+[[nodiscard]] std::size_t CharacterCount(std::u16string_view text);
+
 // The length of the longest line of text in UTF-16 units: lines end, as the composer's edit box
 // makes them, at CR LF, a lone CR, a lone LF and U+2029.
 [[nodiscard]] std::size_t LongestLine(std::u16string_view text);

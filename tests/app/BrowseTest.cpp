@@ -74,6 +74,7 @@ class BrowseTest : public QObject {
   void notAFileIsReadAsAnEmptyOne();
   void brokenDocumentTakesTheFailurePath_data();
   void brokenDocumentTakesTheFailurePath();
+  void documentWithAParagraphTooLongTakesTheFailurePath();
   void failureAfterTheTextIsShown();
   void textTooLargeForMemoryTakesTheFailurePath();
   void importingTwiceReplaces();
@@ -478,6 +479,34 @@ void BrowseTest::brokenDocumentTakesTheFailurePath() {
   QCOMPARE(Title(app), QStringLiteral("Kept"));
   QCOMPARE(Body(app), QByteArray());
   QCOMPARE(app.status.text, std::string(" Converting..."));
+}
+
+// The composer could not lay the paragraph out without freezing the window: the document is
+// refused as one that cannot be read, with the reason.
+void BrowseTest::documentWithAParagraphTooLongTakesTheFailurePath() {
+  QTemporaryDir dir;
+  const QString path = Put(dir, "long-paragraph.doc", Fixture("long-paragraph.doc"));
+  AppFixture app;
+  app.Start();
+  app.SetTitle("Kept");
+  app.journal.Clear();
+  Choose(app, path);
+  app.Click("Command3");
+  const QStringList expected = {
+      Filter,
+      "dialog: show",
+      "pointer: busy",
+      "status: ' Converting...'",
+      "word: start",
+      "word: open " + path,
+      "word: main text",
+      "message: Word must be installed for this to work! | A paragraph of the document is "
+      "longer than 16384 characters.",
+      "pointer: default",
+      "word: release"};
+  QCOMPARE(app.Entries(), expected);
+  QCOMPARE(Title(app), QStringLiteral("Kept"));
+  QCOMPARE(Body(app), QByteArray());
 }
 
 void BrowseTest::failureAfterTheTextIsShown() {

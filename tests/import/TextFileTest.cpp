@@ -121,5 +121,12 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"last_line_longest", u"a\nabcdef", 6}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// The limit counts characters: a surrogate pair is one, a lone surrogate one too.
+TEST(CharacterCount, CountsCodePoints) {
+  EXPECT_EQ(CharacterCount(u"a\U0001F600b"), 3u);
+  EXPECT_EQ(CharacterCount(u"\xDC00\xD800"), 2u);
+  EXPECT_EQ(CharacterCount(u""), 0u);
+}
+
 }  // namespace
 }  // namespace orlisk::test
