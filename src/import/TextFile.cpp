@@ -188,8 +188,9 @@ std::optional<std::u16string> FromUtf16WithoutMark(std::string_view bytes) {
 }
 
 // Bytes that are not valid UTF-8 may still be UTF-8 with a few stray bytes (a Windows-1252
-// letter pasted into a UTF-8 file, a file cut inside a character): then more of its sequences
-// are well-formed multi-byte ones than are bad, where text in Windows-1252 holds next to none.
+// letter pasted into a UTF-8 file, a file cut inside a character): then at least as many of
+// its sequences are well-formed multi-byte ones as are bad, where text in Windows-1252 holds
+// next to no well-formed ones.
 // A bad lead byte and the continuation bytes after it count as one stray sequence.
 // The note for such bytes, or empty.
 std::string StrayBytesNote(std::string_view bytes) {
