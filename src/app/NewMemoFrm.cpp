@@ -50,6 +50,17 @@ QLatin1String Separator(int lineEnd) {
 // The dialog's choices, text files first.
 constexpr const char* ImportFilter = "Text (*.txt)|*.txt|Word Doc (*.doc)|*.doc";
 constexpr const char* WordMissingMessage = "Word must be installed for this to work!";
+constexpr const char* NotLoadedMessage = "The file was not loaded.";
+constexpr const char* ReadAsCp1252Message = "The file was read as Windows-1252.";
+
+// Qt lays a block of the body out whole, at the import and again on every change of it, and a
+// line with no place to break it (no blank) in a time that grows with the square of its
+// length: 20,000 characters take some 20 ms a keystroke, 100,000 half a second, a megabyte
+// most of a minute. The window must stay responsive, so a file with a longer line is refused.
+constexpr std::size_t LongestBodyLine = 16384;
+constexpr const char* LineTooLongReason = "A line of the file is longer than 16384 characters.";
+constexpr const char* ParagraphTooLongReason =
+    "A paragraph of the document is longer than 16384 characters.";
 
 // What one block of the body gives the organizer, kept on the block: the warnings run on every
 // keystroke, and a keystroke changes one block, so only that one is counted again. A block's
@@ -311,6 +322,15 @@ bool NewMemoFrm::ConvertWordDocument(const std::string& name) {
       Result<std::u16string> text = word.MainText();
       converted = text.Ok();
       reason = text.Reason();
+      // What the composer could not hold takes the failure path, as a document that cannot
+      // be read: more than the organizer holds, or a paragraph too long to lay out.
+      if (converted && CharacterCount(text.Value()) > TextFileCharacterLimit) {
+        converted = false;
+        reason = TextFileTooLongReason;
+      } else if (converted && LongestLine(text.Value()) > LongestBodyLine) {
+        converted = false;
+        reason = ParagraphTooLongReason;
+      }
       if (converted) {
         const std::u16string body = WithLineFeeds(text.Value());
         title_->setText(QString::fromStdString(name));
@@ -339,14 +359,25 @@ bool NewMemoFrm::ConvertWordDocument(const std::string& name) {
 }
 
 void NewMemoFrm::LoadTextFile(const std::string& name) {
-  // Every failure is silent and leaves the body empty, a file too large to hold included
-  // (ReadTextFile decides that before reading it).
-  const std::optional<std::u16string> text = ReadTextFile(name);
+  // A file that cannot be read leaves the body empty without a word; one too long to hold
+  // (ReadTextFile decides on its size before reading it), or with a line too long to lay out,
+  // leaves it empty and says why.
+  const Result<DecodedText> read = ReadTextFile(name);
+  std::string refusal = read.Reason();
+  if (read && LongestLine(read.Value().text) > LongestBodyLine) {
+    refusal = LineTooLongReason;
+  }
+  const bool loaded = read && refusal.empty();
   title_->setText(QString::fromStdString(name));
   try {
-    ShowBody(text ? std::u16string_view(*text) : std::u16string_view());
+    ShowBody(loaded ? std::u16string_view(read.Value().text) : std::u16string_view());
   } catch (const std::bad_alloc&) {
     memo_->clear();  // within the limit this should not happen; the import fails as others do
+  }
+  if (!refusal.empty()) {
+    services_.messages.ShowMessage(NotLoadedMessage, refusal);
+  } else if (loaded && !read.Value().note.empty()) {
+    services_.messages.ShowMessage(ReadAsCp1252Message, read.Value().note);
   }
 }
 

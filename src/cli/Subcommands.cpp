@@ -56,11 +56,12 @@ int Restore(Invocation& run);
 struct Body {
   std::u16string text;
   std::string fileName;  // without its folder; empty for standard input
+  std::string note;      // what the text reader had to guess (DecodedText::note)
 };
 
 // Standard input as the text reader reads a file: copied into a file only this user can read,
 // which is gone again before the function returns.
-std::optional<std::u16string> ReadInput(Invocation& run, std::string& why) {
+std::optional<DecodedText> ReadInput(Invocation& run, std::string& why) {
   std::string path = (fs::temp_directory_path() / "orlisk-input-XXXXXX").string();
   const int fd = ::mkostemp(path.data(), O_CLOEXEC);
   if (fd < 0) {
@@ -92,12 +93,14 @@ std::optional<std::u16string> ReadInput(Invocation& run, std::string& why) {
     why = "it could not be read";
     ok = false;
   }
-  std::optional<std::u16string> text;
+  std::optional<DecodedText> text;
   if (ok) {
     // The file is unlinked; its descriptor still names it.
-    text = ReadTextFile("/proc/self/fd/" + std::to_string(fd));
-    if (!text) {
-      why = "it could not be read";
+    Result<DecodedText> read = ReadTextFile("/proc/self/fd/" + std::to_string(fd));
+    if (read) {
+      text = std::move(read).Value();
+    } else {
+      why = read.Reason().empty() ? "it could not be read" : read.Reason();
     }
   }
   ::close(fd);
@@ -123,12 +126,13 @@ std::optional<Body> ReadBody(Invocation& run, const std::string& file) {
   Body body;
   if (file.empty() || file == "-") {
     std::string why;
-    std::optional<std::u16string> text = ReadInput(run, why);
+    std::optional<DecodedText> text = ReadInput(run, why);
     if (!text) {
       (void)run.Fail(ExitUsage, "standard input", why);
       return std::nullopt;
     }
-    body.text = std::move(*text);
+    body.text = std::move(text->text);
+    body.note = std::move(text->note);
     return body;
   }
   body.fileName = fs::path(file).filename().string();
@@ -150,12 +154,13 @@ std::optional<Body> ReadBody(Invocation& run, const std::string& file) {
     body.text = WithLineFeeds(text.Value());
     return body;
   }
-  std::optional<std::u16string> text = ReadTextFile(file);
+  Result<DecodedText> text = ReadTextFile(file);
   if (!text) {
-    (void)run.Fail(ExitUsage, file, Reason(file));
+    (void)run.Fail(ExitUsage, file, text.Reason().empty() ? Reason(file) : text.Reason());
     return std::nullopt;
   }
-  body.text = std::move(*text);
+  body.text = std::move(text.Value().text);
+  body.note = std::move(text.Value().note);
   return body;
 }
 
@@ -307,6 +312,10 @@ int Send(Invocation& run) {
   }
   if (!body) {
     return ExitUsage;
+  }
+  if (!body->note.empty()) {
+    run.Note((file.empty() || file == "-" ? std::string("standard input") : file) +
+             " was read as Windows-1252: " + body->note);
   }
   std::u16string title;
   if (const std::string* given = args.Value("--title")) {

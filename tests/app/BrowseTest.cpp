@@ -64,12 +64,17 @@ class BrowseTest : public QObject {
   void textFileByteForByte();
   void textFileReachesTheOrganizerInItsEncoding_data();
   void textFileReachesTheOrganizerInItsEncoding();
-  void fileTooLargeToHoldIsReadAsAnEmptyOne_data();
-  void fileTooLargeToHoldIsReadAsAnEmptyOne();
+  void textFileEncodings_data();
+  void textFileEncodings();
+  void fileTooLongToHoldIsRefusedWithItsReason_data();
+  void fileTooLongToHoldIsRefusedWithItsReason();
+  void filesAtTheLimitsStayInTheComposer_data();
+  void filesAtTheLimitsStayInTheComposer();
   void notAFileIsReadAsAnEmptyOne_data();
   void notAFileIsReadAsAnEmptyOne();
   void brokenDocumentTakesTheFailurePath_data();
   void brokenDocumentTakesTheFailurePath();
+  void documentWithAParagraphTooLongTakesTheFailurePath();
   void failureAfterTheTextIsShown();
   void textTooLargeForMemoryTakesTheFailurePath();
   void importingTwiceReplaces();
@@ -277,21 +282,88 @@ void BrowseTest::textFileReachesTheOrganizerInItsEncoding() {
   QCOMPARE(QByteArray::fromStdString(memos[0].body), organizer);
 }
 
-void BrowseTest::fileTooLargeToHoldIsReadAsAnEmptyOne_data() {
-  QTest::addColumn<qint64>("size");       // a sparse file of zeros
-  QTest::addColumn<QByteArray>("lines");  // or a file of these line ends
-  QTest::newRow("65 MiB") << qint64{65} * 1024 * 1024 << QByteArray();
-  QTest::newRow("one byte over 64 MiB") << qint64{64} * 1024 * 1024 + 1 << QByteArray();
-  QTest::newRow("1,048,577 lines") << qint64{0} << QByteArray(1024 * 1024, '\n');
+void BrowseTest::textFileEncodings_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<QByteArray>("organizer");  // the body as the organizer stores it
+  QTest::addColumn<QString>("message");       // what the import says, or nothing
+  // "Grüße €" in each encoding.
+  const QByteArray greeting(
+      "Gr\xFC\xDF"
+      "e \x80");
+  const QByteArray le("G\0r\0\xFC\0\xDF\0e\0 \0\xAC\x20", 14);
+  const QByteArray be("\0G\0r\0\xFC\0\xDF\0e\0 \x20\xAC", 14);
+  const QByteArray le32("G\0\0\0r\0\0\0\xFC\0\0\0\xDF\0\0\0e\0\0\0 \0\0\0\xAC\x20\0\0", 28);
+  const QByteArray be32("\0\0\0G\0\0\0r\0\0\0\xFC\0\0\0\xDF\0\0\0e\0\0\0 \0\0\x20\xAC", 28);
+  QTest::newRow("UTF-16 LE without a mark") << le << greeting << "";
+  QTest::newRow("UTF-16 BE without a mark") << be << greeting << "";
+  QTest::newRow("UTF-32 LE with its mark")
+      << QByteArray("\xFF\xFE\0\0", 4) + le32 << greeting << "";
+  QTest::newRow("UTF-32 BE with its mark")
+      << QByteArray("\0\0\xFE\xFF", 4) + be32 << greeting << "";
+  QTest::newRow("UTF-16 LE with its mark") << QByteArray("\xFF\xFE") + le << greeting << "";
+  // Read byte for byte as before, and said: the user sees "Ã¼" for each "ü".
+  const QByteArray stray(
+      "Gr\xC3\xBC\xC3\x9F"
+      "e \xE9 \xE2\x82\xAC");
+  QTest::newRow("UTF-8 with one stray byte")
+      << stray << stray
+      << "message: The file was read as Windows-1252. | Byte 0xE9 at offset 8 is not UTF-8; "
+         "the rest of the file is.";
+  QTest::newRow("pure ASCII") << QByteArray("Dear Sir,\r\n") << QByteArray("Dear Sir,\r\n") << "";
+  QTest::newRow("Windows-1252") << greeting << greeting << "";
 }
 
-// A file too large to hold fails as silently as one that cannot be read, and is never read: its
-// size decides before anything is.
-void BrowseTest::fileTooLargeToHoldIsReadAsAnEmptyOne() {
-  QFETCH(qint64, size);
-  QFETCH(QByteArray, lines);
+// Each encoding through Browse and Send, as the organizer's device stores it, and what the
+// import told the user.
+void BrowseTest::textFileEncodings() {
+  QFETCH(QByteArray, file);
+  QFETCH(QByteArray, organizer);
+  QFETCH(QString, message);
   QTemporaryDir dir;
-  const QString path = Put(dir, "big.txt", lines);
+  const QString path = Put(dir, "notes.txt", file);
+  AppFixture app;
+  app.Start();
+  Choose(app, path);
+  app.Click("Command3");
+  QStringList expected = {Filter, "dialog: show", "pointer: busy", "status: ''"};
+  if (!message.isEmpty()) {
+    expected << message;
+  }
+  expected << "pointer: default";
+  QCOMPARE(app.Entries(), expected);
+  app.Click("Command1");
+  const std::vector<orlisk::test::DeviceMemo> memos = app.rig.Memos();
+  QCOMPARE(memos.size(), std::size_t{1});
+  QCOMPARE(QByteArray::fromStdString(memos[0].body), organizer);
+}
+
+void BrowseTest::fileTooLongToHoldIsRefusedWithItsReason_data() {
+  QTest::addColumn<qint64>("size");       // a sparse file of zeros
+  QTest::addColumn<QByteArray>("bytes");  // or a file of these bytes
+  QTest::addColumn<QString>("reason");
+  const QString tooLong = QStringLiteral(
+      "The file is too long: the organizer holds at most 256 memos of 3584 characters.");
+  const QString longLine = QStringLiteral("A line of the file is longer than 16384 characters.");
+  QTest::newRow("65 MiB") << qint64{65} * 1024 * 1024 << QByteArray() << tooLong;
+  // Four bytes a character at most: a larger file is refused before it is read.
+  QTest::newRow("one byte over 4 x 917,504") << qint64{4} * 917504 + 1 << QByteArray() << tooLong;
+  QTest::newRow("1,048,577 lines") << qint64{0} << QByteArray(1024 * 1024, '\n') << tooLong;
+  QTest::newRow("917,505 characters")
+      << qint64{0} << QByteArray("abcdefg\n").repeated(114688) + "x" << tooLong;
+  QTest::newRow("a line of 16,385 characters without a blank")
+      << qint64{0} << QByteArray(16385, 'x') << longLine;
+  QTest::newRow("a line of 16,385 characters between short ones")
+      << qint64{0} << "short\r\n" + QByteArray(16385, 'x') + "\rshort" << longLine;
+}
+
+// A file the composer cannot hold leaves the body empty, as one that cannot be read, and says
+// why; its size decides before anything of it is read.
+void BrowseTest::fileTooLongToHoldIsRefusedWithItsReason() {
+  QFETCH(qint64, size);
+  QFETCH(QByteArray, bytes);
+  QFETCH(QString, reason);
+  QTemporaryDir dir;
+  const QString path = Put(dir, "big.txt", bytes);
   if (size > 0) {
     QVERIFY(QFile::resize(path, size));
   }
@@ -301,10 +373,39 @@ void BrowseTest::fileTooLargeToHoldIsReadAsAnEmptyOne() {
   app.journal.Clear();
   Choose(app, path);
   app.Click("Command3");
-  QCOMPARE(app.Entries(), (QStringList{"status: ''", Filter, "dialog: show", "pointer: busy",
-                                       "pointer: default"}));
+  QCOMPARE(app.Entries(),
+           (QStringList{"status: ''", Filter, "dialog: show", "pointer: busy",
+                        "message: The file was not loaded. | " + reason, "pointer: default"}));
   QCOMPARE(Title(app), path);
   QCOMPARE(Body(app), QByteArray());
+}
+
+void BrowseTest::filesAtTheLimitsStayInTheComposer_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<QByteArray>("organizer");
+  const QByteArray lines = QByteArray("abcdefg\n").repeated(114688);
+  QTest::newRow("917,504 characters") << lines << lines;
+  // Characters count, not bytes: 1,720,320 bytes of UTF-8.
+  QTest::newRow("917,504 characters of UTF-8")
+      << QByteArray("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\n").repeated(114688)
+      << QByteArray("\xE9\xE9\xE9\xE9\xE9\xE9\xE9\n").repeated(114688);
+  QTest::newRow("a line of 16,384 characters without a blank")
+      << QByteArray(16384, 'x') << QByteArray(16384, 'x');
+}
+
+void BrowseTest::filesAtTheLimitsStayInTheComposer() {
+  QFETCH(QByteArray, file);
+  QFETCH(QByteArray, organizer);
+  QTemporaryDir dir;
+  const QString path = Put(dir, "big.txt", file);
+  AppFixture app;
+  app.Start();
+  Choose(app, path);
+  app.Click("Command3");
+  QCOMPARE(app.Entries(), (QStringList{Filter, "dialog: show", "pointer: busy",
+                                       "status: ' Memo will be split'", "pointer: default"}));
+  QCOMPARE(Title(app), path);
+  QCOMPARE(Body(app), organizer);
 }
 
 void BrowseTest::notAFileIsReadAsAnEmptyOne_data() {
@@ -378,6 +479,34 @@ void BrowseTest::brokenDocumentTakesTheFailurePath() {
   QCOMPARE(Title(app), QStringLiteral("Kept"));
   QCOMPARE(Body(app), QByteArray());
   QCOMPARE(app.status.text, std::string(" Converting..."));
+}
+
+// The composer could not lay the paragraph out without freezing the window: the document is
+// refused as one that cannot be read, with the reason.
+void BrowseTest::documentWithAParagraphTooLongTakesTheFailurePath() {
+  QTemporaryDir dir;
+  const QString path = Put(dir, "long-paragraph.doc", Fixture("long-paragraph.doc"));
+  AppFixture app;
+  app.Start();
+  app.SetTitle("Kept");
+  app.journal.Clear();
+  Choose(app, path);
+  app.Click("Command3");
+  const QStringList expected = {
+      Filter,
+      "dialog: show",
+      "pointer: busy",
+      "status: ' Converting...'",
+      "word: start",
+      "word: open " + path,
+      "word: main text",
+      "message: Word must be installed for this to work! | A paragraph of the document is "
+      "longer than 16384 characters.",
+      "pointer: default",
+      "word: release"};
+  QCOMPARE(app.Entries(), expected);
+  QCOMPARE(Title(app), QStringLiteral("Kept"));
+  QCOMPARE(Body(app), QByteArray());
 }
 
 void BrowseTest::failureAfterTheTextIsShown() {

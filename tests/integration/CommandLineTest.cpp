@@ -377,6 +377,32 @@ TEST_F(OrliskCommandTest, ProgressBarOnlyWhenStandardErrorIsATerminal) {
   EXPECT_TRUE(ran.err.ends_with("\r\033[K")) << ran.err;
 }
 
+// UTF-8 with a stray byte goes byte for byte, as the composer reads it, and standard error says
+// so; a file longer than the organizer can hold is refused with the reason, nothing sent.
+TEST_F(OrliskCommandTest, SendSaysWhatTheTextReaderGuessedOrWhyItRefused) {
+  StartSimulator();
+  const std::string stray = (Folder() / "stray.txt").string();
+  WriteWhole(stray,
+             "Gr\xC3\xBC\xC3\x9F"
+             "e \xE9");
+  const Ran noted = Run({"send", stray});
+  EXPECT_EQ(noted.status, 0) << noted.err;
+  EXPECT_EQ(noted.err, "orlisk: send: " + stray +
+                           " was read as Windows-1252: Byte 0xE9 at offset 8 is not UTF-8; the "
+                           "rest of the file is.\n");
+  EXPECT_EQ(Stored(1).second,
+            "Gr\xC3\xBC\xC3\x9F"
+            "e \xE9");
+  const std::string tooLong = (Folder() / "long.txt").string();
+  WriteWhole(tooLong, std::string(917505, 'x'));
+  const Ran refused = Run({"send", tooLong});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, "orlisk: " + tooLong +
+                             ": The file is too long: the organizer holds at most 256 memos of "
+                             "3584 characters.\n");
+  EXPECT_EQ(ListedMemos().size(), 1u);
+}
+
 TEST_F(OrliskCommandTest, AStoreWhoseAnswerWasLostIsStoredAndPrintedOnce) {
   // Begin, GetSysInfo, then the PutRecord: executed, its answer lost, the request sent again.
   StartSimulator({"--lose-final-answer", "3"});

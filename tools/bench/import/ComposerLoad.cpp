@@ -5,7 +5,8 @@
 // its peak memory is its own:
 //   composer-load orlisk FILE    Orlisk's composer: Browse, shown, then one keystroke
 //   composer-load plain FILE     reference: the same bytes into a bare QPlainTextEdit
-// Prints "load_ms key_ms peak_kb".
+// Prints "load_ms key_ms peak_kb"; for a file Browse refused, "load_ms refused peak_kb" and the
+// message on standard error.
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -25,7 +26,6 @@
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
 #include "platform/LoadedBrowser.h"
-#include "platform/QtMessageSink.h"
 #include "platform/QtPointer.h"
 #include "platform/QtPrinter.h"
 #include "platform/QtSettingsStore.h"
@@ -80,13 +80,13 @@ int main(int argc, char* argv[]) {
   double keyMs = 0;
   if (orlisk) {
     orlisk::QtSettingsStore settings;
-    orlisk::QtMessageSink messages;
+    orlisk::test::Journal journal;
+    orlisk::test::RecordingMessageSink messages(journal);  // a refusal must not wait for OK
     orlisk::QtPointer pointer;
     orlisk::QtStatusLine status;
     orlisk::QtPrinter printer;
     orlisk::SerialTops serial{orlisk::SerialOptions{}};
     orlisk::ViveZir link(serial.Library(), messages, serial);
-    orlisk::test::Journal journal;
     orlisk::test::RecordingFileDialog dialog(journal);
     orlisk::DocWordApplication word;
     orlisk::LoadedBrowser browser;  // never loaded: the web panel is not opened
@@ -105,7 +105,6 @@ int main(int argc, char* argv[]) {
                           gate)
             .Window(link);
     orlisk::OrliskMain& window = *owned;
-    messages.Attach(&window);
     status.Attach(window.statusBar());
     Settle(window);
     dialog.nextChoice = argv[2];
@@ -113,6 +112,15 @@ int main(int argc, char* argv[]) {
     window.composer()->browseButton()->click();
     Settle(window);
     loadMs = Since(start);
+    for (const std::string& entry : journal.entries) {
+      if (entry.starts_with("message: ")) {
+        std::fprintf(stderr, "composer-load: %s\n", entry.c_str());
+        if (window.composer()->OrganizerBody().empty()) {
+          std::printf("%.1f refused %ld\n", loadMs, PeakKb());
+          return 0;
+        }
+      }
+    }
     keyMs = Keystroke(window.composer()->memo());
     if (window.composer()->OrganizerBody().empty()) {
       std::fputs("composer-load: nothing was loaded\n", stderr);

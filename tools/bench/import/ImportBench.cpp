@@ -9,13 +9,17 @@
 // 1. The main text of a 5 MB Word document: doc-text (this program's reader) against antiword,
 //    wall time and peak resident memory of each process. The document is made once with
 //    LibreOffice from generated text and kept in the build folder.
-// 2. A 10 MB text file from Browse to the shown composer, and one keystroke there (the split
-//    warning runs on every change), against the same bytes in a bare QPlainTextEdit; once with
-//    CR LF line ends and once with LF. The file is UTF-8; a Windows-1252 file of the same size
-//    is loaded too, and the UTF-8 load's time against it is printed (target at most 1.1).
+// 2. A 900 kB text file (about what the organizer holds) from Browse to the shown composer, and
+//    one keystroke there (the split warning runs on every change), against the same bytes in a
+//    bare QPlainTextEdit; once with CR LF line ends and once with LF. The file is UTF-8; a
+//    Windows-1252 file of the same size is loaded too, and the UTF-8 load's time against it is
+//    printed (target at most 1.1).
 // 3. Organizer text: a 40,000-character body of which 10 % lie outside Windows-1252 encoded as
 //    the split warning does on every keystroke (first time, and again with the transliterations
 //    known), and a keystroke at the end of that body in the composer (target at most 2 ms).
+// 4. Long lines through Browse: the window's longest stall (the Browse click to the composer
+//    shown, or one keystroke at the end of the body), for lines the composer refuses and for
+//    the longest it takes (target at most 50 ms).
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -139,7 +143,7 @@ std::string GeneratedText(std::size_t bytes, const char* lineEnd) {
 
 // The same prose with its non-ASCII words in Windows-1252 bytes, cut to the same size.
 std::string AsCp1252(const std::string& utf8, std::size_t bytes) {
-  std::string text = orlisk::EncodeCp1252(orlisk::DecodeTextFile(utf8));
+  std::string text = orlisk::EncodeCp1252(orlisk::DecodeTextFile(utf8).text);
   while (text.size() < bytes) {
     text += text.substr(0, bytes - text.size());
   }
@@ -290,8 +294,8 @@ int main(int argc, char* argv[]) {
   std::printf("time ratio doc-text/antiword: %.2f (target below 1)\n",
               Median(oursMs) / Median(antiwordMs));
 
-  // 2. A 10 MB text file into the composer.
-  std::printf("\n10 MB text file from Browse to the shown composer, median of %d runs:\n", runs);
+  // 2. A 900 kB text file into the composer.
+  std::printf("\n900 kB text file from Browse to the shown composer, median of %d runs:\n", runs);
   std::printf(
       "| File | Orlisk load | Bare edit load | Ratio | Orlisk keystroke | Bare keystroke | "
       "Orlisk peak | Bare peak |\n|---|---|---|---|---|---|---|---|\n");
@@ -333,17 +337,16 @@ int main(int argc, char* argv[]) {
   };
   for (const char* ending : {"\r\n", "\n"}) {
     const std::string name = ending[0] == '\r' ? "crlf" : "lf";
-    const std::string text = folder + "/import-bench-10mb-" + name + ".txt";
-    if (!Exists(text) && !WriteFile(text, GeneratedText(10'000'000, ending))) {
+    const std::string text = folder + "/import-bench-900k-" + name + ".txt";
+    if (!Exists(text) && !WriteFile(text, GeneratedText(900'000, ending))) {
       return 1;
     }
     if (!loadRow(name == "crlf" ? "UTF-8, CR LF" : "UTF-8, LF", text, 2)) {
       return 1;
     }
   }
-  const std::string cp1252 = folder + "/import-bench-10mb-cp1252.txt";
-  if (!Exists(cp1252) &&
-      !WriteFile(cp1252, AsCp1252(GeneratedText(10'000'000, "\r\n"), 10'000'000))) {
+  const std::string cp1252 = folder + "/import-bench-900k-cp1252.txt";
+  if (!Exists(cp1252) && !WriteFile(cp1252, AsCp1252(GeneratedText(900'000, "\r\n"), 900'000))) {
     return 1;
   }
   if (!loadRow("Windows-1252, CR LF", cp1252, 2)) {
@@ -389,6 +392,82 @@ int main(int argc, char* argv[]) {
       "Orlisk peak | Bare peak |\n|---|---|---|---|---|---|---|---|\n");
   if (!loadRow("40,000 characters, 10 % outside", mixed, 1)) {
     return 1;
+  }
+
+  // 4. Long lines.
+  std::printf("\nLong lines through Browse, median of %d runs:\n", runs);
+  std::printf("| File | Browse | Keystroke | Longest stall | Peak |\n|---|---|---|---|---|\n");
+  // The files are written first, and none of their bytes is kept: composer-load starts with
+  // the resident memory of the bench at the fork in its peak.
+  const auto bytesOf = [](const std::string& name) {
+    if (name != "lines-16k") {
+      return std::string(name == "line-16k"    ? 16'384
+                         : name == "line-100k" ? 100'000
+                         : name == "line-1mb"  ? 1'000'000
+                         : name == "line-10mb" ? 10'000'000
+                                               : 50'000'000,
+                         'x');
+    }
+    // 917,504 characters: a first line of 5,447, then 57 of 16,000 with blanks between the
+    // words, the keystroke going at the end of the last.
+    std::string line;
+    while (line.size() < 16'000) {
+      line += "memo organizer line page send word text ";
+    }
+    line.resize(16'000);
+    std::string pieces = line.substr(0, 5'447);
+    for (int k = 0; k < 57; ++k) {
+      pieces += "\n" + line;
+    }
+    return pieces;
+  };
+  const struct {
+    const char* label;
+    const char* name;
+  } longLines[] = {
+      {"a line of 100,000 characters without a blank", "line-100k"},
+      {"a 1 MB line without a blank", "line-1mb"},
+      {"a 10 MB line without a blank", "line-10mb"},
+      {"a 50 MB line without a blank", "line-50mb"},
+      {"a line of 16,384 characters without a blank", "line-16k"},
+      {"917,504 characters in lines of 16,000, with blanks", "lines-16k"},
+  };
+  for (const auto& row : longLines) {
+    const std::string text = folder + "/import-bench-" + row.name + ".txt";
+    if (!Exists(text) && !WriteFile(text, bytesOf(row.name))) {
+      return 1;
+    }
+  }
+  for (const auto& row : longLines) {
+    const std::string text = folder + "/import-bench-" + row.name + ".txt";
+    std::vector<double> load, key, stall, peak;
+    bool refused = false;
+    for (int i = 0; i < runs; ++i) {
+      Run run;
+      if (!RunProcess({COMPOSER_LOAD_PATH, "orlisk", text}, true, run)) {
+        std::fputs("import-bench: composer-load failed\n", stderr);
+        return 1;
+      }
+      double l = 0, k = 0;
+      long p = 0;
+      char keyText[32] = {};
+      if (std::sscanf(run.out.c_str(), "%lf %31s %ld", &l, keyText, &p) != 3) {
+        return 1;
+      }
+      refused = std::string(keyText) == "refused";
+      k = refused ? 0 : std::atof(keyText);
+      load.push_back(l);
+      key.push_back(k);
+      stall.push_back(std::max(l, k));
+      peak.push_back(static_cast<double>(p));
+    }
+    if (refused) {
+      std::printf("| %s | %.1f ms (refused) | | %.1f ms | %.0f MB |\n", row.label, Median(load),
+                  Median(stall), Median(peak) / 1024);
+    } else {
+      std::printf("| %s | %.1f ms | %.1f ms | %.1f ms | %.0f MB |\n", row.label, Median(load),
+                  Median(key), Median(stall), Median(peak) / 1024);
+    }
   }
   return 0;
 }
