@@ -160,7 +160,9 @@ TEST_P(NoisyLineTest, EveryPartIsStoredOnceOrItsFailureReported) {
   ExpectStoredIntact(listed, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, NoisyLineTest, testing::Values(3, 17, 29, 41),
+// One seed in real time over the pseudo-terminal: the simulator's own pacing and the serial
+// port's reads; the seeds on the fake clock (tests/link) cover the schedule.
+INSTANTIATE_TEST_SUITE_P(Seeds, NoisyLineTest, testing::Values(3),
                          [](const auto& row) { return "seed_" + std::to_string(row.param); });
 
 // ---- A line that goes dead --------------------------------------------------------------------
