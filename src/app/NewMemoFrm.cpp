@@ -64,8 +64,8 @@ class BlockSummary : public QTextBlockUserData {
 
 // The block's text as BodyText gives it, without its line end.
 QString BlockText(const QTextBlock& block) {
-  // Shift+Enter puts a line separator inside a block; it is a line break like any other.
-  return block.text().replace(QChar::LineSeparator, QLatin1String("\r\n"));
+  // Shift+Enter puts a line separator inside a block: organizer text makes a line break of it.
+  return block.text();
 }
 
 const OrganizerTextSummary& SummaryOf(QTextBlock block) {

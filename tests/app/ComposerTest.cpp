@@ -224,6 +224,13 @@ void ComposerTest::changeWarning_data() {
   QTest::newRow("3584 characters that lengthen split")
       << "Trip" << x3580 + "\u0429\u0443\u043a\u0430"
       << " Memo will be split; 4 characters will change: \u0429 \u0443 \u043a";
+  // Control characters go as '?' and are shown by their codes; tab and line breaks stay.
+  QTest::newRow("controls change")
+      << "Trip" << QStringLiteral("a\tb\u0001c") + QChar(0) + QStringLiteral("d\u001be\u0001")
+      << " 4 characters will change: U+0001 U+0000 U+001B";
+  QTest::newRow("line separator is a line break")
+      << "Trip" << QStringLiteral("one") + QChar(QChar::LineSeparator) + QStringLiteral("two")
+      << "";
   // 3585 characters of which one is dropped: 3584 bytes, one part.
   QTest::newRow("3585 characters that shorten stay one part")
       << "Trip" << QString(3584, QLatin1Char('x')) + "\u200b"
