@@ -250,6 +250,11 @@ void NewMemoFrm::Send() {
     services_.messages.ShowMessage("Please enter a title and a body for the memo!");
     return;
   }
+  // A memo the organizer could never list whole is refused before the link is opened.
+  if (const MemoParts parts = CountMemoParts(TextView(BodyText())); parts.count > MemoPartLimit) {
+    services_.messages.ShowMessage(TooManyPartsMessage(parts));
+    return;
+  }
   const int16_t category = SelectedCategory(*catCombo_);
   services_.status.SetText(" Sending memo");
   services_.pointer.SetBusy();

@@ -33,6 +33,16 @@ MemoParts CountMemoParts(std::string_view body) {
   return parts;
 }
 
+MemoParts CountMemoParts(std::u16string_view body) {
+  return CountMemoParts(std::string_view(EncodeOrganizerText(body).bytes));
+}
+
+std::string TooManyPartsMessage(const MemoParts& parts) {
+  return "The memo is too long for the Avigo: its " + std::to_string(parts.bytes) +
+         " characters make " + std::to_string(parts.count) +
+         " parts, and the Avigo lists at most " + std::to_string(MemoPartLimit) +
+         " memos. Nothing was sent.";
+}
 
 int16_t MemoUpload::SendMemo(std::u16string_view title, std::u16string_view body,
                              int16_t category) {
@@ -48,10 +58,15 @@ int16_t MemoUpload::SendMemo(std::string_view title, std::string_view body, int1
   bool lost = false;
   record_.fill(0);
 
-  const std::size_t parts = CountMemoParts(body).count;
+  const MemoParts memoParts = CountMemoParts(body);
+  const std::size_t parts = memoParts.count;
   int storedParts = 0;
   storedParts_.clear();
   partCount_ = parts;
+  if (parts > MemoPartLimit) {
+    core_.messages.ShowMessage(TooManyPartsMessage(memoParts));
+    return ResultTooManyParts;
+  }
   core_.progress.Start(static_cast<int>(parts));
   // The title field holds 256 bytes and nothing upstream limits a title; a part's number is
   // what tells the parts apart, so the title gives way to the longest number, in every part.

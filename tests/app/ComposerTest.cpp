@@ -21,6 +21,8 @@ class ComposerTest : public QObject {
   void sendNeedsTitleAndBody_data();
   void sendNeedsTitleAndBody();
   void sendUsesCategoryZeroWithoutSelection();
+  void sendRefusesMoreThanTheOrganizerLists_data();
+  void sendRefusesMoreThanTheOrganizerLists();
   void sendsLineBreaksAsTheOrganizerStoresThem();
   void newRefillsTheListFromTheTable();
   void splitWarning_data();
@@ -154,6 +156,40 @@ void ComposerTest::sendUsesCategoryZeroWithoutSelection() {
   QCOMPARE(memos[0].category, 0);
   QCOMPARE(memos[1].category, 4);
   QCOMPARE(memos[2].category, 0);
+}
+
+void ComposerTest::sendRefusesMoreThanTheOrganizerLists_data() {
+  QTest::addColumn<int>("lines");
+  QTest::addColumn<QStringList>("expected");
+  // Lines of 3582 characters and CR LF: one part each.
+  QTest::newRow("as many parts as it lists") << 256 << QStringList();
+  QTest::newRow("one part more")
+      << 257
+      << QStringList{
+             "message: The memo is too long for the Avigo: its 921086 characters make 257 "
+             "parts, and the Avigo lists at most 256 memos. Nothing was sent."};
+}
+
+// Refused before the link is opened: nothing else happens.
+void ComposerTest::sendRefusesMoreThanTheOrganizerLists() {
+  QFETCH(int, lines);
+  QFETCH(QStringList, expected);
+  AppFixture app;
+  app.Start();
+  app.SetTitle("Long");
+  QStringList body;
+  for (int i = 0; i < lines; ++i) {
+    body << QString(3582, QChar(u'a' + i % 26));
+  }
+  app.SetBody(body.join(QLatin1Char('\n')));
+  app.journal.Clear();
+  app.Click("Command1");
+  if (expected.isEmpty()) {
+    QCOMPARE(app.rig.Memos().size(), static_cast<std::size_t>(lines));
+  } else {
+    QCOMPARE(app.Entries(), expected);
+    QVERIFY(app.rig.Memos().empty());
+  }
 }
 
 void ComposerTest::sendsLineBreaksAsTheOrganizerStoresThem() {

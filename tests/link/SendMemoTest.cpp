@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {3584, 3584, 3584, 3584, 3584, 3584, 3584, 3584, 3584, 3584, 3584, 576}}),
     [](const testing::TestParamInfo<SplitRow>& row) { return row.param.name; });
 
-// ---- What the organizer can hold: line ends, titles --------------------------------------
+// ---- What the organizer can hold: parts it can list, line ends, titles ---------------------
 
 std::string Repeat(std::string_view text, std::size_t times) {
   std::string repeated;
@@ -73,6 +73,52 @@ std::string Repeat(std::string_view text, std::size_t times) {
   }
   return repeated;
 }
+
+// A memo needs at most as many parts as the organizer lists; one more is refused before the
+// first part, with its size and the limit.
+struct LimitRow {
+  const char* name;
+  std::size_t bodyLength;
+  int16_t result;
+  std::size_t stored;
+  std::vector<std::string> messages;
+};
+void PrintTo(const LimitRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class SendMemoLimit : public testing::TestWithParam<LimitRow> {};
+
+TEST_P(SendMemoLimit, SendsNoMoreThanTheOrganizerLists) {
+  const LimitRow& row = GetParam();
+  test::LinkRig upload;
+  upload.BeginSession();
+  EXPECT_EQ(upload.link.upload.SendMemo("Long", std::string(row.bodyLength, 'x'), 0), row.result);
+  EXPECT_EQ(upload.Memos().size(), row.stored);
+  EXPECT_EQ(upload.link.upload.StoredParts().size(), row.stored);
+  std::vector<std::string> shown;
+  std::size_t calls = 0;
+  for (const std::string& entry : upload.journal.entries) {
+    if (entry.rfind("message: ", 0) == 0) {
+      shown.push_back(entry.substr(9));
+    } else {
+      ++calls;
+    }
+  }
+  EXPECT_EQ(shown, row.messages);
+  EXPECT_EQ(calls, 2 * row.stored);  // nothing asked of the organizer for a refused memo
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SendMemoLimit,
+    testing::Values(LimitRow{"exactly_the_part_limit", 256 * MemoPartLength, 0, 256, {}},
+                    LimitRow{"one_part_over",
+                             256 * MemoPartLength + 1,
+                             ResultTooManyParts,
+                             0,
+                             {"The memo is too long for the Avigo: its 917505 characters make 257 "
+                              "parts, and the Avigo lists at most 256 memos. Nothing was sent."}}),
+    [](const testing::TestParamInfo<LimitRow>& row) { return row.param.name; });
 
 // A part never ends between the CR and the LF of a line end: the CR goes into the next part.
 struct LineEndRow {
