@@ -19,6 +19,9 @@ std::string CheckOrganizerText(std::u16string_view text) {
   }
   for (const char b : encoded.bytes) {
     const auto code = static_cast<unsigned char>(b);
+    if (code < 0x20 && b != '\t' && b != '\n' && b != '\r') {
+      return "a control byte other than tab, LF and CR";
+    }
     const bool unassigned =
         code == 0x81 || code == 0x8D || code == 0x8F || code == 0x90 || code == 0x9D;
     if (unassigned && text.find(static_cast<char16_t>(code)) == std::u16string_view::npos) {
@@ -31,8 +34,18 @@ std::string CheckOrganizerText(std::u16string_view text) {
   if (encoded.changes.count > characters || encoded.changes.first.size() > ShownChanges) {
     return "more changes than characters";
   }
-  if (encoded.changes.count == 0 && encoded.bytes != EncodeCp1252(text)) {
-    return "a text with nothing to change is not its Windows-1252 bytes";
+  if (encoded.changes.count == 0) {
+    std::u16string lines;
+    for (const char16_t c : text) {
+      if (c == 0x2028 || c == 0x2029) {
+        lines += u"\r\n";
+      } else {
+        lines += c;
+      }
+    }
+    if (encoded.bytes != EncodeCp1252(lines)) {
+      return "a text with nothing to change is not its Windows-1252 bytes";
+    }
   }
   const OrganizerTextSummary summary = SummarizeOrganizerText(text);
   if (summary.length != encoded.bytes.size() || summary.changes.count != encoded.changes.count ||

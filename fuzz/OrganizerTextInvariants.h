@@ -7,8 +7,10 @@
 // run their table of texts through the same check.
 //   - every byte is a Windows-1252 code; one of the five codes Windows leaves unassigned (0x81,
 //     0x8D, 0x8F, 0x90, 0x9D) comes only from the C1 control of the same value in the text;
+//   - no control byte but tab, LF and CR;
 //   - at most MaxBytesPerCharacter bytes per character of the text;
-//   - a text with nothing to change is exactly its Windows-1252 bytes;
+//   - a text with nothing to change is exactly its Windows-1252 bytes, with each line or
+//     paragraph separator as CR LF;
 //   - the summary agrees with the bytes (length, changes), and encoding again gives the same.
 //
 // Returns an empty string when every invariant held, else the one that broke.

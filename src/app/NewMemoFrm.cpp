@@ -75,8 +75,8 @@ class BlockSummary : public QTextBlockUserData {
 
 // The block's text as BodyText gives it, without its line end.
 QString BlockText(const QTextBlock& block) {
-  // Shift+Enter puts a line separator inside a block; it is a line break like any other.
-  return block.text().replace(QChar::LineSeparator, QLatin1String("\r\n"));
+  // Shift+Enter puts a line separator inside a block: organizer text makes a line break of it.
+  return block.text();
 }
 
 const OrganizerTextSummary& SummaryOf(QTextBlock block) {
@@ -259,6 +259,11 @@ void NewMemoFrm::WarnOfTitleChanges() {
 void NewMemoFrm::Send() {
   if (title_->text().isEmpty() || memo_->toPlainText().isEmpty()) {
     services_.messages.ShowMessage("Please enter a title and a body for the memo!");
+    return;
+  }
+  // A memo the organizer could never list whole is refused before the link is opened.
+  if (const MemoParts parts = CountMemoParts(TextView(BodyText())); parts.count > MemoPartLimit) {
+    services_.messages.ShowMessage(TooManyPartsMessage(parts));
     return;
   }
   const int16_t category = SelectedCategory(*catCombo_);

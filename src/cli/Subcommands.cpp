@@ -29,6 +29,7 @@
 #include "import/DocWordApplication.h"
 #include "import/TextFile.h"
 #include "import/WordName.h"
+#include "link/MemoUpload.h"
 #include "link/Records.h"
 
 namespace orlisk::cli {
@@ -331,6 +332,15 @@ int Send(Invocation& run) {
   }
   if (title.empty()) {
     return run.Fail(ExitUsage, "the memo has no title: give one with --title");
+  }
+  // A memo the organizer could never list whole is refused before the link is opened.
+  if (const MemoParts parts = CountMemoParts(std::u16string_view(body->text));
+      parts.count > MemoPartLimit) {
+    return run.Fail(ExitNotStorable,
+                    "the memo is too long for the organizer: its " + std::to_string(parts.bytes) +
+                        " characters make " + std::to_string(parts.count) +
+                        " parts, and it lists at most " + std::to_string(MemoPartLimit) +
+                        " memos; nothing was sent");
   }
   return run.InSession([&](ViveZir& link) {
     if (!category) {

@@ -7,7 +7,8 @@
 // to, where long operations report how far they have come, and the results its operations give.
 //
 // Results: library calls succeed when they return 1. The module's own operations return true
-// or false, a count, or a small negative code (ResultLocked, ResultNotSent, ResultLineFailed).
+// or false, a count, or a small negative code (ResultLocked, ResultNotSent, ResultLineFailed,
+// ResultTooManyParts).
 
 #include <cstdint>
 #include <string_view>
@@ -35,6 +36,9 @@ inline constexpr int16_t ResultNotSent = -7;
 // A call got no answer (none within its limit, or the line gone): the organizer refused
 // nothing, so this is no lock; the caller says so as it says that a session could not open.
 inline constexpr int16_t ResultLineFailed = -11;
+// A memo needs more parts than the organizer can list: nothing of it was sent, and the user has
+// been told why.
+inline constexpr int16_t ResultTooManyParts = -13;
 
 inline constexpr std::string_view LockedMessage = "Please unlock your Avigo first!";
 inline constexpr std::string_view NoLinkMessage = "Could not open Avigo - Check connection!";

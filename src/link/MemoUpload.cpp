@@ -11,6 +11,38 @@
 #include "link/StrNumber.h"
 
 namespace orlisk {
+namespace {
+
+// The length of the part that starts at offset, which lies inside body.
+std::size_t PartLength(std::string_view body, std::size_t offset) {
+  std::size_t length = std::min<std::size_t>(MemoPartLength, body.size() - offset);
+  const std::size_t end = offset + length;
+  if (end < body.size() && length > 1 && body[end - 1] == '\r' && body[end] == '\n') {
+    --length;  // the CR goes with its LF into the next part
+  }
+  return length;
+}
+
+}  // namespace
+
+MemoParts CountMemoParts(std::string_view body) {
+  MemoParts parts{body.size(), 1};
+  for (std::size_t offset = PartLength(body, 0); offset < body.size(); ++parts.count) {
+    offset += PartLength(body, offset);
+  }
+  return parts;
+}
+
+MemoParts CountMemoParts(std::u16string_view body) {
+  return CountMemoParts(std::string_view(EncodeOrganizerText(body).bytes));
+}
+
+std::string TooManyPartsMessage(const MemoParts& parts) {
+  return "The memo is too long for the Avigo: its " + std::to_string(parts.bytes) +
+         " characters make " + std::to_string(parts.count) +
+         " parts, and the Avigo lists at most " + std::to_string(MemoPartLimit) +
+         " memos. Nothing was sent.";
+}
 
 int16_t MemoUpload::SendMemo(std::u16string_view title, std::u16string_view body,
                              int16_t category) {
@@ -26,23 +58,30 @@ int16_t MemoUpload::SendMemo(std::string_view title, std::string_view body, int1
   bool lost = false;
   record_.fill(0);
 
-  const std::size_t parts =
-      std::max<std::size_t>(1, (body.size() + MemoPartLength - 1) / MemoPartLength);
+  const MemoParts memoParts = CountMemoParts(body);
+  const std::size_t parts = memoParts.count;
   int storedParts = 0;
   storedParts_.clear();
   partCount_ = parts;
+  if (parts > MemoPartLimit) {
+    core_.messages.ShowMessage(TooManyPartsMessage(memoParts));
+    return ResultTooManyParts;
+  }
   core_.progress.Start(static_cast<int>(parts));
+  // The title field holds 256 bytes and nothing upstream limits a title; a part's number is
+  // what tells the parts apart, so the title gives way to the longest number, in every part.
+  const auto number = [parts](std::size_t i) {
+    return parts == 1 ? std::string()
+                      : " " + StrNumber(static_cast<int64_t>(i)) + " of" +
+                            StrNumber(static_cast<int64_t>(parts));
+  };
+  const std::string_view partsTitle =
+      title.substr(0, memo_record::TitleCapacity - number(parts).size());
+  std::size_t offset = 0;
   for (std::size_t i = 1; i <= parts; ++i) {
-    std::string partTitle(title);
-    if (parts > 1) {
-      partTitle += ' ';
-      partTitle += StrNumber(static_cast<int64_t>(i));
-      partTitle += " of";
-      partTitle += StrNumber(static_cast<int64_t>(parts));
-    }
-    // The title field holds 256 bytes and nothing upstream limits a title.
-    partTitle.resize(std::min(partTitle.size(), memo_record::TitleCapacity));
-    const std::string_view partBody = body.substr((i - 1) * MemoPartLength, MemoPartLength);
+    const std::string partTitle = std::string(partsTitle) + number(i);
+    const std::string_view partBody = body.substr(offset, PartLength(body, offset));
+    offset += partBody.size();
     int32_t recordId = 0;
     switch (StorePart(partTitle, partBody, category, recordId)) {
       case Part::Stored:

@@ -17,6 +17,19 @@
 
 namespace orlisk {
 
+// How a body is cut: its organizer bytes, and the parts they make. A part holds MemoPartLength
+// bytes, one less where it would end between the CR and the LF of a line end, so that no line
+// end is cut; an empty body is one part.
+struct MemoParts {
+  std::size_t bytes = 0;
+  std::size_t count = 0;
+};
+[[nodiscard]] MemoParts CountMemoParts(std::string_view body);
+// The same for the program's text, as SendMemo of text sends it.
+[[nodiscard]] MemoParts CountMemoParts(std::u16string_view body);
+// The message for a memo of more than MemoPartLimit parts: its size and the limit.
+[[nodiscard]] std::string TooManyPartsMessage(const MemoParts& parts);
+
 // A part that the organizer confirmed storing: its record ID and its title (8-bit).
 struct StoredPart {
   int32_t recordId = 0;
@@ -29,11 +42,13 @@ class MemoUpload {
   // Refusals are explained through sessions' ReadDeviceResponse.
   MemoUpload(LinkCore core, LinkSessions& sessions) : core_(core), sessions_(sessions) {}
 
-  // Uploads a memo (8-bit title and body) in a category 0-7, cutting the body into parts of
-  // MemoPartLength; a part title is cut to the 256 bytes of its field. Progress counts the
-  // parts stored of the parts. Returns 0, ResultLocked
-  // when the organizer said it is locked, or ResultNotSent when a part was lost without an
-  // organizer message.
+  // Uploads a memo (8-bit title and body) in a category 0-7, cutting the body into parts as
+  // CountMemoParts says. A title is cut to the 256 bytes of its field, in parts before their
+  // number (" 2 of 3"), so that every part keeps its number whole. Progress counts the parts
+  // stored of the parts. Returns 0, ResultLocked when the organizer said it is locked,
+  // ResultNotSent when a part was lost without an organizer message, or ResultTooManyParts
+  // (shown as TooManyPartsMessage) when it would take more than MemoPartLimit parts: then
+  // nothing is sent.
   [[nodiscard]] int16_t SendMemo(std::string_view title, std::string_view body, int16_t category);
 
   // The same for the program's text: title and body become organizer text first

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -60,13 +61,35 @@ int HighKeptByte(char32_t c) {
   return bytes[c];
 }
 
+// A control character other than tab, LF and CR: the organizer shows nothing for it, and a NUL
+// would end its text there, so it goes as ControlByte and counts as changed.
+inline bool IsControl(char32_t c) {
+  return c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r';
+}
+constexpr char ControlByte = '?';
+
+// The line and paragraph separators are line breaks, and the organizer's memos end a line with
+// CR LF; a line break is no change.
+inline bool IsLineBreak(char32_t c) {
+  return c == 0x2028 || c == 0x2029;
+}
+constexpr std::string_view LineBreak = "\r\n";
+
 // The byte of a character the organizer holds as it is, or -1. The soft hyphen has a code but
 // is invisible, so it is dropped like the other invisible characters.
 inline int KeptByte(char32_t c) {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF && c != 0xAD)) {
+  if (c < 0x80) {
+    return IsControl(c) ? -1 : static_cast<int>(c);
+  }
+  if (c >= 0xA0 && c <= 0xFF && c != 0xAD) {
     return static_cast<int>(c);
   }
   return HighKeptByte(c);
+}
+
+// A character whose bytes need no transliterator: a kept one, a control or a line break.
+inline bool ByItself(char32_t c) {
+  return KeptByte(c) >= 0 || IsControl(c) || IsLineBreak(c);
 }
 
 bool IsHighSurrogate(char16_t c) {
@@ -404,13 +427,20 @@ RunTransliterator& Transliterator() {
 // its input, and a text in a script without blanks would otherwise be one run.
 constexpr std::size_t LongestRun = 512;
 
+// The text's changes; anyChange also when nothing changes but a line break, which is no byte
+// of its own either.
 TextChanges FindChanges(std::u16string_view text, bool& anyChange, std::size_t& characters) {
   TextChanges changes;
+  bool lineBreak = false;
   std::size_t units = 1;
   characters = 0;
   for (std::size_t i = 0; i < text.size(); i += units, ++characters) {
     const char32_t c = CodePointAt(text, i, units);
     if (KeptByte(c) >= 0) {
+      continue;
+    }
+    if (IsLineBreak(c)) {
+      lineBreak = true;
       continue;
     }
     ++changes.count;
@@ -422,7 +452,7 @@ TextChanges FindChanges(std::u16string_view text, bool& anyChange, std::size_t& 
       changes.first.push_back(shown);
     }
   }
-  anyChange = changes.count > 0;
+  anyChange = changes.count > 0 || lineBreak;
   return changes;
 }
 
@@ -474,14 +504,25 @@ TextChanges Encode(std::u16string_view text, Sink emit) {
   std::array<char, 4096> buffer;
   std::size_t filled = 0;
   std::size_t units = 1;
+  const auto put = [&](char byte) {
+    buffer[filled++] = byte;
+    if (filled == buffer.size()) {
+      sink(std::string_view(buffer.data(), filled));
+      filled = 0;
+    }
+  };
   for (std::size_t i = 0; i < work.size();) {
     const char32_t c = CodePointAt(work, i, units);
-    const int byte = KeptByte(c);
-    if (byte >= 0) {
-      buffer[filled++] = static_cast<char>(byte);
-      if (filled == buffer.size()) {
-        sink(std::string_view(buffer.data(), filled));
-        filled = 0;
+    if (ByItself(c)) {
+      const int byte = KeptByte(c);
+      if (byte >= 0) {
+        put(static_cast<char>(byte));
+      } else if (IsControl(c)) {
+        put(ControlByte);
+      } else {
+        for (const char b : LineBreak) {
+          put(b);
+        }
       }
       i += units;
       continue;
@@ -492,7 +533,7 @@ TextChanges Encode(std::u16string_view text, Sink emit) {
     std::size_t runCharacters = 0;
     while (i < work.size() && i - start < LongestRun) {
       const char32_t next = CodePointAt(work, i, units);
-      if (KeptByte(next) >= 0) {
+      if (ByItself(next)) {
         break;
       }
       i += units;

@@ -7,12 +7,16 @@
 // replaced, before anything is sent, by its closest Latin form through ICU's transliterators
 // ("Москва" -> "Moskva", "→" -> "->", "Ł" -> "L"); invisible characters (zero-width space,
 // joiners, soft hyphen, byte-order mark: Unicode's default-ignorable characters) are dropped;
-// what has no Latin form becomes '?'. Every way of sending text goes through EncodeOrganizerText
-// (MemoUpload's SendMemo of text); reading memos back stays with DecodeCp1252, exact.
+// what has no Latin form becomes '?'. The C0 controls other than tab, LF and CR become '?' as
+// well (DEL keeps its code). The line and paragraph separators (U+2028, U+2029) are line breaks:
+// each becomes CR LF, and is no change. Every way of sending text goes through
+// EncodeOrganizerText (MemoUpload's SendMemo of text); reading memos back stays with
+// DecodeCp1252, exact.
 //
 // Output bytes are Windows-1252 codes; of the five codes Windows leaves unassigned (0x81, 0x8D,
 // 0x8F, 0x90, 0x9D) a byte comes only from the C1 control of the same value in the text, which
-// is what DecodeCp1252 makes of it, so a file read one byte a character goes back unchanged.
+// is what DecodeCp1252 makes of it, so a file read one byte a character goes back unchanged
+// (its C0 controls apart).
 // The bytes are never more than MaxBytesPerCharacter per character of the text.
 //
 // Thread-safe; the transliterator is made once, on first use, and reused.

@@ -84,6 +84,10 @@ inline constexpr std::size_t TableCapacity = 256;
 }  // namespace tag_entry
 using TagTableBytes = std::array<uint8_t, tag_entry::Size * tag_entry::TableCapacity>;
 
+// The most parts a memo is sent as: the organizer lists its memos in one tag table, so a memo
+// of more parts could never be listed, nor read back, whole.
+inline constexpr std::size_t MemoPartLimit = tag_entry::TableCapacity;
+
 // The two fields of a TagEntry that the program uses (bytes 4-5 belong to the library); also
 // what travels on the wire for each entry.
 struct TagEntry {

@@ -149,16 +149,17 @@ void BrowseTest::wordMadeDocuments_data() {
                                 "This is a Word document that was created using Word 97 \x96 SR2.  "
                                 "It contains a paragraph, a table consisting of 2 rows and 3 "
                                 "columns and a final paragraph.\r\n"
-                                "Cell 1,1\r\n\x07"
-                                "Cell 1,2\r\n\x07"
-                                "Cell 1,3\r\n\x07\r\n\x07"
-                                "Cell 2,1\r\n\x07"
-                                "Cell 2,2\r\n\x07"
-                                "Cell 2,3\r\n\x07\r\n\x07"
+                                "Cell 1,1\r\n?"
+                                "Cell 1,2\r\n?"
+                                "Cell 1,3\r\n?\r\n?"
+                                "Cell 2,1\r\n?"
+                                "Cell 2,2\r\n?"
+                                "Cell 2,3\r\n?\r\n?"
                                 "This text is below the table.\r\n");
 }
 
-// Documents Word itself wrote; a table's cell and row ends arrive as CR LF 7.
+// Documents Word itself wrote; a table's cell and row ends arrive as CR LF 7, and the organizer
+// gets the control 7 as '?'.
 void BrowseTest::wordMadeDocuments() {
   QFETCH(QString, file);
   QFETCH(QByteArray, body);
@@ -193,7 +194,9 @@ void BrowseTest::textFileByteForByte_data() {
   QTest::addColumn<QByteArray>("bytes");
   QTest::addColumn<QString>("status");
   const QByteArray doc = Fixture("three-paragraphs.doc");
-  QTest::newRow("a .Doc name is text") << "letter.Doc" << doc << " Memo will be split";
+  QTest::newRow("a .Doc name is text")
+      << "letter.Doc" << doc
+      << " Memo will be split; 7199 characters will change: U+0011 U+001A U+0000";
   QTest::newRow("Unix and Windows line ends as they are")
       << "notes.txt" << QByteArray("one\ntwo\r\nthree\rfour\r\n") << "";
   QTest::newRow("Windows-1252 bytes") << "menu.txt" << QByteArray("caf\xe9 \x80 5\xa0\x81") << "";
@@ -218,7 +221,12 @@ void BrowseTest::textFileByteForByte() {
   QCOMPARE(app.Entries().mid(0, 3), (QStringList{Filter, "dialog: show", "pointer: busy"}));
   QCOMPARE(app.Entries().last(), QStringLiteral("pointer: default"));
   QCOMPARE(Title(app), path);
-  QCOMPARE(Body(app), bytes);
+  // Byte for byte, but for the C0 controls, which the organizer gets as '?'.
+  QByteArray sent = bytes;
+  for (char& c : sent) {
+    c = c >= 0 && c < 0x20 && c != '\t' && c != '\n' && c != '\r' ? '?' : c;
+  }
+  QCOMPARE(Body(app), sent);
   QCOMPARE(QString::fromStdString(app.status.text), status);
 }
 

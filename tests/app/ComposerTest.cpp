@@ -21,6 +21,8 @@ class ComposerTest : public QObject {
   void sendNeedsTitleAndBody_data();
   void sendNeedsTitleAndBody();
   void sendUsesCategoryZeroWithoutSelection();
+  void sendRefusesMoreThanTheOrganizerLists_data();
+  void sendRefusesMoreThanTheOrganizerLists();
   void sendsLineBreaksAsTheOrganizerStoresThem();
   void newRefillsTheListFromTheTable();
   void splitWarning_data();
@@ -156,6 +158,40 @@ void ComposerTest::sendUsesCategoryZeroWithoutSelection() {
   QCOMPARE(memos[2].category, 0);
 }
 
+void ComposerTest::sendRefusesMoreThanTheOrganizerLists_data() {
+  QTest::addColumn<int>("lines");
+  QTest::addColumn<QStringList>("expected");
+  // Lines of 3582 characters and CR LF: one part each.
+  QTest::newRow("as many parts as it lists") << 256 << QStringList();
+  QTest::newRow("one part more")
+      << 257
+      << QStringList{
+             "message: The memo is too long for the Avigo: its 921086 characters make 257 "
+             "parts, and the Avigo lists at most 256 memos. Nothing was sent."};
+}
+
+// Refused before the link is opened: nothing else happens.
+void ComposerTest::sendRefusesMoreThanTheOrganizerLists() {
+  QFETCH(int, lines);
+  QFETCH(QStringList, expected);
+  AppFixture app;
+  app.Start();
+  app.SetTitle("Long");
+  QStringList body;
+  for (int i = 0; i < lines; ++i) {
+    body << QString(3582, QChar(u'a' + i % 26));
+  }
+  app.SetBody(body.join(QLatin1Char('\n')));
+  app.journal.Clear();
+  app.Click("Command1");
+  if (expected.isEmpty()) {
+    QCOMPARE(app.rig.Memos().size(), static_cast<std::size_t>(lines));
+  } else {
+    QCOMPARE(app.Entries(), expected);
+    QVERIFY(app.rig.Memos().empty());
+  }
+}
+
 void ComposerTest::sendsLineBreaksAsTheOrganizerStoresThem() {
   AppFixture app;
   app.Start();
@@ -224,6 +260,13 @@ void ComposerTest::changeWarning_data() {
   QTest::newRow("3584 characters that lengthen split")
       << "Trip" << x3580 + "\u0429\u0443\u043a\u0430"
       << " Memo will be split; 4 characters will change: \u0429 \u0443 \u043a";
+  // Control characters go as '?' and are shown by their codes; tab and line breaks stay.
+  QTest::newRow("controls change")
+      << "Trip" << QStringLiteral("a\tb\u0001c") + QChar(0) + QStringLiteral("d\u001be\u0001")
+      << " 4 characters will change: U+0001 U+0000 U+001B";
+  QTest::newRow("line separator is a line break")
+      << "Trip" << QStringLiteral("one") + QChar(QChar::LineSeparator) + QStringLiteral("two")
+      << "";
   // 3585 characters of which one is dropped: 3584 bytes, one part.
   QTest::newRow("3585 characters that shorten stay one part")
       << "Trip" << QString(3584, QLatin1Char('x')) + "\u200b"

@@ -412,6 +412,18 @@ TEST_F(OrliskCommandTest, AStoreWhoseAnswerWasLostIsStoredAndPrintedOnce) {
   EXPECT_EQ(ListedMemos(), (std::vector<ListedMemo>{{1, 0, "Once", 4}}));
 }
 
+// A memo of more parts than the organizer lists is refused before the link is opened.
+TEST_F(OrliskCommandTest, AMemoOfMorePartsThanTheOrganizerListsIsNotSent) {
+  StartSimulator();
+  const Ran ran = Run({"send", "--title", "Long"}, std::string(256 * 3584 + 1, 'x'));
+  EXPECT_EQ(ran.status, 8) << ran.err;
+  EXPECT_EQ(ran.out, "");
+  EXPECT_EQ(ran.err,
+            "orlisk: send: the memo is too long for the organizer: its 917505 characters make 257 "
+            "parts, and it lists at most 256 memos; nothing was sent\n");
+  EXPECT_TRUE(ListedMemos().empty());
+}
+
 // ---- exit statuses, each from the organizer's condition
 
 struct StatusCase {

@@ -6,12 +6,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "fuzz/OrganizerTextInvariants.h"
 #include "link/OrganizerText.h"
 
 namespace orlisk {
 namespace {
+
+using namespace std::string_literals;
 
 struct TextRow {
   const char* name;
@@ -75,7 +78,15 @@ INSTANTIATE_TEST_SUITE_P(
         TextRow{"pair_in_reverse_order", LowAlone + HighAlone, "??", 2},
         TextRow{"unassigned_codes_round_trip", u"\u0081\u008D\u008F\u0090\u009D",
                 "\x81\x8D\x8F\x90\x9D", 0},
-        TextRow{"assigned_c1_control_has_no_code", u"\u0080", "?", 1}),
+        TextRow{"assigned_c1_control_has_no_code", u"\u0080", "?", 1},
+        // A NUL would end the organizer's text; C0 controls go as '?', tab and line ends stay.
+        TextRow{"c0_controls_become_question_marks", u"a\0b\u0001c\u001Bd\u000Ce\u001F"s,
+                "a?b?c?d?e?", 5},
+        TextRow{"tab_line_ends_and_del_stay", u"a\tb\r\nc\rd\ne\u007F", "a\tb\r\nc\rd\ne\x7F", 0},
+        TextRow{"control_beside_a_transliteration", u"\u2192\u0007\u2192", "->?->", 3},
+        // Line and paragraph separators are line breaks, as the composer's Shift+Enter gives.
+        TextRow{"separators_are_line_breaks", u"a\u2028b\u2029c", "a\r\nb\r\nc", 0},
+        TextRow{"separator_beside_a_transliteration", u"\u041C\u2028\u2192", "M\r\n->", 2}),
     [](const testing::TestParamInfo<TextRow>& row) { return row.param.name; });
 
 TEST(OrganizerTextChanges, ListsTheFirstFewDistinctCharacters) {
@@ -83,6 +94,7 @@ TEST(OrganizerTextChanges, ListsTheFirstFewDistinctCharacters) {
       EncodeOrganizerText(u"\u2192 a \u2192 \u2713 \U0001F600 \u2212").changes;
   EXPECT_EQ(changes.count, 5u);
   EXPECT_EQ(changes.first, U"\u2192\u2713\U0001F600");
+  EXPECT_EQ(EncodeOrganizerText(u"\0x\u0001"s).changes.first, U"\0\u0001"s);
   const TextChanges both = CombinedChanges(EncodeOrganizerText(u"\u2192").changes, changes);
   EXPECT_EQ(both.count, 6u);
   EXPECT_EQ(both.first, U"\u2192\u2713\U0001F600");

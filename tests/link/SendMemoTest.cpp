@@ -64,16 +64,157 @@ INSTANTIATE_TEST_SUITE_P(
                         {3584, 3584, 3584, 3584, 3584, 3584, 3584, 3584, 3584, 3584, 3584, 576}}),
     [](const testing::TestParamInfo<SplitRow>& row) { return row.param.name; });
 
-TEST(SendMemo, CutsAPartTitleToTheTitleField) {
+// ---- What the organizer can hold: parts it can list, line ends, titles ---------------------
+
+std::string Repeat(std::string_view text, std::size_t times) {
+  std::string repeated;
+  for (std::size_t i = 0; i < times; ++i) {
+    repeated += text;
+  }
+  return repeated;
+}
+
+// A memo needs at most as many parts as the organizer lists; one more is refused before the
+// first part, with its size and the limit.
+struct LimitRow {
+  const char* name;
+  std::size_t bodyLength;
+  int16_t result;
+  std::size_t stored;
+  std::vector<std::string> messages;
+};
+void PrintTo(const LimitRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class SendMemoLimit : public testing::TestWithParam<LimitRow> {};
+
+TEST_P(SendMemoLimit, SendsNoMoreThanTheOrganizerLists) {
+  const LimitRow& row = GetParam();
   test::LinkRig upload;
   upload.BeginSession();
-  const std::string title(300, 'T');
-  EXPECT_EQ(upload.link.upload.SendMemo(title, std::string(3585, 'b'), 0), 0);
-  ASSERT_EQ(upload.Memos().size(), 2u);
-  EXPECT_EQ(upload.Memos()[0].title, std::string(256, 'T'));
-  EXPECT_EQ(upload.link.upload.SendMemo(std::string(250, 'T'), std::string(3585, 'b'), 0), 0);
-  EXPECT_EQ(upload.Memos()[2].title, std::string(250, 'T') + "  1 of");
+  EXPECT_EQ(upload.link.upload.SendMemo("Long", std::string(row.bodyLength, 'x'), 0), row.result);
+  EXPECT_EQ(upload.Memos().size(), row.stored);
+  EXPECT_EQ(upload.link.upload.StoredParts().size(), row.stored);
+  std::vector<std::string> shown;
+  std::size_t calls = 0;
+  for (const std::string& entry : upload.journal.entries) {
+    if (entry.rfind("message: ", 0) == 0) {
+      shown.push_back(entry.substr(9));
+    } else {
+      ++calls;
+    }
+  }
+  EXPECT_EQ(shown, row.messages);
+  EXPECT_EQ(calls, 2 * row.stored);  // nothing asked of the organizer for a refused memo
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SendMemoLimit,
+    testing::Values(LimitRow{"exactly_the_part_limit", 256 * MemoPartLength, 0, 256, {}},
+                    LimitRow{"one_part_over",
+                             256 * MemoPartLength + 1,
+                             ResultTooManyParts,
+                             0,
+                             {"The memo is too long for the Avigo: its 917505 characters make 257 "
+                              "parts, and the Avigo lists at most 256 memos. Nothing was sent."}}),
+    [](const testing::TestParamInfo<LimitRow>& row) { return row.param.name; });
+
+// A part never ends between the CR and the LF of a line end: the CR goes into the next part.
+struct LineEndRow {
+  const char* name;
+  std::string body;
+  std::vector<std::size_t> lengths;
+};
+void PrintTo(const LineEndRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class SendMemoLineEnds : public testing::TestWithParam<LineEndRow> {};
+
+TEST_P(SendMemoLineEnds, KeepsALineEndInOnePart) {
+  const LineEndRow& row = GetParam();
+  test::LinkRig upload;
+  upload.BeginSession();
+  EXPECT_EQ(upload.link.upload.SendMemo("Trip", row.body, 0), 0);
+  const std::vector<test::DeviceMemo> memos = upload.Memos();
+  ASSERT_EQ(memos.size(), row.lengths.size());
+  std::string sent;
+  for (std::size_t i = 0; i < memos.size(); ++i) {
+    EXPECT_EQ(memos[i].body.size(), row.lengths[i]) << "part " << i + 1;
+    if (memos.size() > 1) {
+      EXPECT_EQ(memos[i].title,
+                "Trip  " + std::to_string(i + 1) + " of " + std::to_string(memos.size()));
+    }
+    sent += memos[i].body;
+  }
+  EXPECT_EQ(sent, row.body);
+  EXPECT_EQ(CountMemoParts(row.body).count, row.lengths.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SendMemoLineEnds,
+    testing::Values(
+        LineEndRow{"cr_lf_across_the_boundary", std::string(3583, 'x') + "\r\ny", {3583, 3}},
+        LineEndRow{"cr_lf_ending_a_full_part", std::string(3582, 'x') + "\r\n", {3584}},
+        LineEndRow{"cr_lf_after_a_full_part", std::string(3584, 'x') + "\r\n", {3584, 2}},
+        LineEndRow{"lone_cr_at_the_boundary", std::string(3583, 'x') + "\ry", {3584, 1}},
+        LineEndRow{"moved_cr_adds_a_part",
+                   std::string(3583, 'x') + "\r\n" + std::string(3583, 'x'),
+                   {3583, 3584, 1}},
+        LineEndRow{"lines_of_line_ends", "x" + Repeat("\r\n", 3000), {3583, 2418}}),
+    [](const testing::TestParamInfo<LineEndRow>& row) { return row.param.name; });
+
+// A title is cut, in the bytes sent, so that a part's number always stays whole, alike in every
+// part; a memo of one part keeps the whole title field.
+struct TitleRow {
+  const char* name;
+  std::u16string title;
+  std::size_t bodyLength;
+  std::vector<std::string> titles;
+};
+void PrintTo(const TitleRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class SendMemoTitles : public testing::TestWithParam<TitleRow> {};
+
+TEST_P(SendMemoTitles, KeepEveryPartNumberWhole) {
+  const TitleRow& row = GetParam();
+  test::LinkRig upload;
+  upload.BeginSession();
+  EXPECT_EQ(upload.link.upload.SendMemo(row.title, std::u16string(row.bodyLength, u'b'), 0), 0);
+  std::vector<std::string> titles;
+  for (const test::DeviceMemo& memo : upload.Memos()) {
+    titles.push_back(memo.title);
+  }
+  EXPECT_EQ(titles, row.titles);
+}
+
+std::vector<std::string> Numbered(const std::string& title, int n) {
+  std::vector<std::string> titles;
+  for (int i = 1; i <= n; ++i) {
+    titles.push_back(title + "  " + std::to_string(i) + " of " + std::to_string(n));
+  }
+  return titles;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SendMemoTitles,
+    testing::Values(TitleRow{"one_part_fills_the_field",
+                             std::u16string(300, u'T'),
+                             10,
+                             {std::string(256, 'T')}},
+                    TitleRow{"title_of_250_in_two_parts", std::u16string(250, u'T'),
+                             MemoPartLength + 1, Numbered(std::string(248, 'T'), 2)},
+                    TitleRow{"title_of_300_in_two_parts", std::u16string(300, u'T'),
+                             MemoPartLength + 1, Numbered(std::string(248, 'T'), 2)},
+                    TitleRow{"every_part_cut_alike", std::u16string(250, u'T'),
+                             10 * MemoPartLength + 1, Numbered(std::string(246, 'T'), 11)},
+                    // 70 Щ are 280 bytes: the cut counts what is sent, not the characters.
+                    TitleRow{"transliterated_title_in_three_parts", std::u16string(70, u'\u0429'),
+                             2 * MemoPartLength + 1, Numbered(Repeat("SHCH", 62), 3)}),
+    [](const testing::TestParamInfo<TitleRow>& row) { return row.param.name; });
 
 TEST(SendMemo, LockOnFirstPartStillStoresTheOthers) {
   test::LinkRig upload;
