@@ -37,9 +37,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Standard input is read whole into a private file for the text reader; a body beyond this
-// (some 2300 organizer memos) is refused rather than held.
-constexpr std::size_t InputLimit = 8 * 1024 * 1024;
+// Standard input is read whole into a private file for the text reader; more than the reader
+// takes of a file is refused as it would be, before it is all held.
+constexpr std::size_t InputLimit = TextFileByteLimit;
 
 int Send(Invocation& run);
 int List(Invocation& run);
@@ -76,7 +76,7 @@ std::optional<DecodedText> ReadInput(Invocation& run, std::string& why) {
   for (std::size_t got; ok && (got = std::fread(buffer, 1, sizeof buffer, run.Term().in)) > 0;) {
     total += got;
     if (total > InputLimit) {
-      why = "more than " + std::to_string(InputLimit / (1024 * 1024)) + " MiB";
+      why = TextFileTooLongReason;
       ok = false;
       break;
     }
@@ -123,13 +123,15 @@ std::string Reason(const fs::path& path) {
   return "it could not be read";
 }
 
-std::optional<Body> ReadBody(Invocation& run, const std::string& file) {
+// The body, or nullopt with the failure reported and its status in failed.
+std::optional<Body> ReadBody(Invocation& run, const std::string& file, int& failed) {
   Body body;
   if (file.empty() || file == "-") {
     std::string why;
     std::optional<DecodedText> text = ReadInput(run, why);
     if (!text) {
-      (void)run.Fail(ExitUsage, "standard input", why);
+      failed = run.Fail(why == TextFileTooLongReason ? ExitNotStorable : ExitUsage,
+                        "standard input", why);
       return std::nullopt;
     }
     body.text = std::move(text->text);
@@ -149,7 +151,7 @@ std::optional<Body> ReadBody(Invocation& run, const std::string& file) {
     (void)word.Quit();
     word.Release();
     if (!text) {
-      (void)run.Fail(ExitUsage, file, text.Reason().empty() ? Reason(file) : text.Reason());
+      failed = run.Fail(ExitUsage, file, text.Reason().empty() ? Reason(file) : text.Reason());
       return std::nullopt;
     }
     body.text = WithLineFeeds(text.Value());
@@ -157,7 +159,9 @@ std::optional<Body> ReadBody(Invocation& run, const std::string& file) {
   }
   Result<DecodedText> text = ReadTextFile(file);
   if (!text) {
-    (void)run.Fail(ExitUsage, file, text.Reason().empty() ? Reason(file) : text.Reason());
+    // A reason says the text is longer than the organizer can ever hold.
+    failed = run.Fail(text.Reason().empty() ? ExitUsage : ExitNotStorable, file,
+                      text.Reason().empty() ? Reason(file) : text.Reason());
     return std::nullopt;
   }
   body.text = std::move(text.Value().text);
@@ -304,15 +308,16 @@ int Send(Invocation& run) {
   }
 
   std::optional<Body> body;
+  int unread = ExitUsage;
   try {
-    body = ReadBody(run, file);
+    body = ReadBody(run, file, unread);
   } catch (const std::bad_alloc&) {
     // A text too large for the memory left: as a file that cannot be read.
     return run.Fail(ExitUsage, file.empty() ? "standard input" : file,
                     "it is too large for the memory left");
   }
   if (!body) {
-    return ExitUsage;
+    return unread;
   }
   if (!body->note.empty()) {
     run.Note((file.empty() || file == "-" ? std::string("standard input") : file) +

@@ -396,7 +396,7 @@ TEST_F(OrliskCommandTest, SendSaysWhatTheTextReaderGuessedOrWhyItRefused) {
   const std::string tooLong = (Folder() / "long.txt").string();
   WriteWhole(tooLong, std::string(917505, 'x'));
   const Ran refused = Run({"send", tooLong});
-  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.status, 8);
   EXPECT_EQ(refused.err, "orlisk: " + tooLong +
                              ": The file is too long: the organizer holds at most 256 memos of "
                              "3584 characters.\n");
@@ -412,14 +412,19 @@ TEST_F(OrliskCommandTest, AStoreWhoseAnswerWasLostIsStoredAndPrintedOnce) {
   EXPECT_EQ(ListedMemos(), (std::vector<ListedMemo>{{1, 0, "Once", 4}}));
 }
 
-// A memo of more parts than the organizer lists is refused before the link is opened.
+// A memo of more parts than the organizer lists is refused before the link is opened: here
+// fewer characters than the text reader's limit, each of which becomes four ("Щ" as "Shch").
 TEST_F(OrliskCommandTest, AMemoOfMorePartsThanTheOrganizerListsIsNotSent) {
   StartSimulator();
-  const Ran ran = Run({"send", "--title", "Long"}, std::string(256 * 3584 + 1, 'x'));
+  std::string body;
+  for (int i = 0; i < 256 * 3584 / 4 + 1; ++i) {
+    body += "\xD0\xA9";
+  }
+  const Ran ran = Run({"send", "--title", "Long"}, body);
   EXPECT_EQ(ran.status, 8) << ran.err;
   EXPECT_EQ(ran.out, "");
   EXPECT_EQ(ran.err,
-            "orlisk: send: the memo is too long for the organizer: its 917505 characters make 257 "
+            "orlisk: send: the memo is too long for the organizer: its 917508 characters make 257 "
             "parts, and it lists at most 256 memos; nothing was sent\n");
   EXPECT_TRUE(ListedMemos().empty());
 }
