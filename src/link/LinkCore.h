@@ -35,6 +35,9 @@ inline constexpr int16_t ResultNotSent = -7;
 // A call got no answer (none within its limit, or the line gone): the organizer refused
 // nothing, so this is no lock; the caller says so as it says that a session could not open.
 inline constexpr int16_t ResultLineFailed = -11;
+// The caller asked a transfer to stop (a signal on the command line): the record at hand was
+// finished and no further one begun.
+inline constexpr int16_t ResultStopped = -12;
 
 inline constexpr std::string_view LockedMessage = "Please unlock your Avigo first!";
 inline constexpr std::string_view NoLinkMessage = "Could not open Avigo - Check connection!";

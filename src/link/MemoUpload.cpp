@@ -31,8 +31,13 @@ int16_t MemoUpload::SendMemo(std::string_view title, std::string_view body, int1
   int storedParts = 0;
   storedParts_.clear();
   partCount_ = parts;
+  bool stopped = false;
   core_.progress.Start(static_cast<int>(parts));
   for (std::size_t i = 1; i <= parts; ++i) {
+    if (stop_ != nullptr && *stop_ != 0) {
+      stopped = true;
+      break;
+    }
     std::string partTitle(title);
     if (parts > 1) {
       partTitle += ' ';
@@ -63,7 +68,10 @@ int16_t MemoUpload::SendMemo(std::string_view title, std::string_view body, int1
   if (locked) {
     return ResultLocked;
   }
-  return lost ? ResultNotSent : 0;
+  if (lost) {
+    return ResultNotSent;
+  }
+  return stopped ? ResultStopped : 0;
 }
 
 int16_t MemoUpload::StoreRecord(std::string_view title, std::string_view body, int16_t category) {
