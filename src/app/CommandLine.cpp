@@ -61,8 +61,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (args[0] != "--set-port") {
     if (args[0].starts_with("-") && args[0] != "-") {
       const std::string name = args[0].substr(0, args[0].find('='));
-      return Error("unknown option '" + cli::ForMessage(name) +
-                   "'; a subcommand's options go after it");
+      return Error("unknown option '" + cli::ForMessage(name) + "'");
     }
     return Error(cli::UnknownSubcommand(args[0]));
   }
