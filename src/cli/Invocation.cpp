@@ -569,14 +569,21 @@ std::string SubcommandUsage() {
     left.resize(14, ' ');
     text += left + std::string(command.summary.substr(0, command.summary.find('\n'))) + "\n";
   }
-  std::string archiveOnly;
+  std::vector<std::string_view> archiveOnly;
   for (const Subcommand& command : Subcommands()) {
     if (command.reach == Reach::ArchiveOnly) {
-      archiveOnly += (archiveOnly.empty() ? "" : ", ") + std::string(command.name);
+      archiveOnly.push_back(command.name);
     }
   }
-  text += "\nLink options of the subcommands that use the organizer (all but " + archiveOnly +
-          ",\nwhich work on the archive alone, take none and read no password):\n"
+  std::string names;
+  for (std::size_t k = 0; k < archiveOnly.size(); ++k) {
+    names += std::string(k == 0                        ? ""
+                         : k + 1 == archiveOnly.size() ? " and "
+                                                       : ", ") +
+             std::string(archiveOnly[k]);
+  }
+  text += "\nLink options of the subcommands that use the organizer (all but " + names +
+          ";\nthose work on the archive alone, take none and read no password):\n"
           "  --port N              COM port N (1 to 4) as configured; default the configured one\n"
           "  --device PATH         open the serial device PATH directly\n"
           "  --password-file FILE  the organizer's password, the first line (at most 4096 bytes)\n"
