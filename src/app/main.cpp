@@ -20,6 +20,7 @@
 
 #include "app/CommandLine.h"
 #include "cli/Cli.h"
+#include "cli/CliText.h"
 #include "platform/ModulePlaces.h"
 #include "platform/SettingsStore.h"
 
@@ -121,7 +122,8 @@ int SetPort(const orlisk::CommandLine& command) {
   LoadedSettings settings;
   const orlisk::Status stored = orlisk::SetPortDevice(settings, command.port, command.device);
   if (!stored) {
-    std::fprintf(stderr, "orlisk: %s\n", stored.Reason().c_str());
+    // The reason names the settings file, whose folder comes from the environment.
+    std::fprintf(stderr, "orlisk: %s\n", orlisk::cli::ForMessage(stored.Reason()).c_str());
     return Failure;
   }
   return 0;

@@ -28,6 +28,8 @@ constexpr int HighestPort = 4;  // the ports the configuration panel offers
 // organizer's eight characters, and reading stops there.
 constexpr std::size_t PasswordLineLimit = 4096;
 constexpr int BarWidth = 30;
+// A word longer than this is compared with no subcommand name.
+constexpr std::size_t NearWordLimit = 32;
 
 // The options of every subcommand that talks to the organizer.
 const std::vector<OptionSpec>& LinkOptions() {
@@ -381,7 +383,7 @@ int Invocation::InSession(const std::function<int(ViveZir&)>& work) {
   }
   ViveZir& link = *link_;
   // Closed however the work ends, an exception included.
-  const ScopeExit close([&link] { link.sessions.CloseLinkSession(); });
+  const ScopeExit closeSession([&link] { link.sessions.CloseLinkSession(); });
   int status = ExitUnreachable;
   if (const Status opened = link.sessions.OpenLinkSession(static_cast<int16_t>(port_))) {
     unlockTried_ = false;
@@ -491,6 +493,9 @@ int Run(const Subcommand& command, const std::vector<std::string>& args, Setting
 
 std::string UnknownSubcommand(std::string_view word) {
   std::string text = "'" + ForMessage(word) + "' is not a subcommand";
+  if (word.size() > NearWordLimit) {
+    return text;  // no slip of the fingers, and not worth comparing
+  }
   const Subcommand* nearest = nullptr;
   std::size_t best = 0;
   for (const Subcommand& command : Subcommands()) {

@@ -23,7 +23,7 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(std::string_view path) {
   if (fd < 0) {
     return std::nullopt;
   }
-  const ScopeExit close([fd] { ::close(fd); });
+  const ScopeExit closeFile([fd] { ::close(fd); });
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
     return std::nullopt;

@@ -218,6 +218,11 @@ void CommandLineTest::unknownArgumentsAreUsageErrorsNotAWindow_data() {
   QTest::newRow("dash alone") << QStringList{"-"} << "orlisk: '-' is not a subcommand";
   QTest::newRow("terminal escape") << QStringList{QStringLiteral("\x1B]0;owned\x07")}
                                    << "orlisk: '\\x1B]0;owned\\x07' is not a subcommand";
+  // A C1 control, which some terminals obey as ESC [, is shown too; letters stay letters.
+  QTest::newRow("C1 control") << QStringList{QStringLiteral("\u009B2J")}
+                              << "orlisk: '\\xC2\\x9B2J' is not a subcommand";
+  QTest::newRow("accented word") << QStringList{QStringLiteral("caf\u00E9")}
+                                 << QStringLiteral("orlisk: 'caf\u00E9' is not a subcommand");
 }
 
 void CommandLineTest::unknownArgumentsAreUsageErrorsNotAWindow() {
@@ -227,7 +232,8 @@ void CommandLineTest::unknownArgumentsAreUsageErrorsNotAWindow() {
   QVERIFY2(stderr_.startsWith(QStringLiteral("orlisk: ")) && stderr_.contains(says),
            qPrintable(stderr_));
   QCOMPARE(stderr_.count(QLatin1Char('\n')), 1);
-  QVERIFY2(!stderr_.contains(QLatin1Char('\x1B')), qPrintable(stderr_));
+  QVERIFY2(!stderr_.contains(QLatin1Char('\x1B')) && !stderr_.contains(QChar(0x9B)),
+           qPrintable(stderr_));
   QCOMPARE(stdout_, QByteArray());
 }
 
