@@ -30,22 +30,6 @@ bool ReadsBackAsWritten(std::string_view text) {
   return ToUtf8(cli::FromUtf8(text)) == text;
 }
 
-// text with every byte outside printable ASCII as \xNN, for a message on a terminal.
-std::string Printable(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F) {
-      out += c;
-    } else {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      out += escaped;
-    }
-  }
-  return out;
-}
-
 // Puts a setting back as it was read: an empty value was no setting.
 void Restore(SettingsStore& settings, const Setting& setting, const std::string& value) {
   if (value.empty()) {
@@ -66,12 +50,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     command.action = CommandLine::Action::Help;
     return command;
   }
+  if (args[0] == "--version") {
+    command.action = CommandLine::Action::Version;
+    return command;
+  }
   if (cli::IsSubcommand(args[0])) {
     command.action = CommandLine::Action::Subcommand;
     return command;
   }
   if (args[0] != "--set-port") {
-    return command;  // Qt's own options, or none
+    if (args[0].starts_with("-") && args[0] != "-") {
+      const std::string name = args[0].substr(0, args[0].find('='));
+      return Error("unknown option '" + cli::ForMessage(name) + "'");
+    }
+    return Error(cli::UnknownSubcommand(args[0]));
   }
   if (args.size() != 3) {
     return Error("--set-port takes a port number and a device");
@@ -88,12 +80,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string CommandLineUsage() {
-  return "Usage: orlisk [Qt options]\n"
-         "       orlisk --set-port N DEVICE\n" +
+  return "Usage: orlisk\n"
+         "       orlisk --set-port N DEVICE\n"
+         "       orlisk --help | --version\n" +
          cli::SubcommandUsage() +
          "\n"
          "Carries text memos between this computer and an Avigo organizer on a serial port.\n"
-         "Without a subcommand it opens its window.\n"
+         "Without any argument it opens its window (which takes no options: Qt's settings\n"
+         "come from its environment, such as QT_QPA_PLATFORM). Any other word or option is\n"
+         "a usage error (exit status 2).\n"
          "\n"
          "  --set-port N DEVICE  make COM port N (1 to 4) open DEVICE, and select port N when\n"
          "                       no port is selected yet; an empty DEVICE makes port N open\n"
@@ -101,6 +96,7 @@ std::string CommandLineUsage() {
          "                       with nothing changed, when it cannot be stored.\n"
          "  -h, --help           show this text and exit; orlisk SUBCOMMAND --help shows the\n"
          "                       subcommand's options\n"
+         "  --version            show the version and exit\n"
          "\n"
          "Settings: ~/.config/Orlisk/Orlisk.conf\n";
 }
@@ -115,7 +111,7 @@ Status SetPortDevice(SettingsStore& settings, int port, std::string_view device)
   const Setting portSetting = ComPortSetting();
   const std::string notStored = "the device of " + deviceSetting.Key() + " could not be stored";
   if (!ReadsBackAsWritten(device)) {
-    return Failure{notStored + ": '" + Printable(device) +
+    return Failure{notStored + ": '" + cli::ForMessage(device) +
                    "' is not UTF-8 text, which is all the settings file holds"};
   }
   const std::string deviceBefore = deviceSetting.Read(settings);

@@ -2,11 +2,12 @@
 // SPDX-License-Identifier: MIT
 
 #pragma once
-// What orlisk is asked to do from its command line. Without options of its own it runs the
-// window (Qt takes its own options, such as -platform, from what is left); --set-port sets
-// the device of a COM port through the program's own settings store, so that scripts never
-// write the settings file themselves, and exits. A subcommand (send, list, ...) as the first
-// word runs without a window or a display (src/cli).
+// What orlisk is asked to do from its command line. Without any argument it runs the window
+// (Qt's settings come from its environment variables, such as QT_QPA_PLATFORM); --set-port
+// sets the device of a COM port through the program's own settings store, so that scripts
+// never write the settings file themselves, and exits. A subcommand (send, list, ...) as the
+// first word runs without a window or a display (src/cli). Anything else is a usage error,
+// never a window: a mistyped subcommand must not start one, nor need a display to fail.
 
 #include <string>
 #include <string_view>
@@ -18,7 +19,7 @@
 namespace orlisk {
 
 struct CommandLine {
-  enum class Action { Run, SetPort, Subcommand, Help, Error };
+  enum class Action { Run, SetPort, Subcommand, Help, Version, Error };
   Action action = Action::Run;
   int port = 0;        // SetPort: 1 to 4
   std::string device;  // SetPort: empty removes the setting

@@ -6,7 +6,10 @@
 // library, and Qt Core only once it reads a setting.
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 
 #include "app/CommandLine.h"
 #include "cli/Cli.h"
+#include "cli/CliText.h"
 #include "platform/ModulePlaces.h"
 #include "platform/SettingsStore.h"
 
@@ -24,6 +28,24 @@ namespace {
 
 constexpr int Failure = 1;
 constexpr int UsageError = 2;
+
+// Descriptors 0 to 2 are open before anything else is: one left closed (`>&-`) would be the
+// next file opened, and a serial port as descriptor 1 would get the program's output on the
+// organizer's line. Each goes to /dev/null the way it cannot be used, as a closed one fails:
+// a write to a closed standard output still fails and is reported.
+bool KeepStandardDescriptorsOpen() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
+      continue;
+    }
+    // The lowest free descriptor, so this one.
+    const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    if (opened != fd) {
+      return false;
+    }
+  }
+  return true;
+}
 
 // The symbol of one of orlisk's modules (ModulePlaces: beside the program, or where the build
 // put it); null with why set when it cannot be had.
@@ -100,7 +122,8 @@ int SetPort(const orlisk::CommandLine& command) {
   LoadedSettings settings;
   const orlisk::Status stored = orlisk::SetPortDevice(settings, command.port, command.device);
   if (!stored) {
-    std::fprintf(stderr, "orlisk: %s\n", stored.Reason().c_str());
+    // The reason names the settings file, whose folder comes from the environment.
+    std::fprintf(stderr, "orlisk: %s\n", orlisk::cli::ForMessage(stored.Reason()).c_str());
     return Failure;
   }
   return 0;
@@ -133,12 +156,18 @@ int RunWindow(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (!KeepStandardDescriptorsOpen()) {
+    return orlisk::cli::ExitInternal;  // nothing can be said where nothing is open
+  }
   const orlisk::CommandLine command =
       orlisk::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (command.action) {
     case orlisk::CommandLine::Action::Help:
       std::fputs(orlisk::CommandLineUsage().c_str(), stdout);
       return 0;
+    case orlisk::CommandLine::Action::Version:
+      std::fputs("orlisk " ORLISK_VERSION "\n", stdout);
+      return std::fflush(stdout) == 0 ? 0 : orlisk::cli::ExitOutputLost;
     case orlisk::CommandLine::Action::Error:
       std::fprintf(stderr, "orlisk: %s\n", command.error.c_str());
       return UsageError;

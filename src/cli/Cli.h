@@ -55,8 +55,13 @@ struct Terminal {
 // True when word names a subcommand.
 [[nodiscard]] bool IsSubcommand(std::string_view word);
 
+// "'WORD' is not a subcommand", and the nearest subcommand when word looks like a slip of the
+// fingers ("; did you mean 'send'?"); word shown as for a message.
+[[nodiscard]] std::string UnknownSubcommand(std::string_view word);
+
 // Runs args[0] (a subcommand) with the rest of args; returns the exit status. settings is the
-// program's own store (the COM port and each port's device).
+// program's own store (the COM port and each port's device). Whatever a subcommand throws
+// ends it with one line on standard error and ExitInternal.
 [[nodiscard]] int RunSubcommand(const std::vector<std::string>& args, SettingsStore& settings,
                                 Terminal& terminal);
 

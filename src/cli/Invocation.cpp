@@ -3,10 +3,19 @@
 
 #include "cli/Invocation.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <exception>
+#include <new>
 
 #include "base/Cp1252.h"
+#include "base/ScopeExit.h"
 #include "cli/CliText.h"
 #include "link/Organizer.h"
 #include "link/StrNumber.h"
@@ -19,19 +28,37 @@ constexpr int HighestPort = 4;  // the ports the configuration panel offers
 // organizer's eight characters, and reading stops there.
 constexpr std::size_t PasswordLineLimit = 4096;
 constexpr int BarWidth = 30;
+// A word longer than this is compared with no subcommand name.
+constexpr std::size_t NearWordLimit = 32;
 
-const std::vector<OptionSpec>& CommonOptions() {
+// The options of every subcommand that talks to the organizer.
+const std::vector<OptionSpec>& LinkOptions() {
   static const std::vector<OptionSpec> options = {
       {"--port", "N", "COM port N (1 to 4) as configured; default the selected one"},
       {"--device", "PATH", "open the serial device PATH instead"},
       {"--password-file", "FILE", "the organizer's password: FILE's first line (-: stdin)"},
+  };
+  return options;
+}
+
+const std::vector<OptionSpec>& HelpOption() {
+  static const std::vector<OptionSpec> options = {
       {"--help", "", "show this subcommand's options and exit"},
   };
   return options;
 }
 
+const std::vector<OptionSpec>& NoOptions() {
+  static const std::vector<OptionSpec> options;
+  return options;
+}
+
+const std::vector<OptionSpec>& LinkOptionsOf(const Subcommand& command) {
+  return command.reach == Reach::Organizer ? LinkOptions() : NoOptions();
+}
+
 const OptionSpec* FindOption(const Subcommand& command, std::string_view name) {
-  for (const auto* list : {&CommonOptions(), &command.options}) {
+  for (const auto* list : {&LinkOptionsOf(command), &HelpOption(), &command.options}) {
     for (const OptionSpec& option : *list) {
       if (option.name == name) {
         return &option;
@@ -115,10 +142,15 @@ std::string Capitalized(std::string_view summary) {
 
 std::string SubcommandHelp(const Subcommand& command) {
   std::string text = "Usage: orlisk " + std::string(command.name) + " " +
-                     std::string(command.synopsis) + " [common options]\n\n" +
+                     std::string(command.synopsis) +
+                     (command.reach == Reach::Organizer ? " [link options]" : "") + "\n\n" +
                      Capitalized(command.summary) + "\n\n";
   AppendOptions(text, command.options);
-  AppendOptions(text, CommonOptions());
+  AppendOptions(text, LinkOptionsOf(command));
+  AppendOptions(text, HelpOption());
+  if (command.reach == Reach::ArchiveOnly) {
+    text += "\nWorks on the archive alone: it never opens the organizer or reads a password.\n";
+  }
   return text;
 }
 
@@ -131,9 +163,9 @@ const std::string* Arguments::Value(std::string_view option) const {
 
 void ErrorLineMessages::ShowMessage(std::string_view text, std::string_view detail) {
   ++shown_;
-  std::string line = "orlisk: " + subject_ + ": " + std::string(text);
+  std::string line = "orlisk: " + ForMessage(subject_) + ": " + ForMessage(text);
   if (!detail.empty()) {
-    line += ": " + std::string(detail);
+    line += ": " + ForMessage(detail);
   }
   line += '\n';
   std::fputs(line.c_str(), err_);
@@ -172,6 +204,49 @@ void TerminalProgress::Draw(int done) {
   drawn_ = true;
 }
 
+namespace {
+
+volatile std::sig_atomic_t stopSignal = 0;
+struct sigaction interruptBefore {};
+struct sigaction terminateBefore {};
+
+extern "C" void OnStopSignal(int signal) {
+  if (stopSignal == 0) {
+    stopSignal = signal;
+    return;
+  }
+  // The second: ended at once, by the signal itself, once this handler returns.
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  ::sigaction(signal, &byDefault, nullptr);
+  ::raise(signal);
+}
+
+}  // namespace
+
+SignalStop::SignalStop() {
+  stopSignal = 0;
+  struct sigaction stop {};
+  stop.sa_handler = OnStopSignal;
+  sigemptyset(&stop.sa_mask);
+  stop.sa_flags = SA_RESTART;
+  ::sigaction(SIGINT, &stop, &interruptBefore);
+  ::sigaction(SIGTERM, &stop, &terminateBefore);
+}
+
+SignalStop::~SignalStop() {
+  ::sigaction(SIGINT, &interruptBefore, nullptr);
+  ::sigaction(SIGTERM, &terminateBefore, nullptr);
+}
+
+const volatile std::sig_atomic_t* SignalStop::Flag() {
+  return &stopSignal;
+}
+
+int SignalStop::Signal() {
+  return stopSignal;
+}
+
 Invocation::Invocation(const Subcommand& command, Arguments args, SettingsStore& settings,
                        Terminal& terminal)
     : command_(command),
@@ -190,7 +265,7 @@ Invocation::~Invocation() {
 }
 
 int Invocation::Fail(int status, std::string_view what, std::string_view why) {
-  const std::string line = "orlisk: " + std::string(what) + ": " + std::string(why) + "\n";
+  const std::string line = "orlisk: " + ForMessage(what) + ": " + ForMessage(why) + "\n";
   std::fputs(line.c_str(), terminal_.err);
   std::fflush(terminal_.err);
   return status;
@@ -205,6 +280,9 @@ void Invocation::Write(std::string_view text) {
 }
 
 int Invocation::Prepare() {
+  if (command_.reach != Reach::Organizer) {
+    return ExitDone;
+  }
   if (const std::string* port = args_.Value("--port")) {
     if (port->size() != 1 || (*port)[0] < '1' || (*port)[0] > '0' + HighestPort) {
       return Fail(ExitUsage, "--port",
@@ -236,20 +314,37 @@ int Invocation::Prepare() {
 
 int Invocation::ReadPassword(const std::string& file) {
   passwordFromInput_ = file == "-";
-  std::FILE* in = passwordFromInput_ ? terminal_.in : std::fopen(file.c_str(), "rbe");
   const std::string what = "password file " + (passwordFromInput_ ? "(standard input)" : file);
-  if (in == nullptr) {
-    return Fail(ExitUsage, what, std::strerror(errno));
+  std::FILE* in = terminal_.in;
+  if (!passwordFromInput_) {
+    // Only a regular file: a device or a pipe may never end its first line, and the open does
+    // not wait for a named pipe's writer.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+      return Fail(ExitUsage, what, std::strerror(errno));
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      ::close(fd);
+      return Fail(ExitUsage, what, "it is not a regular file");
+    }
+    in = ::fdopen(fd, "rb");
+    if (in == nullptr) {
+      const int error = errno;
+      ::close(fd);
+      return Fail(ExitUsage, what, std::strerror(error));
+    }
   }
-  // Only the first line is read, so standard input stays where the line ends.
+  // Only the first line is read, so standard input stays where the line ends; reading stops
+  // at the limit, whatever follows.
   std::string line;
   bool overlong = false;
   for (int c = std::fgetc(in); c != EOF && c != '\n'; c = std::fgetc(in)) {
-    if (line.size() < PasswordLineLimit) {
-      line.push_back(static_cast<char>(c));
-    } else {
+    if (line.size() == PasswordLineLimit) {
       overlong = true;
+      break;
     }
+    line.push_back(static_cast<char>(c));
   }
   const bool failed = std::ferror(in) != 0;
   if (!passwordFromInput_) {
@@ -287,6 +382,8 @@ int Invocation::InSession(const std::function<int(ViveZir&)>& work) {
                 : std::make_unique<ViveZir>(serial_->Library(), messages_, *serial_);
   }
   ViveZir& link = *link_;
+  // Closed however the work ends, an exception included.
+  const ScopeExit closeSession([&link] { link.sessions.CloseLinkSession(); });
   int status = ExitUnreachable;
   if (const Status opened = link.sessions.OpenLinkSession(static_cast<int16_t>(port_))) {
     unlockTried_ = false;
@@ -296,7 +393,6 @@ int Invocation::InSession(const std::function<int(ViveZir&)>& work) {
     (void)Fail(ExitUnreachable, "could not open the organizer: " +
                                     (detail.empty() ? std::string(NoLinkMessage) : detail));
   }
-  link.sessions.CloseLinkSession();
   return status;
 }
 
@@ -331,41 +427,118 @@ bool IsSubcommand(std::string_view word) {
   return FindSubcommand(word) != nullptr;
 }
 
-int RunSubcommand(const std::vector<std::string>& args, SettingsStore& settings,
-                  Terminal& terminal) {
-  const Subcommand* command = args.empty() ? nullptr : FindSubcommand(args[0]);
-  if (command == nullptr) {
-    std::fprintf(terminal.err, "orlisk: '%s' is no subcommand (see --help)\n",
-                 args.empty() ? "" : args[0].c_str());
-    return ExitUsage;
+namespace {
+
+// Edits (a character added, dropped, changed, or two swapped) that turn a into b.
+std::size_t Distance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) {
+    d[i][0] = i;
   }
+  for (std::size_t j = 0; j <= b.size(); ++j) {
+    d[0][j] = j;
+  }
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+      };
+      const std::size_t change = lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// Runs a subcommand that was found; everything it throws is left to the caller's boundary.
+int Run(const Subcommand& command, const std::vector<std::string>& args, SettingsStore& settings,
+        Terminal& terminal) {
+  const std::string name(command.name);
   std::string error;
   std::optional<Arguments> parsed =
-      Parse(*command, std::vector<std::string>(args.begin() + 1, args.end()), error);
+      Parse(command, std::vector<std::string>(args.begin() + 1, args.end()), error);
   if (!parsed) {
-    std::fprintf(terminal.err, "orlisk: %s: %s (see orlisk %s --help)\n", args[0].c_str(),
-                 error.c_str(), args[0].c_str());
+    const std::string line =
+        "orlisk: " + name + ": " + ForMessage(error) + " (see orlisk " + name + " --help)\n";
+    std::fputs(line.c_str(), terminal.err);
     return ExitUsage;
   }
   if (parsed->Has("--help")) {
-    const std::string help = SubcommandHelp(*command);
+    const std::string help = SubcommandHelp(command);
     std::fputs(help.c_str(), terminal.out);
     return ExitDone;
   }
   if (parsed->Has("--port") && parsed->Has("--device")) {
     std::fprintf(terminal.err, "orlisk: %s: --port and --device exclude each other\n",
-                 args[0].c_str());
+                 name.c_str());
     return ExitUsage;
   }
-  Invocation invocation(*command, std::move(*parsed), settings, terminal);
+  Invocation invocation(command, std::move(*parsed), settings, terminal);
   if (const int status = invocation.Prepare(); status != ExitDone) {
     return status;
   }
-  const int status = command->run(invocation);
+  const int status = command.run(invocation);
   if (std::fflush(terminal.out) != 0 || std::ferror(terminal.out) != 0) {
-    return invocation.Fail(ExitUnreachable, "standard output", std::strerror(errno));
+    // What was done stands; only its report is lost.
+    const int failed = invocation.Fail(ExitOutputLost, "standard output", std::strerror(errno));
+    return status == ExitDone ? failed : status;
   }
   return status;
+}
+
+}  // namespace
+
+std::string UnknownSubcommand(std::string_view word) {
+  std::string text = "'" + ForMessage(word) + "' is not a subcommand";
+  if (word.size() > NearWordLimit) {
+    return text;  // no slip of the fingers, and not worth comparing
+  }
+  const Subcommand* nearest = nullptr;
+  std::size_t best = 0;
+  for (const Subcommand& command : Subcommands()) {
+    const std::size_t distance = Distance(word, command.name);
+    if (nearest == nullptr || distance < best) {
+      nearest = &command;
+      best = distance;
+    }
+  }
+  // Near enough to be a slip of the fingers, not another word.
+  if (nearest != nullptr && best <= std::max<std::size_t>(1, word.size() / 3)) {
+    text += "; did you mean '" + std::string(nearest->name) + "'?";
+  }
+  return text;
+}
+
+int RunSubcommand(const std::vector<std::string>& args, SettingsStore& settings,
+                  Terminal& terminal) {
+  const Subcommand* command = args.empty() ? nullptr : FindSubcommand(args[0]);
+  if (command == nullptr) {
+    const std::string line =
+        "orlisk: " + UnknownSubcommand(args.empty() ? "" : args[0]) + " (see --help)\n";
+    std::fputs(line.c_str(), terminal.err);
+    return ExitUsage;
+  }
+  // The one boundary of every subcommand: whatever it throws ends it with one line and the
+  // status of an unexpected failure, after the session was closed and the password wiped.
+  const std::string_view name = command->name;
+  try {
+    return Run(*command, args, settings, terminal);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(terminal.err, "orlisk: %.*s: out of memory\n", static_cast<int>(name.size()),
+                 name.data());
+  } catch (const std::exception& failure) {
+    const std::string line =
+        "orlisk: " + std::string(name) + ": " + ForMessage(failure.what()) + "\n";
+    std::fputs(line.c_str(), terminal.err);
+  } catch (...) {
+    std::fprintf(terminal.err, "orlisk: %.*s: an unknown failure\n", static_cast<int>(name.size()),
+                 name.data());
+  }
+  std::fflush(terminal.err);
+  return ExitInternal;
 }
 
 const std::vector<ExitStatus>& ExitStatuses() {
@@ -401,15 +574,32 @@ std::string SubcommandUsage() {
     left.resize(14, ' ');
     text += left + std::string(command.summary.substr(0, command.summary.find('\n'))) + "\n";
   }
-  text +=
-      "\nCommon options of the subcommands:\n"
-      "  --port N              COM port N (1 to 4) as configured; default the configured one\n"
-      "  --device PATH         open the serial device PATH directly\n"
-      "  --password-file FILE  the organizer's password, the first line of FILE (- reads it\n"
-      "                        from standard input); ORLISK_PASSWORD_FILE names such a file.\n"
-      "                        The password is never taken as an argument.\n"
-      "\n"
-      "Exit status of a subcommand:\n";
+  std::vector<std::string_view> archiveOnly;
+  for (const Subcommand& command : Subcommands()) {
+    if (command.reach == Reach::ArchiveOnly) {
+      archiveOnly.push_back(command.name);
+    }
+  }
+  std::string names;
+  for (std::size_t k = 0; k < archiveOnly.size(); ++k) {
+    names += std::string(k == 0                        ? ""
+                         : k + 1 == archiveOnly.size() ? " and "
+                                                       : ", ") +
+             std::string(archiveOnly[k]);
+  }
+  text += "\nLink options of the subcommands that use the organizer (all but " + names +
+          ";\nthose work on the archive alone, take none and read no password):\n"
+          "  --port N              COM port N (1 to 4) as configured; default the configured one\n"
+          "  --device PATH         open the serial device PATH directly\n"
+          "  --password-file FILE  the organizer's password, the first line (at most 4096 bytes)\n"
+          "                        of the regular file FILE, or of standard input with -;\n"
+          "                        ORLISK_PASSWORD_FILE names such a file. The password is never\n"
+          "                        taken as an argument.\n"
+          "\n"
+          "SIGINT or SIGTERM during send lets the part at hand finish, closes the session, prints\n"
+          "the parts stored and ends with 128 + the signal; a second signal ends it at once.\n"
+          "\n"
+          "Exit status of a subcommand:\n";
   for (const ExitStatus& exit : ExitStatuses()) {
     std::string number = "  " + std::to_string(exit.status);
     number.resize(6, ' ');

@@ -10,6 +10,7 @@
 // Invocation; everything they share (options, the password, sessions, how a refusal becomes an
 // exit status) is here.
 
+#include <csignal>
 #include <functional>
 #include <map>
 #include <memory>
@@ -35,12 +36,17 @@ struct OptionSpec {
   std::string_view help;
 };
 
+// Whether a subcommand talks to the organizer: only those take the link options (--port,
+// --device, --password-file) and read a password.
+enum class Reach { Organizer, ArchiveOnly };
+
 struct Subcommand {
   std::string_view name;
   std::string_view synopsis;        // options and operands, for the usage line
   std::string_view summary;         // what it does, for --help
   std::vector<OptionSpec> options;  // its own, beside the common ones
   int (*run)(Invocation&);
+  Reach reach = Reach::Organizer;
 };
 
 // The table of subcommands, in the order --help lists them.
@@ -89,6 +95,21 @@ class TerminalProgress final : public Progress {
   bool drawn_ = false;
 };
 
+// While one lives, the first SIGINT or SIGTERM only sets a flag that the work looks at
+// between records, so that it can finish the record at hand and close the session; a second
+// ends the program at once, as the signal would have. One at a time.
+class SignalStop {
+ public:
+  SignalStop();
+  ~SignalStop();  // the handlers that were are put back
+  SignalStop(const SignalStop&) = delete;
+  SignalStop& operator=(const SignalStop&) = delete;
+
+  [[nodiscard]] static const volatile std::sig_atomic_t* Flag();
+  // The signal that came, or 0.
+  [[nodiscard]] static int Signal();
+};
+
 class Invocation {
  public:
   Invocation(const Subcommand& command, Arguments args, SettingsStore& settings,
@@ -106,8 +127,8 @@ class Invocation {
   // The same, with the subcommand's name as what.
   int Fail(int status, std::string_view why) { return Fail(status, Name(), why); }
 
-  // Reads the common options: the port, the device and the password file. Returns ExitDone,
-  // or the status of the failure it has reported.
+  // Reads the link options of a subcommand that talks to the organizer: the port, the device
+  // and the password file. Returns ExitDone, or the status of the failure it has reported.
   [[nodiscard]] int Prepare();
   // Whether the password is read from standard input.
   [[nodiscard]] bool PasswordFromInput() const { return passwordFromInput_; }

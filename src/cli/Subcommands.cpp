@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -63,10 +64,16 @@ struct Body {
 // Standard input as the text reader reads a file: copied into a file only this user can read,
 // which is gone again before the function returns.
 std::optional<DecodedText> ReadInput(Invocation& run, std::string& why) {
-  std::string path = (fs::temp_directory_path() / "orlisk-input-XXXXXX").string();
+  std::error_code noFolder;
+  const fs::path folder = fs::temp_directory_path(noFolder);
+  if (noFolder) {
+    why = "no temporary file for it: " + noFolder.message();
+    return std::nullopt;
+  }
+  std::string path = (folder / "orlisk-input-XXXXXX").string();
   const int fd = ::mkostemp(path.data(), O_CLOEXEC);
   if (fd < 0) {
-    why = std::string("no file for it: ") + std::strerror(errno);
+    why = std::string("no temporary file for it: ") + std::strerror(errno);
     return std::nullopt;
   }
   ::unlink(path.c_str());
@@ -292,6 +299,26 @@ std::string Iso8601(int64_t seconds) {
 
 // ---- the subcommands
 
+// A send that a signal stopped between parts: which parts are on the organizer, so that the
+// user can finish or remove them, and 128 + the signal.
+int Stopped(Invocation& run, const MemoUpload& upload) {
+  const int signal = SignalStop::Signal();
+  const std::size_t stored = upload.StoredParts().size();
+  std::string text = std::string("stopped by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM");
+  if (stored == 0) {
+    text += " before the first part: nothing was sent";
+  } else {
+    std::string ids;
+    for (const StoredPart& part : upload.StoredParts()) {
+      ids += " " + std::to_string(part.recordId);
+    }
+    text += " after " + std::to_string(stored) + " of " + std::to_string(upload.PartCount()) +
+            " parts: the rest was not sent (orlisk delete" + ids + " removes the stored ones)";
+  }
+  run.Note(text);
+  return ExitSignalBase + signal;
+}
+
 int Send(Invocation& run) {
   const Arguments& args = run.Args();
   if (args.operands.size() > 1) {
@@ -347,6 +374,8 @@ int Send(Invocation& run) {
                         " parts, and it lists at most " + std::to_string(MemoPartLimit) +
                         " memos; nothing was sent");
   }
+  // A signal lets the part at hand finish and the session close; the parts stored are said.
+  const SignalStop signals;
   return run.InSession([&](ViveZir& link) {
     if (!category) {
       if (const int status = LoadCategories(run, link); status != ExitDone) {
@@ -366,6 +395,7 @@ int Send(Invocation& run) {
       }
     }
     int16_t result = 0;
+    link.upload.StopWhenSet(SignalStop::Flag());
     do {
       // The link makes organizer text of it: what Windows-1252 lacks is transliterated.
       result = link.upload.SendMemo(std::u16string_view(title), std::u16string_view(body->text),
@@ -387,6 +417,9 @@ int Send(Invocation& run) {
     const std::size_t stored = link.upload.StoredParts().size();
     if (stored == link.upload.PartCount()) {
       return ExitDone;
+    }
+    if (result == ResultStopped) {
+      return Stopped(run, link.upload);
     }
     return run.Refused(link, std::to_string(link.upload.PartCount() - stored) + " of " +
                                  std::to_string(link.upload.PartCount()) +
@@ -489,8 +522,9 @@ int Get(Invocation& run) {
     }
     const std::string_view body = BodyOf(entry);
     run.Write(args.Has("--raw") ? std::string(body) : Utf8FromOrganizer(body));
-    const std::string about = "Title: " + FieldFromOrganizer(TitleOf(entry)) +
-                              "\nCategory: " + FieldFromOrganizer(entry.categoryName) + "\n";
+    const std::string about = "Title: " + ForMessage(Utf8FromOrganizer(TitleOf(entry))) +
+                              "\nCategory: " + ForMessage(Utf8FromOrganizer(entry.categoryName)) +
+                              "\n";
     std::fputs(about.c_str(), run.Term().err);
     return ExitDone;
   });
@@ -817,15 +851,22 @@ const std::vector<Subcommand>& Subcommands() {
        {{"--json", "",
          "one JSON array of {archiveId, recordId, category, categoryName, title, body, "
          "firstSeen, lastSeen, onOrganizer, goneSince}"}},
-       ArchiveList},
+       ArchiveList,
+       Reach::ArchiveOnly},
       {"export",
        "DIR",
        "write the archive into a folder\n"
        "DIR (missing or empty) gets CATEGORY/TITLE.txt for each memo and an index that\n"
        "import reads back without loss.",
        {},
-       Export},
-      {"import", "DIR", "read a folder that export wrote into the archive", {}, Import},
+       Export,
+       Reach::ArchiveOnly},
+      {"import",
+       "DIR",
+       "read a folder that export wrote into the archive",
+       {},
+       Import,
+       Reach::ArchiveOnly},
       {"restore",
        "[--all | ARCHIVE-ID...]",
        "put archived memos back on the organizer\n"

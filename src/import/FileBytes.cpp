@@ -3,34 +3,43 @@
 
 #include "import/FileBytes.h"
 
-#include <filesystem>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <new>
 #include <string>
-#include <system_error>
+
+#include "base/ScopeExit.h"
 
 namespace orlisk {
 
 std::optional<std::vector<uint8_t>> ReadFileBytes(std::string_view path) {
-  // Only a regular file has a length to read: opening a FIFO would wait for a writer, and a
-  // directory reports a length its reading never gives.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(std::filesystem::path(std::string(path)), error)) {
+  // Only a regular file has a length to read: opening a FIFO would wait for a writer (hence
+  // O_NONBLOCK, which a regular file ignores), and a directory reports a length its reading
+  // never gives. Close-on-exec, as every descriptor of the program.
+  const int fd = ::open(std::string(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
     return std::nullopt;
   }
-  std::ifstream in{std::string(path), std::ios::binary | std::ios::ate};
-  if (!in) {
-    return std::nullopt;
-  }
-  const std::streamoff length = in.tellg();
-  if (length < 0) {
+  const ScopeExit closeFile([fd] { ::close(fd); });
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
     return std::nullopt;
   }
   try {
-    std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), length)) {
-      return std::nullopt;
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (got < 0 && errno == EINTR) {
+        continue;
+      }
+      if (got <= 0) {
+        return std::nullopt;  // failed, or shorter than it said
+      }
+      done += static_cast<std::size_t>(got);
     }
     return bytes;
   } catch (const std::bad_alloc&) {

@@ -36,6 +36,9 @@ inline constexpr int16_t ResultNotSent = -7;
 // A call got no answer (none within its limit, or the line gone): the organizer refused
 // nothing, so this is no lock; the caller says so as it says that a session could not open.
 inline constexpr int16_t ResultLineFailed = -11;
+// The caller asked a transfer to stop (a signal on the command line): the record at hand was
+// finished and no further one begun.
+inline constexpr int16_t ResultStopped = -12;
 // A memo needs more parts than the organizer can list: nothing of it was sent, and the user has
 // been told why.
 inline constexpr int16_t ResultTooManyParts = -13;

@@ -67,6 +67,7 @@ int16_t MemoUpload::SendMemo(std::string_view title, std::string_view body, int1
     core_.messages.ShowMessage(TooManyPartsMessage(memoParts));
     return ResultTooManyParts;
   }
+  bool stopped = false;
   core_.progress.Start(static_cast<int>(parts));
   // The title field holds 256 bytes and nothing upstream limits a title; a part's number is
   // what tells the parts apart, so the title gives way to the longest number, in every part.
@@ -79,6 +80,10 @@ int16_t MemoUpload::SendMemo(std::string_view title, std::string_view body, int1
       title.substr(0, memo_record::TitleCapacity - number(parts).size());
   std::size_t offset = 0;
   for (std::size_t i = 1; i <= parts; ++i) {
+    if (stop_ != nullptr && *stop_ != 0) {
+      stopped = true;
+      break;
+    }
     const std::string partTitle = std::string(partsTitle) + number(i);
     const std::string_view partBody = body.substr(offset, PartLength(body, offset));
     offset += partBody.size();
@@ -102,7 +107,10 @@ int16_t MemoUpload::SendMemo(std::string_view title, std::string_view body, int1
   if (locked) {
     return ResultLocked;
   }
-  return lost ? ResultNotSent : 0;
+  if (lost) {
+    return ResultNotSent;
+  }
+  return stopped ? ResultStopped : 0;
 }
 
 int16_t MemoUpload::StoreRecord(std::string_view title, std::string_view body, int16_t category) {

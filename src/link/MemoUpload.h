@@ -5,6 +5,7 @@
 // Memo upload: a memo goes to the organizer as one record per part of MemoPartLength
 // characters, each under a record ID of its own. Runs inside a session its caller opened.
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -46,9 +47,9 @@ class MemoUpload {
   // CountMemoParts says. A title is cut to the 256 bytes of its field, in parts before their
   // number (" 2 of 3"), so that every part keeps its number whole. Progress counts the parts
   // stored of the parts. Returns 0, ResultLocked when the organizer said it is locked,
-  // ResultNotSent when a part was lost without an organizer message, or ResultTooManyParts
+  // ResultNotSent when a part was lost without an organizer message, ResultTooManyParts
   // (shown as TooManyPartsMessage) when it would take more than MemoPartLimit parts: then
-  // nothing is sent.
+  // nothing is sent, or ResultStopped when the stop flag ended it before its last part.
   [[nodiscard]] int16_t SendMemo(std::string_view title, std::string_view body, int16_t category);
 
   // The same for the program's text: title and body become organizer text first
@@ -62,6 +63,10 @@ class MemoUpload {
   // it had: a caller that reports what was stored reports these and nothing else.
   [[nodiscard]] const std::vector<StoredPart>& StoredParts() const { return storedParts_; }
   [[nodiscard]] std::size_t PartCount() const { return partCount_; }
+
+  // A flag that a signal handler may set (to non-zero) to stop SendMemo between parts: the
+  // part at hand is finished, no further one is begun. Null, as it starts, never stops.
+  void StopWhenSet(const volatile std::sig_atomic_t* stop) { stop_ = stop; }
 
   // Stores one record as it is (8-bit title of at most 256 bytes, body of at most
   // MemoPartLength, category 0-7), on the same path as each part of SendMemo: not cut, not
@@ -82,6 +87,7 @@ class MemoUpload {
   std::size_t changedCharacters_ = 0;
   std::vector<StoredPart> storedParts_;
   std::size_t partCount_ = 0;
+  const volatile std::sig_atomic_t* stop_ = nullptr;
 };
 
 }  // namespace orlisk

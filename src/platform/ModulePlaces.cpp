@@ -3,7 +3,8 @@
 
 #include "platform/ModulePlaces.h"
 
-#include <fstream>
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <system_error>
 
@@ -12,7 +13,7 @@ namespace {
 
 constexpr const char* BuildTreeNoteSuffix = ".modules";
 // A note lists a handful of paths; anything longer is no note of ours.
-constexpr std::streamsize NoteLimit = 16 * 1024;
+constexpr std::size_t NoteLimit = 16 * 1024;
 
 }  // namespace
 
@@ -25,15 +26,21 @@ std::vector<std::filesystem::path> ModulePlaces(std::string_view moduleName) {
   }
   places.push_back(program.parent_path() / ".." / "lib" / "orlisk" / moduleName);
 
-  std::ifstream note(program.string() + BuildTreeNoteSuffix);
-  std::string line;
-  std::streamsize read = 0;
-  while (read < NoteLimit && std::getline(note, line)) {
-    read += static_cast<std::streamsize>(line.size()) + 1;
-    const std::filesystem::path built(line);
+  // "e": close-on-exec, as every descriptor of the program.
+  std::FILE* note = std::fopen((program.string() + BuildTreeNoteSuffix).c_str(), "re");
+  if (note == nullptr) {
+    return places;
+  }
+  std::string text(NoteLimit, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), note));
+  std::fclose(note);
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::filesystem::path built(text.substr(start, end - start));
     if (built.is_absolute() && built.filename() == moduleName) {
       places.push_back(built);
     }
+    start = end + 1;
   }
   return places;
 }

@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: MIT
 
 // orlisk --set-port, run as a program over a scratch config folder and read back through the
-// settings store, as the program reads it at start-up.
+// settings store, as the program reads it at start-up; and what the first word may be, with
+// no display, as a script on a server runs it.
 
 #include <sys/stat.h>
 
@@ -28,6 +29,9 @@ class CommandLineTest : public QObject {
   void settingsThatDoNotReadBackArePutBack();
   void wrongArgumentsChangeNothing_data();
   void wrongArgumentsChangeNothing();
+  void unknownArgumentsAreUsageErrorsNotAWindow_data();
+  void unknownArgumentsAreUsageErrorsNotAWindow();
+  void versionNeedsNoDisplay();
 
  private:
   // orlisk's exit code; its standard error goes to stderr_.
@@ -35,6 +39,10 @@ class CommandLineTest : public QObject {
     QProcess orlisk;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder_->path());
+    // No display: whatever would open the window fails at once instead of showing one.
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+      environment.remove(QString::fromLatin1(name));
+    }
     orlisk.setProcessEnvironment(environment);
     if (through.isEmpty()) {
       orlisk.start(QStringLiteral(ORLISK_PATH), args);
@@ -45,6 +53,7 @@ class CommandLineTest : public QObject {
       orlisk.kill();
       return -1;
     }
+    stdout_ = orlisk.readAllStandardOutput();
     stderr_ = QString::fromUtf8(orlisk.readAllStandardError());
     return orlisk.exitStatus() == QProcess::NormalExit ? orlisk.exitCode() : -1;
   }
@@ -61,6 +70,7 @@ class CommandLineTest : public QObject {
   }
 
   std::unique_ptr<QTemporaryDir> folder_;
+  QByteArray stdout_;
   QString stderr_;
 };
 
@@ -186,6 +196,51 @@ void CommandLineTest::wrongArgumentsChangeNothing() {
   QCOMPARE(Run(args), 2);
   QVERIFY2(stderr_.contains(says), qPrintable(stderr_));
   QVERIFY(!QFile::exists(folder_->path() + QStringLiteral("/Orlisk/Orlisk.conf")));
+}
+
+void CommandLineTest::unknownArgumentsAreUsageErrorsNotAWindow_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<QString>("says");
+  QTest::newRow("mistyped subcommand")
+      << QStringList{"sned"}
+      << "orlisk: 'sned' is not a subcommand; did you mean 'send'? (see --help)";
+  QTest::newRow("subcommand in capitals") << QStringList{"LIST"} << "did you mean 'list'?";
+  QTest::newRow("a letter short") << QStringList{"restor", "--all"} << "did you mean 'restore'?";
+  QTest::newRow("no word near") << QStringList{"frobnicate"}
+                                << "orlisk: 'frobnicate' is not a subcommand (see --help)";
+  QTest::newRow("option before the subcommand")
+      << QStringList{"--port", "1", "send"} << "orlisk: unknown option '--port'";
+  QTest::newRow("option with its value before the subcommand")
+      << QStringList{"--device=/dev/ttyS0", "list"} << "unknown option '--device'";
+  QTest::newRow("Qt option") << QStringList{"-platform", "offscreen"}
+                             << "unknown option '-platform'";
+  QTest::newRow("empty word") << QStringList{""} << "orlisk: '' is not a subcommand";
+  QTest::newRow("dash alone") << QStringList{"-"} << "orlisk: '-' is not a subcommand";
+  QTest::newRow("terminal escape") << QStringList{QStringLiteral("\x1B]0;owned\x07")}
+                                   << "orlisk: '\\x1B]0;owned\\x07' is not a subcommand";
+  // A C1 control, which some terminals obey as ESC [, is shown too; letters stay letters.
+  QTest::newRow("C1 control") << QStringList{QStringLiteral("\u009B2J")}
+                              << "orlisk: '\\xC2\\x9B2J' is not a subcommand";
+  QTest::newRow("accented word") << QStringList{QStringLiteral("caf\u00E9")}
+                                 << QStringLiteral("orlisk: 'caf\u00E9' is not a subcommand");
+}
+
+void CommandLineTest::unknownArgumentsAreUsageErrorsNotAWindow() {
+  QFETCH(QStringList, args);
+  QFETCH(QString, says);
+  QCOMPARE(Run(args), 2);
+  QVERIFY2(stderr_.startsWith(QStringLiteral("orlisk: ")) && stderr_.contains(says),
+           qPrintable(stderr_));
+  QCOMPARE(stderr_.count(QLatin1Char('\n')), 1);
+  QVERIFY2(!stderr_.contains(QLatin1Char('\x1B')) && !stderr_.contains(QChar(0x9B)),
+           qPrintable(stderr_));
+  QCOMPARE(stdout_, QByteArray());
+}
+
+void CommandLineTest::versionNeedsNoDisplay() {
+  QCOMPARE(Run({"--version"}), 0);
+  QCOMPARE(stdout_, QByteArray("orlisk " ORLISK_VERSION "\n"));
+  QCOMPARE(stderr_, QString());
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

@@ -45,6 +45,10 @@ expect "1 2 3 4" orlisk list --port ""
 expect "FILES" orlisk list --password-file ""
 expect "0 1 2 3 4 5 6 7" orlisk send --category ""
 expect "archive" orlisk ar
+expect "--version" orlisk --v
+expect "" orlisk --help ""
+expect "--json --help" orlisk archive --
+expect "--help" orlisk import --
 expect "--all" orlisk restore --a
 expect "FILES" orlisk export ""
 exit "$failed"

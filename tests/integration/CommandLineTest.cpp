@@ -7,7 +7,9 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,14 +17,19 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "LinkFixture.h"
 #include "base/Cp1252.h"
+#include "cli/Cli.h"
 #include "cli/CliText.h"
 #include "harness/SimulatorProcess.h"
+#include "link/Organizer.h"
+#include "link/wire/WireProtocol.h"
 
 namespace orlisk::test {
 namespace {
@@ -33,8 +40,35 @@ using namespace std::chrono_literals;
 constexpr auto RunLimit = 60s;
 constexpr std::string_view Password = "s3cr\xE9t";  // the simulator's, as organizer bytes
 
+// How the run's standard streams are set up, and what the test does while it runs.
+struct Streams {
+  bool errOnTerminal = false;  // standard error a pseudo-terminal, as when a person watches
+  bool outClosed = false;      // standard output closed, as `>&-` leaves it
+  std::string inPath;          // standard input from this file instead of the input given
+  std::function<void(pid_t)> whileRunning;  // called again and again until orlisk ends
+};
+
+Streams OnTerminal() {
+  Streams streams;
+  streams.errOnTerminal = true;
+  return streams;
+}
+
+Streams OutClosed() {
+  Streams streams;
+  streams.outClosed = true;
+  return streams;
+}
+
+Streams InputFrom(std::string path) {
+  Streams streams;
+  streams.inPath = std::move(path);
+  return streams;
+}
+
 struct Ran {
   int status = -1;
+  int signal = 0;  // the signal that ended it, if one did
   std::string out;
   std::string err;
 };
@@ -88,9 +122,9 @@ class OrliskCommandTest : public LinkFixture {
 
   // Runs orlisk with args, input as its standard input, in this test's settings folder and
   // with no display; env adds or (with an empty value) removes variables.
-  // With errOnTerminal, standard error is a pseudo-terminal, as when a person watches.
   Ran Run(const std::vector<std::string>& args, std::string_view input = {},
-          const std::map<std::string, std::string>& env = {}, bool errOnTerminal = false) {
+          const std::map<std::string, std::string>& env = {}, const Streams& streams = {}) {
+    const bool errOnTerminal = streams.errOnTerminal;
     const fs::path in = Folder() / "run.in";
     const fs::path out = Folder() / ("run" + std::to_string(++runs_) + ".out");
     const fs::path err = Folder() / ("run" + std::to_string(runs_) + ".err");
@@ -124,8 +158,14 @@ class OrliskCommandTest : public LinkFixture {
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(
+        &actions, 0, streams.inPath.empty() ? in.c_str() : streams.inPath.c_str(), O_RDONLY, 0);
+    if (streams.outClosed) {
+      posix_spawn_file_actions_addclose(&actions, 1);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0600);
+    }
     int master = -1;
     int slave = -1;
     if (errOnTerminal) {
@@ -156,12 +196,16 @@ class OrliskCommandTest : public LinkFixture {
           break;
         }
         drain();  // a full terminal would hold the child up
+        if (streams.whileRunning) {
+          streams.whileRunning(pid);
+        }
         std::this_thread::sleep_for(2ms);
       }
       ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      ran.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     }
     posix_spawn_file_actions_destroy(&actions);
-    ran.out = ReadWhole(out);
+    ran.out = streams.outClosed ? std::string() : ReadWhole(out);
     if (errOnTerminal) {
       drain();
       ::close(master);
@@ -368,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(OrliskCommandTest, ProgressBarOnlyWhenStandardErrorIsATerminal) {
   StartSimulator();
-  const Ran ran = Run({"send", "--title", "Long"}, LongBody, {}, true);
+  const Ran ran = Run({"send", "--title", "Long"}, LongBody, {}, OnTerminal());
   EXPECT_EQ(ran.status, 0) << ran.err;
   EXPECT_EQ(Lines(ran.out), (std::vector<std::string>{"1\t0\tLong  1 of 2", "2\t0\tLong  2 of 2"}));
   // Drawn over one line and cleared at the end; the data stays on standard output alone.
@@ -717,6 +761,246 @@ TEST_F(OrliskCommandTest, RunsWithoutAnyDisplayOrPlatformPlugin) {
   EXPECT_EQ(ran.status, 0) << ran.err;
   EXPECT_EQ(ran.out, "1\t0\tHeadless\n");
   EXPECT_EQ(ran.err.find("platforms"), std::string::npos) << ran.err;
+}
+
+// ---- the process: its descriptors, signals, inputs without end, and what reaches a terminal
+
+// With standard output closed, the serial port must not become descriptor 1: the body would
+// go onto the line, and a body that holds frames is a session the organizer obeys.
+TEST_F(OrliskCommandTest, ClosedStandardOutputNeverReachesTheLine) {
+  StartSimulator();
+  Store({{"One", "1"}, {"Two", "2"}});
+  std::string frames;
+  uint16_t sequence = 0;
+  for (const wire::Request& request :
+       {wire::Request(wire::BeginRequest{1, "body"}),
+        wire::Request(wire::PutTagsRequest{MemoRecordType, {{1, MarkedState}, {2, MarkedState}}}),
+        wire::Request(wire::EndRequest{})}) {
+    const std::vector<uint8_t> frame =
+        wire::EncodeFrame({0x0B0D1E5, ++sequence, static_cast<uint8_t>(wire::OpOf(request))},
+                          wire::EncodeRequest(request));
+    frames.append(frame.begin(), frame.end());
+  }
+  // A line end, so that output to a terminal (the port is one) would go out at once.
+  frames += '\n';
+  const int32_t id = Store({{"Frames", frames}}).at(0);
+
+  const Ran ran = Run({"get", std::to_string(id), "--raw"}, {}, {}, OutClosed());
+  EXPECT_EQ(ran.status, cli::ExitOutputLost) << ran.err;
+  EXPECT_NE(ran.err.find("orlisk: standard output: Bad file descriptor\n"), std::string::npos)
+      << ran.err;
+  EXPECT_EQ(ListedMemos().size(), 3u);
+}
+
+// The temporary file for standard input cannot be made: an input that cannot be read, said
+// in one line, not an abort.
+TEST_F(OrliskCommandTest, NoTemporaryFileForStandardInputIsAnUnreadableInput) {
+  StartSimulator();
+  const Ran ran = Run({"send", "--title", "T"}, "body", {{"TMPDIR", "/nonexistent"}});
+  EXPECT_EQ(ran.status, cli::ExitUsage) << ran.err;
+  EXPECT_TRUE(ran.err.starts_with("orlisk: standard input: no temporary file for it: ")) << ran.err;
+  EXPECT_EQ(Lines(ran.err).size(), 1u) << ran.err;
+  EXPECT_TRUE(ListedMemos().empty());
+}
+
+// Settings that fail by throwing, as a library below may.
+class ThrowingSettings final : public SettingsStore {
+ public:
+  explicit ThrowingSettings(bool outOfMemory) : outOfMemory_(outOfMemory) {}
+  [[nodiscard]] std::string Read(std::string_view, std::string_view,
+                                 std::string_view) const override {
+    if (outOfMemory_) {
+      throw std::bad_alloc();
+    }
+    throw std::runtime_error("the settings went away");
+  }
+  void Write(std::string_view, std::string_view, std::string_view, std::string_view) override {}
+  void Remove(std::string_view, std::string_view, std::string_view) override {}
+  [[nodiscard]] std::string ReadFailure(std::string_view) const override { return {}; }
+
+ private:
+  bool outOfMemory_;
+};
+
+// Whatever a subcommand throws ends it with one line and the status for an unexpected failure.
+TEST(SubcommandBoundary, AnExceptionEndsTheSubcommandWithALine) {
+  for (const bool outOfMemory : {false, true}) {
+    ThrowingSettings settings(outOfMemory);
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* err = ::open_memstream(&text, &size);
+    ASSERT_NE(err, nullptr);
+    cli::Terminal terminal;
+    terminal.err = err;
+    const int status = cli::RunSubcommand({"list"}, settings, terminal);
+    std::fclose(err);
+    const std::string said(text, size);
+    std::free(text);
+    EXPECT_EQ(status, cli::ExitInternal);
+    EXPECT_EQ(said, outOfMemory ? "orlisk: list: out of memory\n"
+                                : "orlisk: list: the settings went away\n");
+  }
+}
+
+struct PasswordCase {
+  const char* name;
+  std::vector<std::string> args;  // FIFO and LONG stand for files the test makes
+  std::map<std::string, std::string> env;
+  std::string input;  // a file's path as standard input, else none
+  int status;
+  std::string errorHas;
+};
+
+void PrintTo(const PasswordCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PasswordSourceTest : public OrliskCommandTest,
+                           public testing::WithParamInterface<PasswordCase> {};
+
+// A password file that never ends, or never answers, is refused at once; the archive's
+// subcommands read none and take no link options.
+TEST_P(PasswordSourceTest, EndsWithoutReadingPastTheLimit) {
+  const PasswordCase& c = GetParam();
+  StartSimulator();
+  const fs::path fifo = Folder() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  WriteWhole(Folder() / "long", std::string(100000, 'x'));
+  std::vector<std::string> args;
+  for (const std::string& arg : c.args) {
+    args.push_back(arg == "FIFO"   ? fifo.string()
+                   : arg == "LONG" ? (Folder() / "long").string()
+                                   : arg);
+  }
+  const Ran ran = Run(args, {}, c.env, InputFrom(c.input));
+  EXPECT_EQ(ran.status, c.status) << ran.err;
+  EXPECT_NE(ran.err.find(c.errorHas), std::string::npos) << ran.err;
+  EXPECT_LE(Lines(ran.err).size(), 1u) << ran.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, PasswordSourceTest,
+    testing::Values(PasswordCase{"DeviceWithoutEnd",
+                                 {"list", "--password-file", "/dev/zero"},
+                                 {},
+                                 "",
+                                 cli::ExitUsage,
+                                 "password file /dev/zero: it is not a regular file"},
+                    PasswordCase{"NamedPipe",
+                                 {"list", "--password-file", "FIFO"},
+                                 {},
+                                 "",
+                                 cli::ExitUsage,
+                                 "it is not a regular file"},
+                    PasswordCase{
+                        "StandardInputWithoutEnd",
+                        {"list", "--password-file", "-"},
+                        {},
+                        "/dev/zero",
+                        cli::ExitUsage,
+                        "password file (standard input): the organizer's password has at most"},
+                    PasswordCase{"FirstLineWithoutEnd",
+                                 {"categories", "--password-file", "LONG"},
+                                 {},
+                                 "",
+                                 cli::ExitUsage,
+                                 "the organizer's password has at most"},
+                    PasswordCase{"ArchiveReadsNoPassword",
+                                 {"archive"},
+                                 {{"ORLISK_PASSWORD_FILE", "/dev/zero"}},
+                                 "",
+                                 cli::ExitDone,
+                                 ""},
+                    PasswordCase{"ArchiveTakesNoPasswordFile",
+                                 {"archive", "--password-file", "/dev/zero"},
+                                 {},
+                                 "",
+                                 cli::ExitUsage,
+                                 "orlisk: archive: unknown option '--password-file'"},
+                    PasswordCase{"ExportTakesNoPort",
+                                 {"export", "--port", "1", "/nonexistent/out"},
+                                 {},
+                                 "",
+                                 cli::ExitUsage,
+                                 "orlisk: export: unknown option '--port'"},
+                    PasswordCase{"ImportTakesNoDevice",
+                                 {"import", "--device", "/dev/null", "/nonexistent/in"},
+                                 {},
+                                 "",
+                                 cli::ExitUsage,
+                                 "orlisk: import: unknown option '--device'"}),
+    [](const auto& row) { return row.param.name; });
+
+// SIGTERM in the middle of a long memo: the part at hand is finished, the session is ended,
+// the parts stored are printed, and nothing else is on the organizer.
+TEST_F(OrliskCommandTest, InterruptedSendEndsTheSessionAndSaysWhatWasStored) {
+  // At the client's own line rate, so that every part takes its time but none times out.
+  StartSimulator({"--baud", "115200"});
+  const std::string body(static_cast<std::size_t>(31 * MemoPartLength), 'm');
+  bool signalled = false;
+  auto last = std::chrono::steady_clock::now();
+  Streams streams;
+  streams.whileRunning = [&](pid_t pid) {
+    if (signalled || std::chrono::steady_clock::now() - last < 50ms) {
+      return;
+    }
+    last = std::chrono::steady_clock::now();
+    if (ListedMemos().size() >= 2) {
+      ::kill(pid, SIGTERM);
+      signalled = true;
+    }
+  };
+  const Ran ran = Run({"send", "--title", "Long"}, body, {}, streams);
+  ASSERT_TRUE(signalled);
+  EXPECT_EQ(ran.status, cli::ExitSignalBase + SIGTERM) << ran.err;
+  const std::vector<ListedMemo> held = ListedMemos();
+  ASSERT_GE(held.size(), 2u);
+  ASSERT_LT(held.size(), 31u);
+  std::vector<std::string> expected;
+  std::string ids;
+  for (const ListedMemo& memo : held) {
+    expected.push_back(std::to_string(memo.recordId) + "\t0\t" + memo.title);
+    ids += " " + std::to_string(memo.recordId);
+  }
+  EXPECT_EQ(Lines(ran.out), expected);
+  EXPECT_EQ(ran.err, "orlisk: send: stopped by SIGTERM after " + std::to_string(held.size()) +
+                         " of 31 parts: the rest was not sent (orlisk delete" + ids +
+                         " removes the stored ones)\n");
+  // The session was ended: the next command opens its own at once.
+  const Ran list = Run({"list"});
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(Lines(list.out).size(), held.size());
+}
+
+// Names from the command line, the organizer and the archive are shown, not obeyed, in a
+// message on a terminal; data on standard output stays as it is.
+TEST_F(OrliskCommandTest, EscapesInMessagesAreShownEscaped) {
+  StartSimulator({"--categories", "Unfiled,Wo\x1B[2Jrk,Home,Ideas,To Do,Travel,Shopping,Misc"});
+  const int32_t id = Store({{"Ti\x1B]0;x\x07tle", "body"}}, 1).at(0);
+  const Ran got = Run({"get", std::to_string(id)});
+  EXPECT_EQ(got.out, "body");
+  EXPECT_EQ(got.err, "Title: Ti\\x1B]0;x\\x07tle\nCategory: Wo\\x1B[2Jrk\n");
+
+  const Ran send = Run({"send", (Folder() / "no\x1B[31mfile").string()});
+  EXPECT_EQ(send.status, cli::ExitUsage);
+  EXPECT_NE(send.err.find("no\\x1B[31mfile: No such file or directory\n"), std::string::npos)
+      << send.err;
+  const Ran import = Run({"import", (Folder() / "dir\x1B[31m").string()});
+  EXPECT_EQ(import.status, cli::ExitUsage);
+  EXPECT_NE(import.err.find("dir\\x1B[31m"), std::string::npos) << import.err;
+
+  // The category's name is gone when the memo comes back.
+  ASSERT_EQ(Run({"backup"}).status, 0);
+  (void)StopSimulator();
+  fs::remove(StorePath());
+  StartSimulator();
+  const Ran restore = Run({"restore", "--all"});
+  EXPECT_EQ(restore.status, 0) << restore.err;
+  EXPECT_NE(restore.err.find("no category is named 'Wo\\x1B[2Jrk' now"), std::string::npos)
+      << restore.err;
+  for (const Ran& ran : {got, send, import, restore}) {
+    EXPECT_EQ(ran.err.find('\x1B'), std::string::npos) << ran.err;
+  }
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 #include "link/serial/SerialDevices.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -49,12 +50,20 @@ bool HasPortBehind(const fs::path& sysTty) {
   if (!fs::exists(sysTty / "device", ignored)) {
     return false;
   }
-  std::ifstream typeFile(sysTty / "type");
-  std::string type;
-  if (!typeFile || !(typeFile >> type)) {
+  // "e": close-on-exec, as every descriptor of the program.
+  std::FILE* typeFile = std::fopen((sysTty / "type").c_str(), "re");
+  if (typeFile == nullptr) {
     return true;  // a driver that does not say its UART type
   }
-  return type != "0";
+  char type[16] = {};
+  const bool said = std::fgets(type, sizeof type, typeFile) != nullptr;
+  std::fclose(typeFile);
+  if (!said) {
+    return true;
+  }
+  const char* start = type + std::strspn(type, " \t\n");
+  const std::string_view word(start, std::strcspn(start, " \t\n"));
+  return word != "0";  // no word at all: a driver that does not say either
 }
 
 }  // namespace
