@@ -327,6 +327,14 @@ constexpr int64_t WalkIndexFrom = 2000;
 constexpr const char* MatchClause =
     " WHERE m.id IN (SELECT rowid FROM memo_words WHERE memo_words MATCH ?1)";
 
+// The lowest number no memo has, in memo and among a download's new memos on their way; past
+// the highest (MaxMemoId) only when a file was given it. id + 1 of the largest integer turns
+// into a real number, which the bound leaves out.
+constexpr const char* LowestFreeId =
+    "SELECT min(free) FROM (SELECT 1 AS free UNION ALL SELECT id + 1 FROM main.memo UNION ALL "
+    "SELECT id + 1 FROM temp.incoming) WHERE free <= ?1 AND free NOT IN (SELECT id FROM "
+    "main.memo) AND free NOT IN (SELECT id FROM temp.incoming)";
+
 std::string FileProblem(const std::filesystem::path& path, std::string_view why) {
   return path.string() + ": " + std::string(why);
 }
@@ -458,6 +466,30 @@ Status MemoArchive::Prepare() {
   return {};
 }
 
+Result<int64_t> MemoArchive::NextId() {
+  Statement last(db_, "SELECT coalesce(max(id), 0) FROM memo");
+  if (last.Step() != SQLITE_ROW) {
+    return Fail("the archive cannot be read");
+  }
+  return FreeId(std::clamp<int64_t>(last.Int(0), 0, MaxMemoId) + 1);
+}
+
+Result<int64_t> MemoArchive::FreeId(int64_t next) {
+  if (next >= 1 && next <= MaxMemoId) {
+    return next;
+  }
+  // The highest number is taken: a number left free below it, found by reading every id.
+  Statement free(db_, LowestFreeId);
+  free.Bind(1, MaxMemoId);
+  if (free.Step() != SQLITE_ROW) {
+    return Fail("the archive cannot be read");
+  }
+  if (free.IsNull(0)) {
+    return Failure{"no memo number is free"};
+  }
+  return free.Int(0);
+}
+
 Failure MemoArchive::Fail(std::string_view what) const {
   return {std::string(what) + ": " + sqlite3_errmsg(db_)};
 }
@@ -502,7 +534,9 @@ Result<ArchiveSummary> MemoArchive::ArchiveDownload(const MemoDownload& download
       !Exec(db_, "DELETE FROM temp.seen") || !Exec(db_, "DELETE FROM temp.incoming")) {
     return Fail("the archive cannot be written");
   }
-  int64_t nextId = lastId.Int(0) + 1;  // the write lock is held: nobody else adds
+  // The write lock is held: nobody else adds. A file may hold numbers outside 1 to MaxMemoId
+  // from before they were checked; one past the highest is then no number to give.
+  int64_t nextId = std::clamp<int64_t>(lastId.Int(0), 0, MaxMemoId) + 1;
   lastId.Reset();
   std::map<std::tuple<uint8_t, std::string_view, std::string_view>, int64_t> added;
   ArchiveSummary summary;
@@ -529,7 +563,12 @@ Result<ArchiveSummary> MemoArchive::ArchiveDownload(const MemoDownload& download
       add.BindText(8, OrganizerTextToUtf8(memo.title));
       add.BindText(9, OrganizerTextToUtf8(memo.body));
       add.BindText(10, OrganizerTextToUtf8(memo.categoryName));
-      id = nextId++;
+      const Result<int64_t> freeId = FreeId(nextId);
+      if (!freeId) {
+        return Failure{freeId.Reason()};
+      }
+      id = freeId.Value();
+      nextId = id == nextId ? nextId + 1 : nextId;
       add.Bind(11, id);
       ok = add.Step() == SQLITE_DONE;
       added.emplace(
@@ -786,6 +825,10 @@ Status MemoArchive::Merge(const std::vector<ArchivedMemo>& memos) {
     return Fail("the archive cannot be written");
   }
   for (const ArchivedMemo& memo : memos) {
+    if (memo.id < 0 || memo.id > MaxMemoId) {
+      return Failure{"memo " + std::to_string(memo.id) + ": the number is outside 1 to " +
+                     std::to_string(MaxMemoId)};
+    }
     const Result<std::optional<int64_t>> found = Find(memo.category, memo.title, memo.body);
     if (!found) {
       return Fail("a memo cannot be taken in");  // taken in blind, it could be stored twice
@@ -801,9 +844,19 @@ Status MemoArchive::Merge(const std::vector<ArchivedMemo>& memos) {
     } else {
       idTaken.Reset();
       idTaken.Bind(1, memo.id);
-      const bool keepId = memo.id > 0 && idTaken.Step() != SQLITE_ROW;
+      const int taken = idTaken.Step();
+      if (taken != SQLITE_ROW && taken != SQLITE_DONE) {
+        return Fail("a memo cannot be taken in");
+      }
+      Result<int64_t> newId = memo.id;
+      if (memo.id == 0 || taken == SQLITE_ROW) {
+        newId = NextId();
+        if (!newId) {
+          return Failure{newId.Reason()};
+        }
+      }
       add.Reset();
-      keepId ? add.Bind(1, memo.id) : add.BindNull(1);
+      add.Bind(1, newId.Value());
       add.Bind(2, ContentKey(memo.category, memo.title, memo.body)).Bind(3, memo.category);
       add.BindBytes(4, memo.title).BindBytes(5, memo.body).BindBytes(6, memo.categoryName);
       add.Bind(7, memo.recordId).Bind(8, memo.firstSeen).Bind(9, memo.lastSeen);

@@ -85,6 +85,9 @@ class MemoArchive {
  public:
   // The newest schema this program writes.
   static constexpr int SchemaVersion = 2;
+  // Memo numbers run from 1 to here: what a JSON reader holds exactly (2^53 - 1), and far
+  // enough below the end of int64 that one past the highest is always a number.
+  static constexpr int64_t MaxMemoId = (int64_t{1} << 53) - 1;
 
   // Opens (or creates, with its folder) the archive at path, brings an older schema up to date
   // and checks the file. A failure naming the file and why when it cannot be used.
@@ -127,7 +130,8 @@ class MemoArchive {
 
   // Takes memos kept elsewhere (an import), in one transaction. A memo whose content is
   // archived already merges into it (the earliest first sighting, the latest last one and what
-  // that sighting saw); a new one keeps its id when that id is free.
+  // that sighting saw); a new one keeps its id when that id is free, and id 0 asks for one. An
+  // id outside 1 to MaxMemoId is refused with the memo it came with, and nothing is taken.
   [[nodiscard]] Status Merge(const std::vector<ArchivedMemo>& memos);
 
   // Brings the index of words up to date with the memos archived since it last was, in one
@@ -138,6 +142,10 @@ class MemoArchive {
  private:
   explicit MemoArchive(sqlite3* db);
   [[nodiscard]] Status Prepare();
+  // A number for a new memo: next when it is within 1 to MaxMemoId, else the lowest free one.
+  [[nodiscard]] Result<int64_t> FreeId(int64_t next);
+  // A number for a new memo: one past the highest, or the lowest free one.
+  [[nodiscard]] Result<int64_t> NextId();
   // What failed, and SQLite's word on why.
   [[nodiscard]] Failure Fail(std::string_view what) const;
   // The ids of the memos an FTS expression matches, in order. Kept until the file changes.
