@@ -399,16 +399,13 @@ std::unique_ptr<MemoArchive> MemoArchive::OpenInMemory() {
 }
 
 Status MemoArchive::Prepare() {
+  // Before anything reads the file: another Orlisk may be creating it this moment.
   sqlite3_busy_timeout(db_, BusyTimeoutMs);
   sqlite3_extended_result_codes(db_, 1);
   // The first read finds out whether this is a database at all.
-  int version = 0;
-  {
-    Statement read(db_, "PRAGMA user_version");
-    if (!read.Ok() || read.Step() != SQLITE_ROW) {
-      return Failure{sqlite3_errmsg(db_)};
-    }
-    version = static_cast<int>(read.Int(0));
+  Result<FileState> state = ReadFileState();
+  if (!state) {
+    return Failure{state.Reason()};
   }
   {
     // quick_check: every page and record, without cross-checking each index against its
@@ -422,39 +419,37 @@ Status MemoArchive::Prepare() {
       return Failure{"is damaged: " + result};
     }
   }
-  if (version > SchemaVersion) {
-    return Failure{"was written by a newer Orlisk (archive version " + std::to_string(version) +
-                   ", this one knows up to " + std::to_string(SchemaVersion) + ")"};
-  }
-  if (version < 0) {
-    return Failure{"is not an Orlisk archive (version " + std::to_string(version) + ")"};
-  }
-  // A file made by something else is left alone.
-  if (version == 0) {
-    Statement tables(db_, "SELECT count(*) FROM sqlite_schema");
-    if (!tables.Ok() || tables.Step() != SQLITE_ROW || tables.Int(0) != 0) {
-      return Failure{"is not an Orlisk archive (a database of something else)"};
-    }
+  if (const Status usable = Usable(state.Value()); !usable) {
+    return usable;
   }
   // NORMAL under WAL: a commit survives the program's end at any moment; only a power loss may
   // lose the last commits, never the file.
-  if (!Exec(db_, "PRAGMA journal_mode=WAL") || !Exec(db_, "PRAGMA synchronous=NORMAL")) {
+  if (!SetJournal() || !Exec(db_, "PRAGMA synchronous=NORMAL")) {
     return Failure{sqlite3_errmsg(db_)};
   }
-  if (version < SchemaVersion) {
+  if (state.Value().version < SchemaVersion) {
+    // The whole creation or migration is one transaction: cut short, it leaves the file as it
+    // was, never a file with some of the tables (which would pass for someone else's).
     WriteTransaction transaction(db_);
-    // Another process may have brought it up to date while this one waited.
-    Statement read(db_, "PRAGMA user_version");
-    version = read.Step() == SQLITE_ROW ? static_cast<int>(read.Int(0)) : version;
-    read.Reset();
-    for (int v = version; v < SchemaVersion; ++v) {
+    if (!transaction.Begun()) {
+      return Failure{std::string("cannot be written: ") + sqlite3_errmsg(db_)};
+    }
+    // Another process may have made it or brought it up to date while this one waited.
+    state = ReadFileState();
+    if (!state) {
+      return Failure{state.Reason()};
+    }
+    if (const Status usable = Usable(state.Value()); !usable) {
+      return usable;
+    }
+    for (auto v = static_cast<int>(state.Value().version); v < SchemaVersion; ++v) {
       if (!Exec(db_, Migrations[static_cast<std::size_t>(v)])) {
         return Failure{"cannot be brought to version " + std::to_string(v + 1) + ": " +
                        sqlite3_errmsg(db_)};
       }
     }
     const std::string setVersion = "PRAGMA user_version=" + std::to_string(SchemaVersion);
-    if (!transaction.Begun() || !Exec(db_, setVersion.c_str()) || !transaction.Commit()) {
+    if (!Exec(db_, setVersion.c_str()) || !transaction.Commit()) {
       return Failure{std::string("cannot be written: ") + sqlite3_errmsg(db_)};
     }
   }
@@ -464,6 +459,49 @@ Status MemoArchive::Prepare() {
     return Failure{sqlite3_errmsg(db_)};
   }
   return {};
+}
+
+Result<MemoArchive::FileState> MemoArchive::ReadFileState() {
+  // One statement, so both are read at one moment: read one after the other, another opener's
+  // creation in between would make a new file look like a database of something else.
+  Statement read(db_,
+                 "SELECT (SELECT user_version FROM pragma_user_version), "
+                 "(SELECT count(*) FROM sqlite_schema)");
+  if (!read.Ok() || read.Step() != SQLITE_ROW) {
+    return Failure{sqlite3_errmsg(db_)};
+  }
+  return FileState{read.Int(0), read.Int(1)};
+}
+
+Status MemoArchive::Usable(const FileState& state) {
+  if (state.version > SchemaVersion) {
+    return Failure{"was written by a newer Orlisk (archive version " +
+                   std::to_string(state.version) + ", this one knows up to " +
+                   std::to_string(SchemaVersion) + ")"};
+  }
+  if (state.version < 0) {
+    return Failure{"is not an Orlisk archive (version " + std::to_string(state.version) + ")"};
+  }
+  // A file made by something else is left alone. One without a version and without tables
+  // (empty, or made by an opener that stopped before its first commit) is a new archive.
+  if (state.version == 0 && state.tables != 0) {
+    return Failure{"is not an Orlisk archive (a database of something else)"};
+  }
+  return {};
+}
+
+bool MemoArchive::SetJournal() {
+  // The change to WAL takes the file for itself for a moment. When two openers of a new file
+  // make it at once, SQLite answers busy to one rather than wait (waiting could deadlock):
+  // that one tries again, within the busy time-out.
+  constexpr int RetryMs = 10;
+  for (int waited = 0;; waited += RetryMs) {
+    const int result = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if ((result & 0xFF) != SQLITE_BUSY || waited >= BusyTimeoutMs) {
+      return result == SQLITE_OK;
+    }
+    sqlite3_sleep(RetryMs);
+  }
 }
 
 Result<int64_t> MemoArchive::NextId() {
@@ -550,7 +588,11 @@ Result<ArchiveSummary> MemoArchive::ArchiveDownload(const MemoDownload& download
     if (twice != added.end()) {
       id = twice->second;  // the organizer holds the same memo twice
       ok = true;
-    } else if (find.Step() == SQLITE_ROW) {
+    } else if (const int found = find.Step(); found != SQLITE_ROW && found != SQLITE_DONE) {
+      // Taken for a new memo, it would be archived twice; and a failed step may have ended
+      // the transaction, so nothing after it may run.
+      return Fail("a memo cannot be archived");
+    } else if (found == SQLITE_ROW) {
       id = find.Int(0);
       seenAgain.Reset();
       seenAgain.Bind(1, id).Bind(2, now).Bind(3, memo.recordId).BindBytes(4, memo.categoryName);

@@ -142,6 +142,16 @@ class MemoArchive {
  private:
   explicit MemoArchive(sqlite3* db);
   [[nodiscard]] Status Prepare();
+  // The file's schema version and how many things its schema holds.
+  struct FileState {
+    int64_t version = 0;
+    int64_t tables = 0;
+  };
+  [[nodiscard]] Result<FileState> ReadFileState();
+  // A failure when the file is not an archive this program can use.
+  [[nodiscard]] static Status Usable(const FileState& state);
+  // Keeps a write-ahead log (in memory: no change).
+  [[nodiscard]] bool SetJournal();
   // A number for a new memo: next when it is within 1 to MaxMemoId, else the lowest free one.
   [[nodiscard]] Result<int64_t> FreeId(int64_t next);
   // A number for a new memo: one past the highest, or the lowest free one.
