@@ -18,6 +18,11 @@
 namespace orlisk {
 namespace {
 
+// All that SQLite may take of the program's memory. A search within its bounds takes some
+// 10 MB on 100,000 memos, a download a little more than its 8 MB of words gathered; past this,
+// the call that asks fails ("out of memory") instead of the program.
+constexpr sqlite3_int64 HeapLimit = sqlite3_int64{256} << 20;
+
 // Another Orlisk (the window and a command line) may hold the write lock for one unit of work;
 // archiving a download is well under a second, so this is a wait for it, not for a stuck one.
 constexpr int BusyTimeoutMs = 5000;
@@ -216,20 +221,66 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+// What a search may ask. The window searches as the user types, and FTS5 reads the whole
+// list of memos of every word a term matches: a prefix of one letter matches a good part of
+// all words, and each term adds its lists. A word of the index is what the tokenizer cuts: a
+// run of letters and digits (any byte past ASCII counts as a letter here, so "a.b" is two).
+constexpr std::size_t SearchMaxCharacters = 256;
+constexpr int SearchMaxWords = 16;
+constexpr std::size_t SearchLeastPrefix = 3;
+
+// The words of the index in text, and the length in characters of the last.
+struct IndexWords {
+  int count = 0;
+  std::size_t lastLength = 0;
+};
+IndexWords IndexWordsOf(std::string_view text) {
+  IndexWords words;
+  bool inWord = false;
+  for (const char c : text) {
+    const auto byte = static_cast<uint8_t>(c);
+    const bool letter = byte >= 0x80 || (byte >= '0' && byte <= '9') ||
+                        (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+    if (letter && !inWord) {
+      ++words.count;
+      words.lastLength = 0;
+    }
+    if (letter && (byte & 0xC0) != 0x80) {
+      ++words.lastLength;  // a character starts here
+    }
+    inWord = letter;
+  }
+  return words;
+}
+
 // The user's words as an FTS5 expression that cannot fail to parse: every word and phrase is
 // quoted (so AND, NEAR, -, : and ^ are only words), a trailing * stays a prefix mark, and an
-// unclosed quote runs to the end. Empty when there is no word.
-std::string SearchExpression(std::string_view query) {
+// unclosed quote runs to the end. Empty when there is no word; a failure past the bounds above.
+Result<std::string> SearchExpression(std::string_view query) {
+  const auto characters = static_cast<std::size_t>(std::count_if(
+      query.begin(), query.end(), [](char c) { return (static_cast<uint8_t>(c) & 0xC0) != 0x80; }));
+  if (characters > SearchMaxCharacters) {
+    return Failure{"the search is longer than " + std::to_string(SearchMaxCharacters) +
+                   " characters"};
+  }
   std::string expression;
-  auto emit = [&expression](std::string_view words, bool prefix) {
-    if (words.empty()) {
+  int words = 0;
+  std::string shortPrefix;
+  auto emit = [&](std::string_view text, bool prefix) {
+    if (text.empty()) {
       return;
+    }
+    const IndexWords indexWords = IndexWordsOf(text);
+    words += indexWords.count;
+    if (prefix && indexWords.count > 0 && indexWords.lastLength < SearchLeastPrefix &&
+        shortPrefix.empty()) {
+      shortPrefix = std::string(text) + "*";
     }
     if (!expression.empty()) {
       expression += ' ';
     }
     expression += '"';
-    for (const char c : words) {
+    for (const char c : text) {
       expression += c;
       if (c == '"') {
         expression += '"';
@@ -240,7 +291,8 @@ std::string SearchExpression(std::string_view query) {
       expression += '*';
     }
   };
-  auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  // Control bytes part words as the tokenizer does; a NUL passed on would end the expression.
+  auto isBlank = [](char c) { return c == ' ' || static_cast<uint8_t>(c) < 0x20 || c == 0x7F; };
   std::size_t i = 0;
   while (i < query.size()) {
     if (isBlank(query[i])) {
@@ -269,8 +321,42 @@ std::string SearchExpression(std::string_view query) {
       i = end;
     }
   }
+  if (words > SearchMaxWords) {
+    return Failure{"the search has more than " + std::to_string(SearchMaxWords) + " words"};
+  }
+  if (!shortPrefix.empty()) {
+    return Failure{"a word ending in * needs at least " + std::to_string(SearchLeastPrefix) +
+                   " letters before it (" + shortPrefix + ")"};
+  }
   return expression;
 }
+
+// A search's work, counted in the steps of SQLite's programs: past the bound, the search stops
+// where it is. The broadest search within the bounds above takes under a million steps on
+// 100,000 memos (65 ms); the bound is twenty times that, about a second and a half.
+class SearchBudget {
+ public:
+  explicit SearchBudget(sqlite3* db) : db_(db) {
+    sqlite3_progress_handler(db_, StepsPerTick, &Tick, this);
+  }
+  SearchBudget(const SearchBudget&) = delete;
+  SearchBudget& operator=(const SearchBudget&) = delete;
+  ~SearchBudget() { sqlite3_progress_handler(db_, 0, nullptr, nullptr); }
+  [[nodiscard]] bool Spent() const { return ticks_ > Ticks; }
+
+  static constexpr int StepsPerTick = 1000;
+  static constexpr int64_t Ticks = 20000;
+
+ private:
+  static int Tick(void* self) {
+    auto* budget = static_cast<SearchBudget*>(self);
+    return ++budget->ticks_ > Ticks ? 1 : 0;
+  }
+  sqlite3* db_;
+  int64_t ticks_ = 0;
+};
+
+constexpr const char* TooBroad = "the search takes too much work: use longer or fewer words";
 
 constexpr const char* MemoColumns =
     "m.id, m.category, m.title, m.category_name, m.record_id, m.first_seen, m.last_seen, "
@@ -399,6 +485,9 @@ std::unique_ptr<MemoArchive> MemoArchive::OpenInMemory() {
 }
 
 Status MemoArchive::Prepare() {
+  if (sqlite3_hard_heap_limit64(-1) == 0) {
+    sqlite3_hard_heap_limit64(HeapLimit);  // unless the program set one of its own
+  }
   // Before anything reads the file: another Orlisk may be creating it this moment.
   sqlite3_busy_timeout(db_, BusyTimeoutMs);
   sqlite3_extended_result_codes(db_, 1);
@@ -653,16 +742,33 @@ Result<ArchiveSummary> MemoArchive::ArchiveDownload(const MemoDownload& download
   return summary;
 }
 
+Status MemoArchive::CheckSearch(std::string_view query) {
+  if (const Result<std::string> expression = SearchExpression(query); !expression) {
+    return Failure{expression.Reason()};
+  }
+  return {};
+}
+
 Result<std::vector<ArchivedMemo>> MemoArchive::List(const ArchiveQuery& query, int64_t offset,
                                                     int64_t limit) {
-  const std::string expression = SearchExpression(query.query);
+  const Result<std::string> searched = SearchExpression(query.query);
+  if (!searched) {
+    return Failure{searched.Reason()};
+  }
+  const std::string& expression = searched.Value();
+  std::optional<SearchBudget> budget;
   if (!expression.empty()) {
     if (Status indexed = IndexBeforeSearch(); !indexed) {
       return Failure{indexed.Reason()};
     }
-    const std::vector<int64_t>& ids = MatchingIds(expression);
-    if (static_cast<int64_t>(ids.size()) >= WalkIndexFrom) {
-      return ListByWalk(query, ids, offset, limit);
+    budget.emplace(db_);
+    const Result<const std::vector<int64_t>*> ids = MatchingIds(expression);
+    if (!ids) {
+      return Failure{budget->Spent() ? TooBroad : ids.Reason()};
+    }
+    if (static_cast<int64_t>(ids.Value()->size()) >= WalkIndexFrom) {
+      Result<std::vector<ArchivedMemo>> walked = ListByWalk(query, *ids.Value(), offset, limit);
+      return walked || !budget->Spent() ? std::move(walked) : Failure{TooBroad};
     }
   }
   std::string sql = std::string("SELECT ") + MemoColumns + " FROM memo m";
@@ -684,7 +790,7 @@ Result<std::vector<ArchivedMemo>> MemoArchive::List(const ArchiveQuery& query, i
     memos.push_back(ReadMemo(list, false));
   }
   if (step != SQLITE_DONE) {
-    return Fail("the search cannot be done");
+    return budget && budget->Spent() ? Failure{TooBroad} : Fail("the search cannot be done");
   }
   return memos;
 }
@@ -725,15 +831,23 @@ Result<std::vector<ArchivedMemo>> MemoArchive::ListByWalk(const ArchiveQuery& qu
 }
 
 int64_t MemoArchive::Count(const ArchiveQuery& query) {
-  const std::string expression = SearchExpression(query.query);
-  if (!expression.empty()) {
-    return IndexBeforeSearch() ? static_cast<int64_t>(MatchingIds(expression).size()) : 0;
+  const Result<std::string> expression = SearchExpression(query.query);
+  if (!expression) {
+    return 0;
+  }
+  if (!expression.Value().empty()) {
+    if (!IndexBeforeSearch()) {
+      return 0;
+    }
+    const SearchBudget budget(db_);
+    const Result<const std::vector<int64_t>*> ids = MatchingIds(expression.Value());
+    return ids ? static_cast<int64_t>(ids.Value()->size()) : 0;
   }
   Statement count(db_, "SELECT count(*) FROM memo");
   return count.Step() == SQLITE_ROW ? count.Int(0) : 0;
 }
 
-const std::vector<int64_t>& MemoArchive::MatchingIds(const std::string& expression) {
+Result<const std::vector<int64_t>*> MemoArchive::MatchingIds(const std::string& expression) {
   // The window lists a page and counts at each key: a common word's list of memos is read
   // once for both, and kept while the file stays as it was.
   Statement version(db_, "PRAGMA data_version");
@@ -742,17 +856,22 @@ const std::vector<int64_t>& MemoArchive::MatchingIds(const std::string& expressi
   const int64_t changes = sqlite3_total_changes64(db_);
   if (dataVersion >= 0 && matching_.expression == expression &&
       matching_.dataVersion == dataVersion && matching_.changes == changes) {
-    return matching_.ids;
+    return &matching_.ids;
   }
   matching_ = {expression, dataVersion, changes, {}};
   // The index alone, in the order of its rows, the memos' ids, kept in step by the triggers.
   Statement match(db_, "SELECT rowid FROM memo_words WHERE memo_words MATCH ?1 ORDER BY rowid");
   match.BindText(1, expression);
-  while (match.Step() == SQLITE_ROW) {
+  int step = SQLITE_ROW;
+  while ((step = match.Step()) == SQLITE_ROW) {
     matching_.ids.push_back(match.Int(0));
   }
   match.Reset();
-  return matching_.ids;
+  if (step != SQLITE_DONE) {
+    matching_ = {};  // cut short: not the search's matches
+    return Fail("the search cannot be done");
+  }
+  return &matching_.ids;
 }
 
 Status MemoArchive::IndexBeforeSearch() {

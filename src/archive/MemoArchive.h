@@ -75,6 +75,8 @@ enum class ArchiveOrder { Title, Category, LastSeen, OnOrganizer };
 
 // A listing's filter and order. query empty: every memo. Otherwise words over title and body,
 // diacritics ignored; a word ending in * matches as a prefix; "quoted words" match as a phrase.
+// A search has at most 256 characters and 16 words (letters and digits between other marks),
+// a prefix at least 3 letters; the archive does none past these or past a bound of its work.
 struct ArchiveQuery {
   std::string query;  // UTF-8
   ArchiveOrder order = ArchiveOrder::LastSeen;
@@ -110,6 +112,8 @@ class MemoArchive {
   // left empty (Memo gives the whole memo). A search that cannot be done is a failure.
   [[nodiscard]] Result<std::vector<ArchivedMemo>> List(const ArchiveQuery& query, int64_t offset,
                                                        int64_t limit);
+  // A failure, with the reason, when query is past a search's bounds (see ArchiveQuery).
+  [[nodiscard]] static Status CheckSearch(std::string_view query);
   // How many memos List would give in all; 0 when they cannot be counted.
   [[nodiscard]] int64_t Count(const ArchiveQuery& query);
   // The whole memo; nullopt when there is none with this id, a failure when it cannot be read.
@@ -159,7 +163,7 @@ class MemoArchive {
   // What failed, and SQLite's word on why.
   [[nodiscard]] Failure Fail(std::string_view what) const;
   // The ids of the memos an FTS expression matches, in order. Kept until the file changes.
-  [[nodiscard]] const std::vector<int64_t>& MatchingIds(const std::string& expression);
+  [[nodiscard]] Result<const std::vector<int64_t>*> MatchingIds(const std::string& expression);
   // A page of a search with many matches, through the order's index.
   [[nodiscard]] Result<std::vector<ArchivedMemo>> ListByWalk(const ArchiveQuery& query,
                                                              const std::vector<int64_t>& ids,

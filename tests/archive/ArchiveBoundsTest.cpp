@@ -98,5 +98,87 @@ TEST(ArchiveNumbers, AnImportCannotStopTheArchiveTakingMemos) {
   EXPECT_EQ(other->Count({}), 0);
 }
 
+// Searches as a user may type them, or paste them: each is done, or refused with what to
+// change, and none is taken as the index's own syntax.
+struct HostileRow {
+  const char* name;
+  std::string query;
+  std::string outcome;  // the titles found, A-Z, each followed by ';', or the failure's reason
+};
+void PrintTo(const HostileRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class HostileSearch : public testing::TestWithParam<HostileRow> {
+ protected:
+  void SetUp() override {
+    archive_ = MemoArchive::OpenInMemory();
+    const MemoDownload download{{{1, 0, "Station", "the train leaves at nine", "P"},
+                                 {2, 0, "Harbour", "boats near the station", "P"},
+                                 {3, 0, "Caf\xE9", "a.b.c and more", "P"}},
+                                true};
+    ASSERT_TRUE(archive_->ArchiveDownload(download, 1).Ok());
+  }
+  std::unique_ptr<MemoArchive> archive_;
+};
+
+std::string Repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) {
+    out += text;
+  }
+  return out;
+}
+
+TEST_P(HostileSearch, IsDoneOrRefusedWithItsReason) {
+  const HostileRow& row = GetParam();
+  const ArchiveQuery query{row.query, ArchiveOrder::Title, false};
+  const Result<std::vector<ArchivedMemo>> listed = archive_->List(query, 0, 100);
+  std::string outcome;
+  if (listed) {
+    for (const ArchivedMemo& memo : listed.Value()) {
+      outcome += memo.title + ";";
+    }
+  } else {
+    outcome = listed.Reason();
+  }
+  EXPECT_EQ(outcome, row.outcome);
+  EXPECT_EQ(MemoArchive::CheckSearch(row.query).Reason(), listed ? "" : listed.Reason());
+  if (!listed) {
+    EXPECT_EQ(archive_->Count(query), 0);
+  }
+}
+
+constexpr const char* TooManyWords = "the search has more than 16 words";
+constexpr const char* TooLong = "the search is longer than 256 characters";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HostileSearch,
+    testing::Values(
+        HostileRow{"sixteen_words", Repeated("station ", 16), "Harbour;Station;"},
+        HostileRow{"seventeen_words", Repeated("station ", 17), TooManyWords},
+        HostileRow{"fifty_short_prefixes", Repeated("a* ", 50), TooManyWords},
+        HostileRow{"seventeen_words_in_one_phrase", "\"" + Repeated("the ", 17) + "\"",
+                   TooManyWords},
+        HostileRow{"words_joined_by_marks_count_one_by_one", Repeated("a.", 17), TooManyWords},
+        HostileRow{"256_characters", Repeated("x", 256), ""},
+        HostileRow{"257_characters", Repeated("x", 257), TooLong},
+        HostileRow{"256_characters_of_two_bytes", Repeated("\xC3\xA9", 256), ""},
+        HostileRow{"a_pasted_page", Repeated("station ", 15000), TooLong},
+        HostileRow{"a_prefix_of_one_letter", "s*",
+                   "a word ending in * needs at least 3 letters before it (s*)"},
+        HostileRow{"a_prefix_of_two_letters", "train st*",
+                   "a word ending in * needs at least 3 letters before it (st*)"},
+        HostileRow{"a_phrase_ending_in_a_short_prefix", "\"the tr\"*",
+                   "a word ending in * needs at least 3 letters before it (the tr*)"},
+        HostileRow{"a_prefix_of_three_letters", "sta*", "Harbour;Station;"},
+        HostileRow{"a_prefix_of_three_accented_letters", "caf*", "Caf\xE9;"},
+        HostileRow{"operators_and_brackets", "NEAR(station train) OR -boats AND ^the", ""},
+        HostileRow{"a_column_and_a_caret", "title_text:^station", ""},
+        HostileRow{"stars_alone", "* ** ***", "Caf\xE9;Harbour;Station;"},
+        HostileRow{"a_quote_inside_a_word", "sta\"tion", ""},
+        HostileRow{"control_bytes", std::string("station\0\x01\x7F", 10), "Harbour;Station;"}),
+    [](const testing::TestParamInfo<HostileRow>& row) { return std::string(row.param.name); });
+
 }  // namespace
 }  // namespace orlisk
