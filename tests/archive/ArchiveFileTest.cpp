@@ -276,6 +276,40 @@ TEST_F(ArchiveFile, ManyOpeningAMissingArchiveAtOnceAllGetIt) {
   EXPECT_EQ(archive->Count({"trip"}), 1);
 }
 
+// A file an opener left before its first commit: empty, or a database of no version and no
+// tables (its log mode set). It is a new archive, not someone else's database.
+struct HalfMadeRow {
+  const char* name;
+  const char* sql;  // run on the file; nullptr: the file is empty
+};
+void PrintTo(const HalfMadeRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class HalfMadeArchiveFile : public ArchiveFile, public testing::WithParamInterface<HalfMadeRow> {};
+
+TEST_P(HalfMadeArchiveFile, IsMadeIntoAnArchive) {
+  fs::create_directories(Path().parent_path());
+  { std::ofstream(Path(), std::ios::binary); }
+  if (GetParam().sql != nullptr) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, GetParam().sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  auto archive = Open();
+  ASSERT_NE(archive, nullptr);
+  ASSERT_TRUE(archive->ArchiveDownload(OneMemo("Trip"), 5).Ok());
+  EXPECT_EQ(archive->Count({"trip"}), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HalfMadeArchiveFile,
+    testing::Values(HalfMadeRow{"an_empty_file", nullptr},
+                    HalfMadeRow{"a_log_mode_and_nothing_else", "PRAGMA journal_mode=WAL"},
+                    HalfMadeRow{"a_version_0_and_nothing_else", "PRAGMA user_version=0"}),
+    [](const testing::TestParamInfo<HalfMadeRow>& row) { return std::string(row.param.name); });
+
 // Under SQLite, a file system that refuses what a test asks, once: the next write lock on an
 // archive, or the next read of one place in it. It has no shared memory, so the archive keeps
 // a rollback journal, whose locks all come through here.
