@@ -205,13 +205,16 @@ void ArchiveFrm::ShowCount() {
     return;
   }
   if (!model_->Problem().isEmpty()) {
-    // A search past its bounds says which; any other was not understood.
+    // A search past its bounds, or past the work a search may take, says which; any other
+    // was not understood.
     const Status bounded = MemoArchive::CheckSearch(search_->text().toStdString());
-    QString problem = FromUtf8(bounded.Reason());
+    QString problem = !bounded                                        ? FromUtf8(bounded.Reason())
+                      : model_->Problem() == FromUtf8(SearchTooBroad) ? model_->Problem()
+                                                                      : QString();
     if (!problem.isEmpty()) {
       problem[0] = problem[0].toUpper();
     }
-    count_->setText(bounded ? QStringLiteral("Search not understood") : problem);
+    count_->setText(problem.isEmpty() ? QStringLiteral("Search not understood") : problem);
     return;
   }
   ArchiveQuery query;

@@ -356,8 +356,6 @@ class SearchBudget {
   int64_t ticks_ = 0;
 };
 
-constexpr const char* TooBroad = "the search takes too much work: use longer or fewer words";
-
 constexpr const char* MemoColumns =
     "m.id, m.category, m.title, m.category_name, m.record_id, m.first_seen, m.last_seen, "
     "m.on_organizer, m.gone_since";
@@ -764,11 +762,11 @@ Result<std::vector<ArchivedMemo>> MemoArchive::List(const ArchiveQuery& query, i
     budget.emplace(db_);
     const Result<const std::vector<int64_t>*> ids = MatchingIds(expression);
     if (!ids) {
-      return Failure{budget->Spent() ? TooBroad : ids.Reason()};
+      return Failure{budget->Spent() ? std::string(SearchTooBroad) : ids.Reason()};
     }
     if (static_cast<int64_t>(ids.Value()->size()) >= WalkIndexFrom) {
       Result<std::vector<ArchivedMemo>> walked = ListByWalk(query, *ids.Value(), offset, limit);
-      return walked || !budget->Spent() ? std::move(walked) : Failure{TooBroad};
+      return walked || !budget->Spent() ? std::move(walked) : Failure{std::string(SearchTooBroad)};
     }
   }
   std::string sql = std::string("SELECT ") + MemoColumns + " FROM memo m";
@@ -790,7 +788,8 @@ Result<std::vector<ArchivedMemo>> MemoArchive::List(const ArchiveQuery& query, i
     memos.push_back(ReadMemo(list, false));
   }
   if (step != SQLITE_DONE) {
-    return budget && budget->Spent() ? Failure{TooBroad} : Fail("the search cannot be done");
+    return budget && budget->Spent() ? Failure{std::string(SearchTooBroad)}
+                                     : Fail("the search cannot be done");
   }
   return memos;
 }

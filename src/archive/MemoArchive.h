@@ -83,6 +83,10 @@ struct ArchiveQuery {
   bool descending = true;
 };
 
+// The reason of a search within those bounds that stopped at the bound of its work.
+inline constexpr std::string_view SearchTooBroad =
+    "the search takes too much work: use longer or fewer words";
+
 class MemoArchive {
  public:
   // The newest schema this program writes.
