@@ -15,7 +15,9 @@
 #include <QSplitter>
 #include <QStringList>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <chrono>
 #include <filesystem>
 #include <set>
 
@@ -42,6 +44,9 @@ constexpr const char* CategoryByNumberMessage =
     "Some memos went to the category with their number: their category's name is no longer on "
     "the Avigo.";
 constexpr const char* RemoveQuestion = "Remove the selected memos from the archive?";
+// The search waits for a pause in typing: a word typed at a steady pace is searched once, not
+// at each of its letters.
+constexpr std::chrono::milliseconds SearchPause(250);
 
 QString ShownText(std::string_view organizerText) {
   return FromOrganizerText(organizerText).replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -70,6 +75,10 @@ ArchiveFrm::ArchiveFrm(ArchiveWindowServices services, LinkSessions& sessions, M
   search_->setPlaceholderText(
       QStringLiteral("Search title and text: words, prefix*, \"a phrase\""));
   search_->setClearButtonEnabled(true);
+  searchPause_ = new QTimer(this);
+  searchPause_->setObjectName(QStringLiteral("SearchPause"));
+  searchPause_->setSingleShot(true);
+  searchPause_->setInterval(SearchPause);
 
   model_ = new ArchiveListModel(services_.archive, this);
   list_ = new QTableView(this);
@@ -124,9 +133,11 @@ ArchiveFrm::ArchiveFrm(ArchiveWindowServices services, LinkSessions& sessions, M
   layout->addWidget(splitter, 1);
   layout->addLayout(buttons);
 
-  // Typing searches at once; the buttons' commands pass the gate like every command.
-  ConnectCommand(services_, this, search_, &QLineEdit::textChanged,
-                 [this](const QString& words) { Search(words); });
+  // Typing searches at its pause: each key starts the wait again, so a search typed over is
+  // never done. The search and the buttons' commands pass the gate like every command.
+  ConnectLocal(this, search_, &QLineEdit::textChanged, [this] { searchPause_->start(); });
+  ConnectCommand(services_, this, searchPause_, &QTimer::timeout,
+                 [this] { Search(search_->text()); });
   // The selected memo's text follows the selection at once; it reads only the archive.
   ConnectLocal(this, list_->selectionModel(), &QItemSelectionModel::selectionChanged,
                [this] { SelectionChanged(); });
@@ -194,7 +205,16 @@ void ArchiveFrm::ShowCount() {
     return;
   }
   if (!model_->Problem().isEmpty()) {
-    count_->setText(QStringLiteral("Search not understood"));
+    // A search past its bounds, or past the work a search may take, says which; any other
+    // was not understood.
+    const Status bounded = MemoArchive::CheckSearch(search_->text().toStdString());
+    QString problem = !bounded                                        ? FromUtf8(bounded.Reason())
+                      : model_->Problem() == FromUtf8(SearchTooBroad) ? model_->Problem()
+                                                                      : QString();
+    if (!problem.isEmpty()) {
+      problem[0] = problem[0].toUpper();
+    }
+    count_->setText(problem.isEmpty() ? QStringLiteral("Search not understood") : problem);
     return;
   }
   ArchiveQuery query;

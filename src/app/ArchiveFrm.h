@@ -14,6 +14,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
+class QTimer;
 
 namespace orlisk {
 
@@ -28,7 +29,7 @@ struct ArchiveWindowServices : CommandServices {
   SettingsStore& settings;
 };
 
-// The archive window, a window of its own: a search field (results as the user types), the
+// The archive window, a window of its own: a search field (results at each pause in typing), the
 // archived memos (title, category, last seen, still on the organizer; sortable), the selected
 // memo's text, and Restore to Avigo (the selected memos, or with none selected every memo the
 // organizer no longer has), Export... and Remove from archive. It remembers its size and place.
@@ -70,6 +71,7 @@ class ArchiveFrm : public QWidget {
   const ConfigFrm& config_;
   ArchiveListModel* model_;
   QLineEdit* search_;
+  QTimer* searchPause_;  // the pause in typing that starts a search
   QTableView* list_;
   QPlainTextEdit* text_;
   QLabel* count_;

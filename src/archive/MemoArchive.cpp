@@ -18,6 +18,11 @@
 namespace orlisk {
 namespace {
 
+// All that SQLite may take of the program's memory. A search within its bounds takes some
+// 10 MB on 100,000 memos, a download a little more than its 8 MB of words gathered; past this,
+// the call that asks fails ("out of memory") instead of the program.
+constexpr sqlite3_int64 HeapLimit = sqlite3_int64{256} << 20;
+
 // Another Orlisk (the window and a command line) may hold the write lock for one unit of work;
 // archiving a download is well under a second, so this is a wait for it, not for a stuck one.
 constexpr int BusyTimeoutMs = 5000;
@@ -216,20 +221,66 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+// What a search may ask. The window searches as the user types, and FTS5 reads the whole
+// list of memos of every word a term matches: a prefix of one letter matches a good part of
+// all words, and each term adds its lists. A word of the index is what the tokenizer cuts: a
+// run of letters and digits (any byte past ASCII counts as a letter here, so "a.b" is two).
+constexpr std::size_t SearchMaxCharacters = 256;
+constexpr int SearchMaxWords = 16;
+constexpr std::size_t SearchLeastPrefix = 3;
+
+// The words of the index in text, and the length in characters of the last.
+struct IndexWords {
+  int count = 0;
+  std::size_t lastLength = 0;
+};
+IndexWords IndexWordsOf(std::string_view text) {
+  IndexWords words;
+  bool inWord = false;
+  for (const char c : text) {
+    const auto byte = static_cast<uint8_t>(c);
+    const bool letter = byte >= 0x80 || (byte >= '0' && byte <= '9') ||
+                        (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+    if (letter && !inWord) {
+      ++words.count;
+      words.lastLength = 0;
+    }
+    if (letter && (byte & 0xC0) != 0x80) {
+      ++words.lastLength;  // a character starts here
+    }
+    inWord = letter;
+  }
+  return words;
+}
+
 // The user's words as an FTS5 expression that cannot fail to parse: every word and phrase is
 // quoted (so AND, NEAR, -, : and ^ are only words), a trailing * stays a prefix mark, and an
-// unclosed quote runs to the end. Empty when there is no word.
-std::string SearchExpression(std::string_view query) {
+// unclosed quote runs to the end. Empty when there is no word; a failure past the bounds above.
+Result<std::string> SearchExpression(std::string_view query) {
+  const auto characters = static_cast<std::size_t>(std::count_if(
+      query.begin(), query.end(), [](char c) { return (static_cast<uint8_t>(c) & 0xC0) != 0x80; }));
+  if (characters > SearchMaxCharacters) {
+    return Failure{"the search is longer than " + std::to_string(SearchMaxCharacters) +
+                   " characters"};
+  }
   std::string expression;
-  auto emit = [&expression](std::string_view words, bool prefix) {
-    if (words.empty()) {
+  int words = 0;
+  std::string shortPrefix;
+  auto emit = [&](std::string_view text, bool prefix) {
+    if (text.empty()) {
       return;
+    }
+    const IndexWords indexWords = IndexWordsOf(text);
+    words += indexWords.count;
+    if (prefix && indexWords.count > 0 && indexWords.lastLength < SearchLeastPrefix &&
+        shortPrefix.empty()) {
+      shortPrefix = std::string(text) + "*";
     }
     if (!expression.empty()) {
       expression += ' ';
     }
     expression += '"';
-    for (const char c : words) {
+    for (const char c : text) {
       expression += c;
       if (c == '"') {
         expression += '"';
@@ -240,7 +291,8 @@ std::string SearchExpression(std::string_view query) {
       expression += '*';
     }
   };
-  auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  // Control bytes part words as the tokenizer does; a NUL passed on would end the expression.
+  auto isBlank = [](char c) { return c == ' ' || static_cast<uint8_t>(c) < 0x20 || c == 0x7F; };
   std::size_t i = 0;
   while (i < query.size()) {
     if (isBlank(query[i])) {
@@ -269,8 +321,40 @@ std::string SearchExpression(std::string_view query) {
       i = end;
     }
   }
+  if (words > SearchMaxWords) {
+    return Failure{"the search has more than " + std::to_string(SearchMaxWords) + " words"};
+  }
+  if (!shortPrefix.empty()) {
+    return Failure{"a word ending in * needs at least " + std::to_string(SearchLeastPrefix) +
+                   " letters before it (" + shortPrefix + ")"};
+  }
   return expression;
 }
+
+// A search's work, counted in the steps of SQLite's programs: past the bound, the search stops
+// where it is. The broadest search within the bounds above takes under a million steps on
+// 100,000 memos (65 ms); the bound is twenty times that, about a second and a half.
+class SearchBudget {
+ public:
+  explicit SearchBudget(sqlite3* db) : db_(db) {
+    sqlite3_progress_handler(db_, StepsPerTick, &Tick, this);
+  }
+  SearchBudget(const SearchBudget&) = delete;
+  SearchBudget& operator=(const SearchBudget&) = delete;
+  ~SearchBudget() { sqlite3_progress_handler(db_, 0, nullptr, nullptr); }
+  [[nodiscard]] bool Spent() const { return ticks_ > Ticks; }
+
+  static constexpr int StepsPerTick = 1000;
+  static constexpr int64_t Ticks = 20000;
+
+ private:
+  static int Tick(void* self) {
+    auto* budget = static_cast<SearchBudget*>(self);
+    return ++budget->ticks_ > Ticks ? 1 : 0;
+  }
+  sqlite3* db_;
+  int64_t ticks_ = 0;
+};
 
 constexpr const char* MemoColumns =
     "m.id, m.category, m.title, m.category_name, m.record_id, m.first_seen, m.last_seen, "
@@ -326,6 +410,14 @@ constexpr int64_t WalkIndexFrom = 2000;
 
 constexpr const char* MatchClause =
     " WHERE m.id IN (SELECT rowid FROM memo_words WHERE memo_words MATCH ?1)";
+
+// The lowest number no memo has, in memo and among a download's new memos on their way; past
+// the highest (MaxMemoId) only when a file was given it. id + 1 of the largest integer turns
+// into a real number, which the bound leaves out.
+constexpr const char* LowestFreeId =
+    "SELECT min(free) FROM (SELECT 1 AS free UNION ALL SELECT id + 1 FROM main.memo UNION ALL "
+    "SELECT id + 1 FROM temp.incoming) WHERE free <= ?1 AND free NOT IN (SELECT id FROM "
+    "main.memo) AND free NOT IN (SELECT id FROM temp.incoming)";
 
 std::string FileProblem(const std::filesystem::path& path, std::string_view why) {
   return path.string() + ": " + std::string(why);
@@ -391,16 +483,16 @@ std::unique_ptr<MemoArchive> MemoArchive::OpenInMemory() {
 }
 
 Status MemoArchive::Prepare() {
+  if (sqlite3_hard_heap_limit64(-1) == 0) {
+    sqlite3_hard_heap_limit64(HeapLimit);  // unless the program set one of its own
+  }
+  // Before anything reads the file: another Orlisk may be creating it this moment.
   sqlite3_busy_timeout(db_, BusyTimeoutMs);
   sqlite3_extended_result_codes(db_, 1);
   // The first read finds out whether this is a database at all.
-  int version = 0;
-  {
-    Statement read(db_, "PRAGMA user_version");
-    if (!read.Ok() || read.Step() != SQLITE_ROW) {
-      return Failure{sqlite3_errmsg(db_)};
-    }
-    version = static_cast<int>(read.Int(0));
+  Result<FileState> state = ReadFileState();
+  if (!state) {
+    return Failure{state.Reason()};
   }
   {
     // quick_check: every page and record, without cross-checking each index against its
@@ -414,39 +506,37 @@ Status MemoArchive::Prepare() {
       return Failure{"is damaged: " + result};
     }
   }
-  if (version > SchemaVersion) {
-    return Failure{"was written by a newer Orlisk (archive version " + std::to_string(version) +
-                   ", this one knows up to " + std::to_string(SchemaVersion) + ")"};
-  }
-  if (version < 0) {
-    return Failure{"is not an Orlisk archive (version " + std::to_string(version) + ")"};
-  }
-  // A file made by something else is left alone.
-  if (version == 0) {
-    Statement tables(db_, "SELECT count(*) FROM sqlite_schema");
-    if (!tables.Ok() || tables.Step() != SQLITE_ROW || tables.Int(0) != 0) {
-      return Failure{"is not an Orlisk archive (a database of something else)"};
-    }
+  if (const Status usable = Usable(state.Value()); !usable) {
+    return usable;
   }
   // NORMAL under WAL: a commit survives the program's end at any moment; only a power loss may
   // lose the last commits, never the file.
-  if (!Exec(db_, "PRAGMA journal_mode=WAL") || !Exec(db_, "PRAGMA synchronous=NORMAL")) {
+  if (!SetJournal() || !Exec(db_, "PRAGMA synchronous=NORMAL")) {
     return Failure{sqlite3_errmsg(db_)};
   }
-  if (version < SchemaVersion) {
+  if (state.Value().version < SchemaVersion) {
+    // The whole creation or migration is one transaction: cut short, it leaves the file as it
+    // was, never a file with some of the tables (which would pass for someone else's).
     WriteTransaction transaction(db_);
-    // Another process may have brought it up to date while this one waited.
-    Statement read(db_, "PRAGMA user_version");
-    version = read.Step() == SQLITE_ROW ? static_cast<int>(read.Int(0)) : version;
-    read.Reset();
-    for (int v = version; v < SchemaVersion; ++v) {
+    if (!transaction.Begun()) {
+      return Failure{std::string("cannot be written: ") + sqlite3_errmsg(db_)};
+    }
+    // Another process may have made it or brought it up to date while this one waited.
+    state = ReadFileState();
+    if (!state) {
+      return Failure{state.Reason()};
+    }
+    if (const Status usable = Usable(state.Value()); !usable) {
+      return usable;
+    }
+    for (auto v = static_cast<int>(state.Value().version); v < SchemaVersion; ++v) {
       if (!Exec(db_, Migrations[static_cast<std::size_t>(v)])) {
         return Failure{"cannot be brought to version " + std::to_string(v + 1) + ": " +
                        sqlite3_errmsg(db_)};
       }
     }
     const std::string setVersion = "PRAGMA user_version=" + std::to_string(SchemaVersion);
-    if (!transaction.Begun() || !Exec(db_, setVersion.c_str()) || !transaction.Commit()) {
+    if (!Exec(db_, setVersion.c_str()) || !transaction.Commit()) {
       return Failure{std::string("cannot be written: ") + sqlite3_errmsg(db_)};
     }
   }
@@ -456,6 +546,73 @@ Status MemoArchive::Prepare() {
     return Failure{sqlite3_errmsg(db_)};
   }
   return {};
+}
+
+Result<MemoArchive::FileState> MemoArchive::ReadFileState() {
+  // One statement, so both are read at one moment: read one after the other, another opener's
+  // creation in between would make a new file look like a database of something else.
+  Statement read(db_,
+                 "SELECT (SELECT user_version FROM pragma_user_version), "
+                 "(SELECT count(*) FROM sqlite_schema)");
+  if (!read.Ok() || read.Step() != SQLITE_ROW) {
+    return Failure{sqlite3_errmsg(db_)};
+  }
+  return FileState{read.Int(0), read.Int(1)};
+}
+
+Status MemoArchive::Usable(const FileState& state) {
+  if (state.version > SchemaVersion) {
+    return Failure{"was written by a newer Orlisk (archive version " +
+                   std::to_string(state.version) + ", this one knows up to " +
+                   std::to_string(SchemaVersion) + ")"};
+  }
+  if (state.version < 0) {
+    return Failure{"is not an Orlisk archive (version " + std::to_string(state.version) + ")"};
+  }
+  // A file made by something else is left alone. One without a version and without tables
+  // (empty, or made by an opener that stopped before its first commit) is a new archive.
+  if (state.version == 0 && state.tables != 0) {
+    return Failure{"is not an Orlisk archive (a database of something else)"};
+  }
+  return {};
+}
+
+bool MemoArchive::SetJournal() {
+  // The change to WAL takes the file for itself for a moment. When two openers of a new file
+  // make it at once, SQLite answers busy to one rather than wait (waiting could deadlock):
+  // that one tries again, within the busy time-out.
+  constexpr int RetryMs = 10;
+  for (int waited = 0;; waited += RetryMs) {
+    const int result = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if ((result & 0xFF) != SQLITE_BUSY || waited >= BusyTimeoutMs) {
+      return result == SQLITE_OK;
+    }
+    sqlite3_sleep(RetryMs);
+  }
+}
+
+Result<int64_t> MemoArchive::NextId() {
+  Statement last(db_, "SELECT coalesce(max(id), 0) FROM memo");
+  if (last.Step() != SQLITE_ROW) {
+    return Fail("the archive cannot be read");
+  }
+  return FreeId(std::clamp<int64_t>(last.Int(0), 0, MaxMemoId) + 1);
+}
+
+Result<int64_t> MemoArchive::FreeId(int64_t next) {
+  if (next >= 1 && next <= MaxMemoId) {
+    return next;
+  }
+  // The highest number is taken: a number left free below it, found by reading every id.
+  Statement free(db_, LowestFreeId);
+  free.Bind(1, MaxMemoId);
+  if (free.Step() != SQLITE_ROW) {
+    return Fail("the archive cannot be read");
+  }
+  if (free.IsNull(0)) {
+    return Failure{"no memo number is free"};
+  }
+  return free.Int(0);
 }
 
 Failure MemoArchive::Fail(std::string_view what) const {
@@ -502,7 +659,9 @@ Result<ArchiveSummary> MemoArchive::ArchiveDownload(const MemoDownload& download
       !Exec(db_, "DELETE FROM temp.seen") || !Exec(db_, "DELETE FROM temp.incoming")) {
     return Fail("the archive cannot be written");
   }
-  int64_t nextId = lastId.Int(0) + 1;  // the write lock is held: nobody else adds
+  // The write lock is held: nobody else adds. A file may hold numbers outside 1 to MaxMemoId
+  // from before they were checked; one past the highest is then no number to give.
+  int64_t nextId = std::clamp<int64_t>(lastId.Int(0), 0, MaxMemoId) + 1;
   lastId.Reset();
   std::map<std::tuple<uint8_t, std::string_view, std::string_view>, int64_t> added;
   ArchiveSummary summary;
@@ -516,7 +675,11 @@ Result<ArchiveSummary> MemoArchive::ArchiveDownload(const MemoDownload& download
     if (twice != added.end()) {
       id = twice->second;  // the organizer holds the same memo twice
       ok = true;
-    } else if (find.Step() == SQLITE_ROW) {
+    } else if (const int found = find.Step(); found != SQLITE_ROW && found != SQLITE_DONE) {
+      // Taken for a new memo, it would be archived twice; and a failed step may have ended
+      // the transaction, so nothing after it may run.
+      return Fail("a memo cannot be archived");
+    } else if (found == SQLITE_ROW) {
       id = find.Int(0);
       seenAgain.Reset();
       seenAgain.Bind(1, id).Bind(2, now).Bind(3, memo.recordId).BindBytes(4, memo.categoryName);
@@ -529,7 +692,12 @@ Result<ArchiveSummary> MemoArchive::ArchiveDownload(const MemoDownload& download
       add.BindText(8, OrganizerTextToUtf8(memo.title));
       add.BindText(9, OrganizerTextToUtf8(memo.body));
       add.BindText(10, OrganizerTextToUtf8(memo.categoryName));
-      id = nextId++;
+      const Result<int64_t> freeId = FreeId(nextId);
+      if (!freeId) {
+        return Failure{freeId.Reason()};
+      }
+      id = freeId.Value();
+      nextId = id == nextId ? nextId + 1 : nextId;
       add.Bind(11, id);
       ok = add.Step() == SQLITE_DONE;
       added.emplace(
@@ -572,16 +740,33 @@ Result<ArchiveSummary> MemoArchive::ArchiveDownload(const MemoDownload& download
   return summary;
 }
 
+Status MemoArchive::CheckSearch(std::string_view query) {
+  if (const Result<std::string> expression = SearchExpression(query); !expression) {
+    return Failure{expression.Reason()};
+  }
+  return {};
+}
+
 Result<std::vector<ArchivedMemo>> MemoArchive::List(const ArchiveQuery& query, int64_t offset,
                                                     int64_t limit) {
-  const std::string expression = SearchExpression(query.query);
+  const Result<std::string> searched = SearchExpression(query.query);
+  if (!searched) {
+    return Failure{searched.Reason()};
+  }
+  const std::string& expression = searched.Value();
+  std::optional<SearchBudget> budget;
   if (!expression.empty()) {
     if (Status indexed = IndexBeforeSearch(); !indexed) {
       return Failure{indexed.Reason()};
     }
-    const std::vector<int64_t>& ids = MatchingIds(expression);
-    if (static_cast<int64_t>(ids.size()) >= WalkIndexFrom) {
-      return ListByWalk(query, ids, offset, limit);
+    budget.emplace(db_);
+    const Result<const std::vector<int64_t>*> ids = MatchingIds(expression);
+    if (!ids) {
+      return Failure{budget->Spent() ? std::string(SearchTooBroad) : ids.Reason()};
+    }
+    if (static_cast<int64_t>(ids.Value()->size()) >= WalkIndexFrom) {
+      Result<std::vector<ArchivedMemo>> walked = ListByWalk(query, *ids.Value(), offset, limit);
+      return walked || !budget->Spent() ? std::move(walked) : Failure{std::string(SearchTooBroad)};
     }
   }
   std::string sql = std::string("SELECT ") + MemoColumns + " FROM memo m";
@@ -603,7 +788,8 @@ Result<std::vector<ArchivedMemo>> MemoArchive::List(const ArchiveQuery& query, i
     memos.push_back(ReadMemo(list, false));
   }
   if (step != SQLITE_DONE) {
-    return Fail("the search cannot be done");
+    return budget && budget->Spent() ? Failure{std::string(SearchTooBroad)}
+                                     : Fail("the search cannot be done");
   }
   return memos;
 }
@@ -644,15 +830,23 @@ Result<std::vector<ArchivedMemo>> MemoArchive::ListByWalk(const ArchiveQuery& qu
 }
 
 int64_t MemoArchive::Count(const ArchiveQuery& query) {
-  const std::string expression = SearchExpression(query.query);
-  if (!expression.empty()) {
-    return IndexBeforeSearch() ? static_cast<int64_t>(MatchingIds(expression).size()) : 0;
+  const Result<std::string> expression = SearchExpression(query.query);
+  if (!expression) {
+    return 0;
+  }
+  if (!expression.Value().empty()) {
+    if (!IndexBeforeSearch()) {
+      return 0;
+    }
+    const SearchBudget budget(db_);
+    const Result<const std::vector<int64_t>*> ids = MatchingIds(expression.Value());
+    return ids ? static_cast<int64_t>(ids.Value()->size()) : 0;
   }
   Statement count(db_, "SELECT count(*) FROM memo");
   return count.Step() == SQLITE_ROW ? count.Int(0) : 0;
 }
 
-const std::vector<int64_t>& MemoArchive::MatchingIds(const std::string& expression) {
+Result<const std::vector<int64_t>*> MemoArchive::MatchingIds(const std::string& expression) {
   // The window lists a page and counts at each key: a common word's list of memos is read
   // once for both, and kept while the file stays as it was.
   Statement version(db_, "PRAGMA data_version");
@@ -661,17 +855,22 @@ const std::vector<int64_t>& MemoArchive::MatchingIds(const std::string& expressi
   const int64_t changes = sqlite3_total_changes64(db_);
   if (dataVersion >= 0 && matching_.expression == expression &&
       matching_.dataVersion == dataVersion && matching_.changes == changes) {
-    return matching_.ids;
+    return &matching_.ids;
   }
   matching_ = {expression, dataVersion, changes, {}};
   // The index alone, in the order of its rows, the memos' ids, kept in step by the triggers.
   Statement match(db_, "SELECT rowid FROM memo_words WHERE memo_words MATCH ?1 ORDER BY rowid");
   match.BindText(1, expression);
-  while (match.Step() == SQLITE_ROW) {
+  int step = SQLITE_ROW;
+  while ((step = match.Step()) == SQLITE_ROW) {
     matching_.ids.push_back(match.Int(0));
   }
   match.Reset();
-  return matching_.ids;
+  if (step != SQLITE_DONE) {
+    matching_ = {};  // cut short: not the search's matches
+    return Fail("the search cannot be done");
+  }
+  return &matching_.ids;
 }
 
 Status MemoArchive::IndexBeforeSearch() {
@@ -786,6 +985,10 @@ Status MemoArchive::Merge(const std::vector<ArchivedMemo>& memos) {
     return Fail("the archive cannot be written");
   }
   for (const ArchivedMemo& memo : memos) {
+    if (memo.id < 0 || memo.id > MaxMemoId) {
+      return Failure{"memo " + std::to_string(memo.id) + ": the number is outside 1 to " +
+                     std::to_string(MaxMemoId)};
+    }
     const Result<std::optional<int64_t>> found = Find(memo.category, memo.title, memo.body);
     if (!found) {
       return Fail("a memo cannot be taken in");  // taken in blind, it could be stored twice
@@ -801,9 +1004,19 @@ Status MemoArchive::Merge(const std::vector<ArchivedMemo>& memos) {
     } else {
       idTaken.Reset();
       idTaken.Bind(1, memo.id);
-      const bool keepId = memo.id > 0 && idTaken.Step() != SQLITE_ROW;
+      const int taken = idTaken.Step();
+      if (taken != SQLITE_ROW && taken != SQLITE_DONE) {
+        return Fail("a memo cannot be taken in");
+      }
+      Result<int64_t> newId = memo.id;
+      if (memo.id == 0 || taken == SQLITE_ROW) {
+        newId = NextId();
+        if (!newId) {
+          return Failure{newId.Reason()};
+        }
+      }
       add.Reset();
-      keepId ? add.Bind(1, memo.id) : add.BindNull(1);
+      add.Bind(1, newId.Value());
       add.Bind(2, ContentKey(memo.category, memo.title, memo.body)).Bind(3, memo.category);
       add.BindBytes(4, memo.title).BindBytes(5, memo.body).BindBytes(6, memo.categoryName);
       add.Bind(7, memo.recordId).Bind(8, memo.firstSeen).Bind(9, memo.lastSeen);

@@ -75,16 +75,25 @@ enum class ArchiveOrder { Title, Category, LastSeen, OnOrganizer };
 
 // A listing's filter and order. query empty: every memo. Otherwise words over title and body,
 // diacritics ignored; a word ending in * matches as a prefix; "quoted words" match as a phrase.
+// A search has at most 256 characters and 16 words (letters and digits between other marks),
+// a prefix at least 3 letters; the archive does none past these or past a bound of its work.
 struct ArchiveQuery {
   std::string query;  // UTF-8
   ArchiveOrder order = ArchiveOrder::LastSeen;
   bool descending = true;
 };
 
+// The reason of a search within those bounds that stopped at the bound of its work.
+inline constexpr std::string_view SearchTooBroad =
+    "the search takes too much work: use longer or fewer words";
+
 class MemoArchive {
  public:
   // The newest schema this program writes.
   static constexpr int SchemaVersion = 2;
+  // Memo numbers run from 1 to here: what a JSON reader holds exactly (2^53 - 1), and far
+  // enough below the end of int64 that one past the highest is always a number.
+  static constexpr int64_t MaxMemoId = (int64_t{1} << 53) - 1;
 
   // Opens (or creates, with its folder) the archive at path, brings an older schema up to date
   // and checks the file. A failure naming the file and why when it cannot be used.
@@ -107,6 +116,8 @@ class MemoArchive {
   // left empty (Memo gives the whole memo). A search that cannot be done is a failure.
   [[nodiscard]] Result<std::vector<ArchivedMemo>> List(const ArchiveQuery& query, int64_t offset,
                                                        int64_t limit);
+  // A failure, with the reason, when query is past a search's bounds (see ArchiveQuery).
+  [[nodiscard]] static Status CheckSearch(std::string_view query);
   // How many memos List would give in all; 0 when they cannot be counted.
   [[nodiscard]] int64_t Count(const ArchiveQuery& query);
   // The whole memo; nullopt when there is none with this id, a failure when it cannot be read.
@@ -127,7 +138,8 @@ class MemoArchive {
 
   // Takes memos kept elsewhere (an import), in one transaction. A memo whose content is
   // archived already merges into it (the earliest first sighting, the latest last one and what
-  // that sighting saw); a new one keeps its id when that id is free.
+  // that sighting saw); a new one keeps its id when that id is free, and id 0 asks for one. An
+  // id outside 1 to MaxMemoId is refused with the memo it came with, and nothing is taken.
   [[nodiscard]] Status Merge(const std::vector<ArchivedMemo>& memos);
 
   // Brings the index of words up to date with the memos archived since it last was, in one
@@ -138,10 +150,24 @@ class MemoArchive {
  private:
   explicit MemoArchive(sqlite3* db);
   [[nodiscard]] Status Prepare();
+  // The file's schema version and how many things its schema holds.
+  struct FileState {
+    int64_t version = 0;
+    int64_t tables = 0;
+  };
+  [[nodiscard]] Result<FileState> ReadFileState();
+  // A failure when the file is not an archive this program can use.
+  [[nodiscard]] static Status Usable(const FileState& state);
+  // Keeps a write-ahead log (in memory: no change).
+  [[nodiscard]] bool SetJournal();
+  // A number for a new memo: next when it is within 1 to MaxMemoId, else the lowest free one.
+  [[nodiscard]] Result<int64_t> FreeId(int64_t next);
+  // A number for a new memo: one past the highest, or the lowest free one.
+  [[nodiscard]] Result<int64_t> NextId();
   // What failed, and SQLite's word on why.
   [[nodiscard]] Failure Fail(std::string_view what) const;
   // The ids of the memos an FTS expression matches, in order. Kept until the file changes.
-  [[nodiscard]] const std::vector<int64_t>& MatchingIds(const std::string& expression);
+  [[nodiscard]] Result<const std::vector<int64_t>*> MatchingIds(const std::string& expression);
   // A page of a search with many matches, through the order's index.
   [[nodiscard]] Result<std::vector<ArchivedMemo>> ListByWalk(const ArchiveQuery& query,
                                                              const std::vector<int64_t>& ids,

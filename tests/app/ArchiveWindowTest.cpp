@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <filesystem>
 
@@ -49,6 +50,16 @@ orlisk::ArchiveFrm* OpenWithThreeMemos(AppFixture& app) {
   return app.window->archiveWindow();
 }
 
+// The pause in typing that starts a search, without waiting for it.
+bool PauseTyping(orlisk::ArchiveFrm* window) {
+  auto* pause = window->findChild<QTimer*>(QStringLiteral("SearchPause"));
+  if (pause == nullptr || !pause->isActive()) {
+    return false;
+  }
+  pause->stop();
+  return QMetaObject::invokeMethod(pause, "timeout");
+}
+
 QStringList Titles(orlisk::ArchiveFrm* window) {
   auto* list = window->findChild<QTableView*>(QStringLiteral("ArchiveList"));
   QStringList titles;
@@ -71,6 +82,13 @@ void ArchiveWindowTest::searchNarrowsTheListAsOneTypes_data() {
   QTest::newRow("a phrase") << "\"by train\"" << QStringList{"Trip"} << "1 memo";
   QTest::newRow("no such word") << "tram" << QStringList{} << "0 memos";
   QTest::newRow("punctuation only") << "\"(*)\"" << QStringList{} << "0 memos";
+  QTest::newRow("a prefix too short")
+      << "trip tr*" << QStringList{}
+      << "A word ending in * needs at least 3 letters before it (tr*)";
+  QTest::newRow("too many words") << QString("train ").repeated(17) << QStringList{}
+                                  << "The search has more than 16 words";
+  QTest::newRow("too long") << QString("x").repeated(257) << QStringList{}
+                            << "The search is longer than 256 characters";
 }
 
 void ArchiveWindowTest::searchNarrowsTheListAsOneTypes() {
@@ -83,6 +101,9 @@ void ArchiveWindowTest::searchNarrowsTheListAsOneTypes() {
   auto* list = window->findChild<QTableView*>(QStringLiteral("ArchiveList"));
   list->sortByColumn(0, Qt::AscendingOrder);
   QTest::keyClicks(window->findChild<QLineEdit*>(QStringLiteral("SearchBox")), typed);
+  // Nothing is searched while the keys come: the list is the one before the first of them.
+  QCOMPARE(Titles(window), (QStringList{"Caf\u00E9", "Trains", "Trip"}));
+  QCOMPARE(PauseTyping(window), !typed.isEmpty());
   QCOMPARE(Titles(window), titles);
   QCOMPARE(window->findChild<QLabel*>(QStringLiteral("ArchiveCount"))->text(), count);
 }

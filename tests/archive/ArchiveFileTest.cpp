@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -222,6 +224,286 @@ TEST_F(ArchiveFile, DamagedPagesAreReportedAndTheFileKept) {
   const std::string& problem = opened.Reason();
   EXPECT_EQ(problem.rfind(Path().string() + ": ", 0), 0U) << problem;
   EXPECT_EQ(Contents(Path()), bytes);
+}
+
+// Several programs open a missing archive at once (the window and two command lines started
+// together): every one gets the archive, made once. Each opener is a process of its own,
+// started at the same moment; each round begins with no file.
+TEST_F(ArchiveFile, ManyOpeningAMissingArchiveAtOnceAllGetIt) {
+  constexpr int Rounds = 5;
+  constexpr int Openers = 6;
+  for (int round = 0; round < Rounds; ++round) {
+    fs::remove_all(Path().parent_path());
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    std::vector<std::pair<pid_t, int>> openers;  // the process, and the pipe of its reason
+    for (int i = 0; i < Openers; ++i) {
+      int reason[2];
+      ASSERT_EQ(pipe(reason), 0);
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        close(start[1]);
+        close(reason[0]);
+        char go = 0;
+        (void)!read(start[0], &go, 1);  // returns when the parent closes its end
+        const Result<std::unique_ptr<MemoArchive>> opened = MemoArchive::Open(Path());
+        const std::string why = opened ? std::string() : opened.Reason();
+        (void)!write(reason[1], why.data(), why.size());
+        _exit(opened ? 0 : 1);
+      }
+      close(reason[1]);
+      openers.emplace_back(pid, reason[0]);
+    }
+    close(start[0]);
+    close(start[1]);
+    for (const auto& [pid, reason] : openers) {
+      std::string why;
+      char buffer[256];
+      for (ssize_t n; (n = read(reason, buffer, sizeof buffer)) > 0;) {
+        why.append(buffer, static_cast<std::size_t>(n));
+      }
+      close(reason);
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+          << "round " << round << ": " << why;
+    }
+  }
+  auto archive = Open();
+  ASSERT_NE(archive, nullptr);
+  ASSERT_TRUE(archive->ArchiveDownload(OneMemo("Trip"), 5).Ok());
+  EXPECT_EQ(archive->Count({"trip"}), 1);
+}
+
+// A file an opener left before its first commit: empty, or a database of no version and no
+// tables (its log mode set). It is a new archive, not someone else's database.
+struct HalfMadeRow {
+  const char* name;
+  const char* sql;  // run on the file; nullptr: the file is empty
+};
+void PrintTo(const HalfMadeRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class HalfMadeArchiveFile : public ArchiveFile, public testing::WithParamInterface<HalfMadeRow> {};
+
+TEST_P(HalfMadeArchiveFile, IsMadeIntoAnArchive) {
+  fs::create_directories(Path().parent_path());
+  { std::ofstream(Path(), std::ios::binary); }
+  if (GetParam().sql != nullptr) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, GetParam().sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  auto archive = Open();
+  ASSERT_NE(archive, nullptr);
+  ASSERT_TRUE(archive->ArchiveDownload(OneMemo("Trip"), 5).Ok());
+  EXPECT_EQ(archive->Count({"trip"}), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HalfMadeArchiveFile,
+    testing::Values(HalfMadeRow{"an_empty_file", nullptr},
+                    HalfMadeRow{"a_log_mode_and_nothing_else", "PRAGMA journal_mode=WAL"},
+                    HalfMadeRow{"a_version_0_and_nothing_else", "PRAGMA user_version=0"}),
+    [](const testing::TestParamInfo<HalfMadeRow>& row) { return std::string(row.param.name); });
+
+// Under SQLite, a file system that refuses what a test asks, once: the next write lock on an
+// archive, or the next read of one place in it. It has no shared memory, so the archive keeps
+// a rollback journal, whose locks all come through here.
+class RefusingFiles {
+ public:
+  RefusingFiles() {
+    real_ = sqlite3_vfs_find(nullptr);
+    vfs_ = *real_;
+    vfs_.zName = "refusing";
+    vfs_.szOsFile = static_cast<int>(sizeof(File)) + real_->szOsFile;
+    vfs_.xOpen = Open;
+    sqlite3_vfs_register(&vfs_, 1);
+  }
+  RefusingFiles(const RefusingFiles&) = delete;
+  RefusingFiles& operator=(const RefusingFiles&) = delete;
+  ~RefusingFiles() {
+    sqlite3_vfs_unregister(&vfs_);
+    sqlite3_vfs_register(real_, 1);
+  }
+  static void RefuseNextWriteLock() { refuseWriteLock_ = true; }
+  static void RefuseNextRead(sqlite3_int64 offset) { refuseReadAt_ = offset; }
+
+ private:
+  struct File {
+    sqlite3_file base;
+    sqlite3_file* real;
+    bool archive;
+  };
+  static sqlite3_file* Real(sqlite3_file* file) { return reinterpret_cast<File*>(file)->real; }
+  static bool Archive(sqlite3_file* file) { return reinterpret_cast<File*>(file)->archive; }
+
+  static int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
+                  int* outFlags) {
+    auto* self = reinterpret_cast<File*>(file);
+    self->real = reinterpret_cast<sqlite3_file*>(self + 1);
+    self->archive = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    const int opened = real_->xOpen(real_, name, self->real, flags, outFlags);
+    self->base.pMethods = self->real->pMethods != nullptr ? &Methods : nullptr;
+    return opened;
+  }
+  static int Close(sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); }
+  static int Read(sqlite3_file* f, void* data, int n, sqlite3_int64 at) {
+    if (Archive(f) && refuseReadAt_ >= at && refuseReadAt_ < at + n) {
+      refuseReadAt_ = -1;
+      return SQLITE_IOERR_READ;
+    }
+    return Real(f)->pMethods->xRead(Real(f), data, n, at);
+  }
+  static int Write(sqlite3_file* f, const void* data, int n, sqlite3_int64 at) {
+    return Real(f)->pMethods->xWrite(Real(f), data, n, at);
+  }
+  static int Truncate(sqlite3_file* f, sqlite3_int64 size) {
+    return Real(f)->pMethods->xTruncate(Real(f), size);
+  }
+  static int Sync(sqlite3_file* f, int flags) { return Real(f)->pMethods->xSync(Real(f), flags); }
+  static int FileSize(sqlite3_file* f, sqlite3_int64* size) {
+    return Real(f)->pMethods->xFileSize(Real(f), size);
+  }
+  static int Lock(sqlite3_file* f, int level) {
+    if (Archive(f) && level == SQLITE_LOCK_RESERVED && refuseWriteLock_) {
+      refuseWriteLock_ = false;
+      return SQLITE_IOERR_LOCK;
+    }
+    return Real(f)->pMethods->xLock(Real(f), level);
+  }
+  static int Unlock(sqlite3_file* f, int level) {
+    return Real(f)->pMethods->xUnlock(Real(f), level);
+  }
+  static int CheckReservedLock(sqlite3_file* f, int* out) {
+    return Real(f)->pMethods->xCheckReservedLock(Real(f), out);
+  }
+  static int FileControl(sqlite3_file* f, int op, void* arg) {
+    return Real(f)->pMethods->xFileControl(Real(f), op, arg);
+  }
+  static int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
+  static int DeviceCharacteristics(sqlite3_file* f) {
+    return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
+  }
+
+  static constexpr sqlite3_io_methods Methods = {1,
+                                                 Close,
+                                                 Read,
+                                                 Write,
+                                                 Truncate,
+                                                 Sync,
+                                                 FileSize,
+                                                 Lock,
+                                                 Unlock,
+                                                 CheckReservedLock,
+                                                 FileControl,
+                                                 SectorSize,
+                                                 DeviceCharacteristics,
+                                                 nullptr,
+                                                 nullptr,
+                                                 nullptr,
+                                                 nullptr,
+                                                 nullptr,
+                                                 nullptr};
+  static inline sqlite3_vfs* real_ = nullptr;
+  static inline bool refuseWriteLock_ = false;
+  static inline sqlite3_int64 refuseReadAt_ = -1;
+  sqlite3_vfs vfs_{};
+};
+
+// A write lock refused at the start of a unit of work: nothing of it is done, and the next
+// open finds the file as it was. Done step by step outside a transaction, a creation or a
+// migration cut short would leave a file no later open can use.
+struct RefusedLockRow {
+  const char* name;
+  bool firstVersion;  // a file of the first version (else no file)
+};
+void PrintTo(const RefusedLockRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class RefusedWriteLock : public ArchiveFile, public testing::WithParamInterface<RefusedLockRow> {};
+
+TEST_P(RefusedWriteLock, LeavesTheFileForTheNextOpen) {
+  fs::create_directories(Path().parent_path());
+  if (GetParam().firstVersion) {
+    ASSERT_TRUE(MemoArchive::Open(Path()).Ok());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+    // The second version's table and triggers taken back: the first version's file.
+    const char* back = R"sql(
+PRAGMA journal_mode=DELETE;
+DROP TABLE memo_unindexed;
+DROP TRIGGER memo_words_insert;
+CREATE TRIGGER memo_words_insert AFTER INSERT ON memo BEGIN
+  INSERT INTO memo_words(rowid, title_text, body_text)
+    VALUES (new.id, new.title_text, new.body_text);
+END;
+INSERT INTO memo VALUES (1, 0, 1, 100, 5, 5, 1, NULL, 'Business', 'Business', 'Old pier',
+  'Old pier', 'body', 'body');
+PRAGMA user_version=1;
+)sql";
+    ASSERT_EQ(sqlite3_exec(db, back, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+  const std::string before = Contents(Path());
+  {
+    RefusingFiles files;
+    RefusingFiles::RefuseNextWriteLock();
+    const Result<std::unique_ptr<MemoArchive>> refused = MemoArchive::Open(Path());
+    ASSERT_FALSE(refused.Ok());
+    EXPECT_NE(refused.Reason().find("cannot be written: disk I/O error"), std::string::npos)
+        << refused.Reason();
+  }
+  EXPECT_TRUE(Contents(Path()) == before) << "the file was changed";
+  auto archive = Open();
+  ASSERT_NE(archive, nullptr);
+  EXPECT_EQ(archive->Count({"pier"}), GetParam().firstVersion ? 1 : 0);
+  ASSERT_TRUE(archive->ArchiveDownload(OneMemo("New pier"), 6).Ok());
+  EXPECT_EQ(archive->Count({"pier"}), GetParam().firstVersion ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RefusedWriteLock,
+    testing::Values(RefusedLockRow{"creating_a_new_file", false},
+                    RefusedLockRow{"bringing_the_first_version_up_to_date", true}),
+    [](const testing::TestParamInfo<RefusedLockRow>& row) { return std::string(row.param.name); });
+
+// A download whose look for a memo in the archive fails: it stops there, and the memo is not
+// taken for a new one (which would archive it twice).
+TEST_F(ArchiveFile, ADownloadStopsAtAFailedStep) {
+  fs::create_directories(Path().parent_path());
+  RefusingFiles files;
+  auto archive = Open();
+  ASSERT_NE(archive, nullptr);
+  ASSERT_TRUE(archive->ArchiveDownload(OneMemo("Harbour"), 1).Ok());
+  // Another user's write makes the archive read the file again at its next transaction.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE memo SET record_id = 101", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  // The first page of the index a download looks memos up by.
+  sqlite3_stmt* root = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT (rootpage - 1) * (SELECT page_size FROM pragma_page_size) FROM "
+                     "sqlite_schema WHERE name = 'memo_content'",
+                     -1, &root, nullptr);
+  ASSERT_EQ(sqlite3_step(root), SQLITE_ROW);
+  const sqlite3_int64 at = sqlite3_column_int64(root, 0);
+  sqlite3_finalize(root);
+  sqlite3_close(db);
+  RefusingFiles::RefuseNextRead(at);
+
+  const Result<ArchiveSummary> failed = archive->ArchiveDownload(OneMemo("Harbour"), 2);
+  ASSERT_FALSE(failed.Ok());
+  EXPECT_EQ(failed.Reason(), "a memo cannot be archived: disk I/O error");
+  const Result<ArchiveSummary> again = archive->ArchiveDownload(OneMemo("Harbour"), 3);
+  ASSERT_TRUE(again.Ok()) << again.Reason();
+  EXPECT_EQ(again.Value().added, 0);
+  EXPECT_EQ(archive->Count({}), 1);
 }
 
 // Files that are databases but not this program's: left exactly as they were.

@@ -88,9 +88,9 @@ void ArchiveWindowEndToEndTest::findsAMemoByItsTextAndRestoresEachOnce() {
   auto* list = window->findChild<QTableView*>(QStringLiteral("ArchiveList"));
   QCOMPARE(list->model()->rowCount(), 4);
 
-  // A word of the body, typed without its accents.
+  // A word of the body, typed without its accents: searched at the pause after it.
   QTest::keyClicks(window->findChild<QLineEdit*>(QStringLiteral("SearchBox")), "creme");
-  QCOMPARE(Titles(list), QStringList{QStringLiteral("Caf\u00E9")});
+  QTRY_COMPARE_WITH_TIMEOUT(Titles(list), QStringList{QStringLiteral("Caf\u00E9")}, 5000);
   list->selectRow(0);
   QCOMPARE(window->findChild<QPlainTextEdit*>(QStringLiteral("ArchiveText"))->toPlainText(),
            QStringLiteral("cr\u00E8me br\u00FBl\u00E9e at nine"));

@@ -311,6 +311,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ArchiveUsageCase{
             "a_damaged_archive", {"archive"}, "archive.sqlite: file is not a database"},
+        ArchiveUsageCase{"a_search_past_its_bounds",
+                         {"archive", "tr*"},
+                         "needs at least 3 letters before it (tr*)"},
         ArchiveUsageCase{"restore_needs_what", {"restore"}, "--all or ARCHIVE-IDs"},
         ArchiveUsageCase{"restore_not_both", {"restore", "--all", "3"}, "--all or ARCHIVE-IDs"},
         ArchiveUsageCase{"restore_a_bad_id", {"restore", "x1"}, "'x1' is no archive ID"},
