@@ -773,7 +773,10 @@ Status MemoArchive::Walk(const ArchiveQuery& query, bool withBodies, const MemoV
   const std::string match = sql.expression.empty() ? "" : MatchClause;
   const std::string tail = OrderClause(query) + " LIMIT ?4";
   sql.first = select + match + tail;
-  sql.next = select + match + (match.empty() ? " WHERE (" : " AND (") + order.column + ", m.id) " +
+  // The key alone as well: a range on it is what lets the order's index start at the key.
+  const std::string key = order.column;
+  sql.next = select + match + (match.empty() ? " WHERE " : " AND ") + key +
+             (query.descending ? " <= ?2 AND (" : " >= ?2 AND (") + key + ", m.id) " +
              (query.descending ? "<" : ">") + " (?2, ?3)" + tail;
   return WalkPages(sql, withBodies, nullptr, visit);
 }

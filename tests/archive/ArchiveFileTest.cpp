@@ -421,7 +421,35 @@ INSTANTIATE_TEST_SUITE_P(
                      std::filesystem::remove_all(out);
                      return exported.ok ? std::string("done") : exported.problem;
                    },
-                   "the archive cannot be read: no such table: memo"}),
+                   "the archive cannot be read: no such table: memo"},
+        RefusedRow{"walk_without_memos", NoMemos,
+                   [](MemoArchive& a) {
+                     return ReasonOf(a.Walk({}, false, [](const ArchivedMemo&) { return true; }));
+                   },
+                   "the archive cannot be read: no such table: memo"},
+        RefusedRow{"search_walk_without_its_queue", NoQueue,
+                   [](MemoArchive& a) {
+                     return ReasonOf(
+                         a.Walk({"harbour"}, true, [](const ArchivedMemo&) { return true; }));
+                   },
+                   "the archive cannot be read: no such table: memo_unindexed"},
+        // A good folder that the archive cannot take: the archive's fault, not the folder's.
+        RefusedRow{"import_without_memos", NoMemos,
+                   [](MemoArchive& a) {
+                     const std::filesystem::path out =
+                         std::filesystem::temp_directory_path() /
+                         ("orlisk-refused-import-" + std::to_string(getpid()));
+                     std::filesystem::remove_all(out);
+                     auto good = MemoArchive::OpenInMemory();
+                     EXPECT_TRUE(good->ArchiveDownload(OneMemo("Pier"), 2).Ok());
+                     EXPECT_TRUE(ExportArchive(*good, out).ok);
+                     const FolderResult imported = ImportArchive(a, out);
+                     std::filesystem::remove_all(out);
+                     return imported.ok ? std::string("done")
+                                        : imported.problem +
+                                              (imported.archiveFault ? "" : " (not the archive)");
+                   },
+                   "a memo cannot be taken in: no such table: memo"}),
     [](const testing::TestParamInfo<RefusedRow>& row) { return std::string(row.param.name); });
 
 TEST_F(ArchiveFile, AMemoThatIsNotThereIsNoFailure) {
