@@ -11,8 +11,8 @@
 #include <cstring>
 #include <map>
 #include <set>
-#include <vector>
 
+#include "link/Records.h"
 #include "link/StrNumber.h"
 
 namespace orlisk {
@@ -23,8 +23,16 @@ namespace fs = std::filesystem;
 constexpr std::size_t NameLimit = 255;  // bytes of one name on the file systems in use
 constexpr std::string_view FileSuffix = ".txt";
 constexpr std::string_view FirstLine = "Orlisk archive export";
-// An index larger than this is not one this program wrote for an organizer's memos.
-constexpr std::size_t IndexLimit = 1ULL << 30;
+// The longest body a memo can have: as many parts as the organizer lists, each a full part.
+constexpr std::size_t BodyLimit =
+    static_cast<std::size_t>(MemoPartLength) * tag_entry::TableCapacity;
+// Its memo file: a Windows-1252 character is at most 3 bytes of UTF-8.
+constexpr std::size_t MemoFileLimit = 3 * BodyLimit;
+// The longest index line: such a body with every byte percent-encoded.
+constexpr std::size_t LineLimit = std::string_view("body ").size() + 3 * BodyLimit;
+// Index text gathered before it is written, and read at a time.
+constexpr std::size_t WriteChunk = 64 * 1024;
+constexpr std::size_t ReadChunk = 64 * 1024;
 
 // A file descriptor closed at scope end.
 class Descriptor {
@@ -39,6 +47,12 @@ class Descriptor {
   }
   [[nodiscard]] int Get() const { return fd_; }
   [[nodiscard]] bool Ok() const { return fd_ >= 0; }
+  // Closes it now; false when the close reports a write that did not land.
+  [[nodiscard]] bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return close(fd) == 0;
+  }
 
  private:
   int fd_;
@@ -141,15 +155,23 @@ std::string CutUtf8(std::string text, std::size_t limit) {
   return text;
 }
 
+// The names used in one folder, and for each name asked for the number to try next: many memos
+// of one title each take one look, not one for every name before theirs.
+struct FolderNames {
+  std::set<std::string> used;
+  std::map<std::string, int> next;
+};
+
 // A name not yet used in one folder: name, then "name (2)", "name (3)" ..., each with suffix
-// and within NameLimit.
-std::string UniqueName(const std::string& base, std::string_view suffix,
-                       std::set<std::string>& used) {
-  for (int n = 1;; ++n) {
+// and within NameLimit. The numbers below next[base] were all found used, and stay so.
+std::string UniqueName(const std::string& base, std::string_view suffix, FolderNames& names) {
+  int& n = names.next.try_emplace(base, 1).first->second;
+  for (;; ++n) {
     const std::string number = n == 1 ? std::string() : " (" + std::to_string(n) + ")";
     std::string name =
         CutUtf8(base, NameLimit - suffix.size() - number.size()) + number + std::string(suffix);
-    if (used.insert(name).second) {
+    if (names.used.insert(name).second) {
+      ++n;
       return name;
     }
   }
@@ -166,23 +188,24 @@ struct IndexedMemo {
   std::string file;  // CATEGORY/NAME, UTF-8
 };
 
-std::string IndexText(const std::vector<IndexedMemo>& memos) {
-  std::string text = std::string(FirstLine) + " " + std::to_string(ArchiveFolderVersion) + "\n";
-  text += "memos " + std::to_string(memos.size()) + "\n";
-  for (const IndexedMemo& m : memos) {
-    text += "memo " + std::to_string(m.memo.id) + "\n";
-    text += "file " + Encode(m.file) + "\n";
-    text += "category " + std::to_string(m.memo.category) + "\n";
-    text += "category-name " + Encode(m.memo.categoryName) + "\n";
-    text += "record-id " + std::to_string(m.memo.recordId) + "\n";
-    text += "first-seen " + std::to_string(m.memo.firstSeen) + "\n";
-    text += "last-seen " + std::to_string(m.memo.lastSeen) + "\n";
-    text += std::string("on-organizer ") + (m.memo.onOrganizer ? "1" : "0") + "\n";
-    text += "gone-since " + (m.memo.goneSince ? std::to_string(*m.memo.goneSince) : "-") + "\n";
-    text += "title " + Encode(m.memo.title) + "\n";
-    text += "body " + Encode(m.memo.body) + "\n";
-    text += "end\n";
-  }
+std::string IndexHeader(int64_t count) {
+  return std::string(FirstLine) + " " + std::to_string(ArchiveFolderVersion) + "\n" + "memos " +
+         std::to_string(count) + "\n";
+}
+
+std::string IndexBlock(const ArchivedMemo& memo, const std::string& file) {
+  std::string text = "memo " + std::to_string(memo.id) + "\n";
+  text += "file " + Encode(file) + "\n";
+  text += "category " + std::to_string(memo.category) + "\n";
+  text += "category-name " + Encode(memo.categoryName) + "\n";
+  text += "record-id " + std::to_string(memo.recordId) + "\n";
+  text += "first-seen " + std::to_string(memo.firstSeen) + "\n";
+  text += "last-seen " + std::to_string(memo.lastSeen) + "\n";
+  text += std::string("on-organizer ") + (memo.onOrganizer ? "1" : "0") + "\n";
+  text += "gone-since " + (memo.goneSince ? std::to_string(*memo.goneSince) : "-") + "\n";
+  text += "title " + Encode(memo.title) + "\n";
+  text += "body " + Encode(memo.body) + "\n";
+  text += "end\n";
   return text;
 }
 
@@ -210,126 +233,79 @@ std::optional<int64_t> Number(std::string_view text, int64_t low, int64_t high) 
   return value;
 }
 
-// Parses the index; on failure problem says which line and why.
-bool ParseIndex(std::string_view text, std::vector<IndexedMemo>& memos, std::string& problem) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    if (end == std::string_view::npos) {
-      problem = "the last line has no line end";
-      return false;
-    }
-    lines.push_back(text.substr(0, end));
-    text.remove_prefix(end + 1);
+// A file of an import folder, opened for reading: never through a link, never waiting on a FIFO
+// or a device (O_NONBLOCK), and only when it is a regular file. -1 with why otherwise.
+int OpenRegularFile(int dir, const char* name, struct stat& info, std::string& why) {
+  const int fd = openat(dir, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    why = errno == ELOOP ? "is a link" : errno == ENOENT ? "is missing" : std::strerror(errno);
+    return -1;
   }
-  std::size_t at = 0;
-  auto fail = [&](std::string_view why) {
-    problem = "line " + std::to_string(at + 1) + ": " + std::string(why);
-    return false;
-  };
-  // key, value of the next line, which must have this key.
-  auto field = [&](std::string_view key, std::string_view& value) {
-    if (at >= lines.size()) {
-      return fail("ends early");
-    }
-    const std::string_view line = lines[at];
-    if (!line.starts_with(key) || line.size() <= key.size() || line[key.size()] != ' ') {
-      return fail("'" + std::string(key) + "' expected");
-    }
-    value = line.substr(key.size() + 1);
-    ++at;
-    return true;
-  };
-  std::string_view value;
-  if (lines.empty() || !lines[0].starts_with(std::string(FirstLine) + " ")) {
-    problem = "not an Orlisk archive index";
-    return false;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    why = "is not a regular file";
+    close(fd);
+    return -1;
   }
-  const auto version = Number(lines[0].substr(FirstLine.size() + 1), 1, INT32_MAX);
-  if (!version) {
-    return fail("no format version");
-  }
-  if (*version > ArchiveFolderVersion) {
-    problem = "written by a newer Orlisk (format " + std::to_string(*version) +
-              ", this one reads up to " + std::to_string(ArchiveFolderVersion) + ")";
-    return false;
-  }
-  ++at;
-  if (!field("memos", value)) {
-    return false;
-  }
-  const auto count = Number(value, 0, INT32_MAX);
-  if (!count) {
-    return fail("not a memo count");
-  }
-  for (int64_t k = 0; k < *count; ++k) {
-    IndexedMemo m;
-    std::optional<int64_t> n;
-    std::optional<std::string> bytes;
-    if (!field("memo", value) || !(n = Number(value, 1, INT64_MAX))) {
-      return problem.empty() ? fail("not a memo number") : false;
-    }
-    m.memo.id = *n;
-    if (!field("file", value) || !(bytes = Decode(value))) {
-      return problem.empty() ? fail("not a file name") : false;
-    }
-    m.file = *bytes;
-    if (!field("category", value) || !(n = Number(value, 0, 255))) {
-      return problem.empty() ? fail("not a category number") : false;
-    }
-    m.memo.category = static_cast<uint8_t>(*n);
-    if (!field("category-name", value) || !(bytes = Decode(value))) {
-      return problem.empty() ? fail("not a category name") : false;
-    }
-    m.memo.categoryName = *bytes;
-    if (!field("record-id", value) || !(n = Number(value, INT32_MIN, INT32_MAX))) {
-      return problem.empty() ? fail("not a record ID") : false;
-    }
-    m.memo.recordId = static_cast<int32_t>(*n);
-    if (!field("first-seen", value) || !(n = Number(value, INT64_MIN + 1, INT64_MAX))) {
-      return problem.empty() ? fail("not a time") : false;
-    }
-    m.memo.firstSeen = *n;
-    if (!field("last-seen", value) || !(n = Number(value, INT64_MIN + 1, INT64_MAX))) {
-      return problem.empty() ? fail("not a time") : false;
-    }
-    m.memo.lastSeen = *n;
-    if (!field("on-organizer", value) || !(n = Number(value, 0, 1))) {
-      return problem.empty() ? fail("not 0 or 1") : false;
-    }
-    m.memo.onOrganizer = *n == 1;
-    if (!field("gone-since", value)) {
-      return false;
-    }
-    if (value != "-") {
-      if (!(n = Number(value, INT64_MIN + 1, INT64_MAX))) {
-        --at;
-        return fail("not a time");
-      }
-      m.memo.goneSince = *n;
-    }
-    if (!field("title", value) || !(bytes = Decode(value))) {
-      return problem.empty() ? fail("not a title") : false;
-    }
-    m.memo.title = *bytes;
-    if (!field("body", value) || !(bytes = Decode(value))) {
-      return problem.empty() ? fail("not a body") : false;
-    }
-    m.memo.body = *bytes;
-    if (at >= lines.size() || lines[at] != "end") {
-      return fail("'end' expected");
-    }
-    ++at;
-    memos.push_back(std::move(m));
-  }
-  if (at != lines.size()) {
-    return fail("more than the index counts");
-  }
-  return true;
+  return fd;
 }
 
-// A file of the folder that export could have written: two safe names, neither a link, the
-// first a folder and the second a regular file.
+// The lines of a file, read a block at a time: it holds one line and one block, never the
+// whole file. A line is at most LineLimit bytes and ends with LF.
+class LineReader {
+ public:
+  enum class Got { Line, End, TooLong, Unended, Unreadable };
+
+  explicit LineReader(int fd) : fd_(fd) {}
+  Got Next(std::string& line) {
+    // Each round reads one more block or gives a line; the limit ends a line with no LF.
+    for (;;) {
+      const std::size_t end = buffer_.find('\n', scanned_);
+      if (end != std::string::npos) {
+        const std::size_t length = end - at_;
+        line.assign(buffer_, at_, length);
+        at_ = end + 1;
+        scanned_ = at_;
+        ++number_;
+        return length > LineLimit ? Got::TooLong : Got::Line;
+      }
+      scanned_ = buffer_.size();
+      if (buffer_.size() - at_ > LineLimit) {
+        ++number_;
+        return Got::TooLong;
+      }
+      if (ended_) {
+        ++number_;
+        return at_ == buffer_.size() ? Got::End : Got::Unended;
+      }
+      buffer_.erase(0, at_);
+      scanned_ -= at_;
+      at_ = 0;
+      char block[ReadChunk];
+      const ssize_t n = read(fd_, block, sizeof block);
+      if (n < 0 && errno == EINTR) {
+        continue;
+      }
+      if (n < 0) {
+        return Got::Unreadable;
+      }
+      ended_ = n == 0;
+      buffer_.append(block, static_cast<std::size_t>(n));
+    }
+  }
+  // The line Next last looked at, counted from 1.
+  [[nodiscard]] std::size_t Number() const { return number_; }
+
+ private:
+  int fd_;
+  std::string buffer_;
+  std::size_t at_ = 0;       // where the next line starts
+  std::size_t scanned_ = 0;  // no LF before this
+  std::size_t number_ = 0;
+  bool ended_ = false;
+};
+
+// A memo file of the folder that export could have written: two safe names, neither a link,
+// the first a folder and the second a regular file no larger than a memo's file can be.
 bool IsMemoFile(const fs::path& folder, const std::string& file, std::string& why) {
   const std::size_t slash = file.find('/');
   if (slash == std::string::npos || file.find('/', slash + 1) != std::string::npos) {
@@ -343,44 +319,240 @@ bool IsMemoFile(const fs::path& folder, const std::string& file, std::string& wh
     why = "is not a safe name";
     return false;
   }
-  struct stat info {};
-  if (lstat((folder / category).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+  const Descriptor dir(
+      open((folder / category).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!dir.Ok()) {
     why = "has no folder of its own (or it is a link)";
     return false;
   }
-  if (lstat((folder / category / name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    why = "is missing (or is a link)";
+  struct stat info {};
+  const Descriptor memoFile(OpenRegularFile(dir.Get(), name.c_str(), info, why));
+  if (!memoFile.Ok()) {
+    return false;
+  }
+  if (static_cast<uint64_t>(info.st_size) > MemoFileLimit) {
+    why = "is larger than any memo's file (" + std::to_string(MemoFileLimit) + " bytes)";
     return false;
   }
   return true;
 }
 
-bool ReadSmallFile(const fs::path& path, std::string& bytes, std::string& why) {
-  const Descriptor file(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  struct stat info {};
-  if (!file.Ok() || fstat(file.Get(), &info) != 0) {
-    why = errno == ELOOP ? "is a link" : std::strerror(errno);
-    return false;
-  }
-  if (!S_ISREG(info.st_mode) || static_cast<std::size_t>(info.st_size) > IndexLimit) {
-    why = "is not an index file";
-    return false;
-  }
-  bytes.resize(static_cast<std::size_t>(info.st_size));
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = read(file.Get(), bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) {
-      continue;
+// An index read one memo block at a time. Refused says why: the index's line, or the memo file.
+class IndexReader {
+ public:
+  enum class Got { Memo, Done, Refused };
+
+  IndexReader(int fd, fs::path folder) : lines_(fd), folder_(std::move(folder)) {}
+
+  // The first two lines: the format, its version and the number of memos.
+  bool Header(std::string& problem) {
+    std::string line;
+    const LineReader::Got got = lines_.Next(line);
+    if (got != LineReader::Got::Line) {
+      return Refuse(got, "", problem);
     }
-    if (n <= 0) {
-      why = "cannot be read";
+    if (!line.starts_with(std::string(FirstLine) + " ")) {
+      problem = Where("not an Orlisk archive index");
       return false;
     }
-    got += static_cast<std::size_t>(n);
+    const auto version = Number(std::string_view(line).substr(FirstLine.size() + 1), 1, INT32_MAX);
+    if (!version) {
+      problem = Where("line 1: no format version");
+      return false;
+    }
+    if (*version > ArchiveFolderVersion) {
+      problem = Where("written by a newer Orlisk (format " + std::to_string(*version) +
+                      ", this one reads up to " + std::to_string(ArchiveFolderVersion) + ")");
+      return false;
+    }
+    std::string_view value;
+    if (!Field("memos", value, problem)) {
+      return false;
+    }
+    const auto count = Number(value, 0, INT32_MAX);
+    if (!count) {
+      return Fail("not a memo count", problem);
+    }
+    left_ = *count;
+    return true;
   }
-  return true;
-}
+
+  // The next memo of the index; Done after the last, when the index ends there.
+  Got Next(IndexedMemo& m, std::string& problem) {
+    if (left_ == 0) {
+      std::string line;
+      const LineReader::Got got = lines_.Next(line);
+      if (got == LineReader::Got::End) {
+        return Got::Done;
+      }
+      if (got == LineReader::Got::Line || got == LineReader::Got::TooLong) {
+        Fail("more than the index counts", problem);
+      } else {
+        Refuse(got, "", problem);
+      }
+      return Got::Refused;
+    }
+    --left_;
+    return Block(m, problem) ? Got::Memo : Got::Refused;
+  }
+
+ private:
+  bool Block(IndexedMemo& m, std::string& problem) {
+    std::optional<int64_t> n;
+    std::optional<std::string> bytes;
+    std::string_view value;
+    if (!Field("memo", value, problem)) {
+      return false;
+    }
+    if (!(n = Number(value, 1, INT64_MAX))) {
+      return Fail("not a memo number", problem);
+    }
+    m.memo.id = *n;
+    if (!Field("file", value, problem)) {
+      return false;
+    }
+    if (!(bytes = Decode(value))) {
+      return Fail("not a file name", problem);
+    }
+    m.file = *bytes;
+    if (!Field("category", value, problem)) {
+      return false;
+    }
+    if (!(n = Number(value, 0, 255))) {
+      return Fail("not a category number", problem);
+    }
+    m.memo.category = static_cast<uint8_t>(*n);
+    if (!Field("category-name", value, problem)) {
+      return false;
+    }
+    if (!(bytes = Decode(value))) {
+      return Fail("not a category name", problem);
+    }
+    m.memo.categoryName = *bytes;
+    if (!Field("record-id", value, problem)) {
+      return false;
+    }
+    if (!(n = Number(value, INT32_MIN, INT32_MAX))) {
+      return Fail("not a record ID", problem);
+    }
+    m.memo.recordId = static_cast<int32_t>(*n);
+    if (!Field("first-seen", value, problem)) {
+      return false;
+    }
+    if (!(n = Time(value))) {
+      return Fail(NotATime, problem);
+    }
+    m.memo.firstSeen = *n;
+    if (!Field("last-seen", value, problem)) {
+      return false;
+    }
+    if (!(n = Time(value))) {
+      return Fail(NotATime, problem);
+    }
+    m.memo.lastSeen = *n;
+    if (!Field("on-organizer", value, problem)) {
+      return false;
+    }
+    if (!(n = Number(value, 0, 1))) {
+      return Fail("not 0 or 1", problem);
+    }
+    m.memo.onOrganizer = *n == 1;
+    if (!Field("gone-since", value, problem)) {
+      return false;
+    }
+    if (value != "-") {
+      if (!(n = Time(value))) {
+        return Fail(NotATime, problem);
+      }
+      m.memo.goneSince = *n;
+    }
+    if (!Field("title", value, problem)) {
+      return false;
+    }
+    if (!(bytes = Decode(value))) {
+      return Fail("not a title", problem);
+    }
+    m.memo.title = *bytes;
+    if (!Field("body", value, problem, m.file)) {
+      return false;
+    }
+    if (!(bytes = Decode(value))) {
+      return Fail("not a body", problem);
+    }
+    if (bytes->size() > BodyLimit) {
+      problem = TooLongBody(m.file);
+      return false;
+    }
+    m.memo.body = std::move(*bytes);
+    std::string_view end;
+    if (!Field("end", end, problem, {}, true)) {
+      return false;
+    }
+    return true;
+  }
+
+  static constexpr std::string_view NotATime = "not a time from 1970 to 9999";
+
+  static std::optional<int64_t> Time(std::string_view text) {
+    return Number(text, 0, LatestArchiveTime);
+  }
+
+  // The next line, which must be key and a value (bare: key alone). Of the body line, file names
+  // the memo when the line is too long for any memo.
+  bool Field(std::string_view key, std::string_view& value, std::string& problem,
+             const std::string& file = {}, bool bare = false) {
+    const LineReader::Got got = lines_.Next(line_);
+    if (got == LineReader::Got::End && bare) {
+      return Fail("'" + std::string(key) + "' expected", problem);
+    }
+    if (got != LineReader::Got::Line) {
+      return Refuse(got, file, problem);
+    }
+    const std::string_view line = line_;
+    if (bare ? line != key
+             : (!line.starts_with(key) || line.size() <= key.size() || line[key.size()] != ' ')) {
+      return Fail("'" + std::string(key) + "' expected", problem);
+    }
+    value = bare ? line : line.substr(key.size() + 1);
+    return true;
+  }
+
+  bool Refuse(LineReader::Got got, const std::string& file, std::string& problem) {
+    switch (got) {
+      case LineReader::Got::TooLong:
+        if (!file.empty()) {
+          problem = TooLongBody(file);
+          return false;
+        }
+        return Fail("longer than any line of an index", problem);
+      case LineReader::Got::End:
+        return Fail("ends early", problem);
+      case LineReader::Got::Unended:
+        problem = Where("the last line has no line end");
+        return false;
+      case LineReader::Got::Unreadable:
+      case LineReader::Got::Line:
+        break;
+    }
+    problem = Where("cannot be read");
+    return false;
+  }
+
+  std::string TooLongBody(const std::string& file) const {
+    return Why(folder_ / file, "its body is longer than the organizer can hold (" +
+                                   std::to_string(BodyLimit) + " characters)");
+  }
+  std::string Where(std::string_view why) const { return Why(folder_ / ArchiveIndexName, why); }
+  bool Fail(std::string_view why, std::string& problem) const {
+    problem = Where("line " + std::to_string(lines_.Number()) + ": " + std::string(why));
+    return false;
+  }
+
+  LineReader lines_;
+  fs::path folder_;
+  std::string line_;
+  int64_t left_ = 0;  // memo blocks still to come
+};
 
 }  // namespace
 
@@ -432,45 +604,76 @@ FolderResult ExportArchive(MemoArchive& archive, const fs::path& folder) {
     return result;
   }
 
-  // Names follow the archive's ids, so the same archive always gives the same folder.
-  std::set<std::string> topNames{std::string(ArchiveIndexName)};
-  std::map<std::string, std::string> folderOf;  // safe category name -> folder name
-  std::map<std::string, std::set<std::string>> namesIn;
-  std::vector<IndexedMemo> indexed;
-  Result<std::vector<ArchivedMemo>> memos = archive.All();
-  if (!memos) {
-    result.problem = memos.Reason();
+  // The index is written as the memos are, a block at a time: no more than one memo and one
+  // block of index text is held, however large the archive.
+  Descriptor index(openat(top.Get(), std::string(ArchiveIndexName).c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (!index.Ok()) {
+    result.problem = Why(folder / ArchiveIndexName, std::strerror(errno));
     return result;
   }
-  for (ArchivedMemo& memo : memos.Value()) {
-    const std::string category = SafeFileName(OrganizerTextToUtf8(memo.categoryName),
-                                              CategoryFallback(memo.category), NameLimit);
-    auto [at, isNew] = folderOf.try_emplace(category);
-    if (isNew) {
-      at->second = UniqueName(category, "", topNames);
-      if (mkdirat(top.Get(), at->second.c_str(), 0755) != 0) {
-        result.problem = Why(folder / at->second, std::strerror(errno));
-        return result;
-      }
+  std::string indexText;
+  auto flush = [&](std::size_t atLeast) {
+    if (indexText.size() < atLeast) {
+      return true;
     }
-    const std::string& dirName = at->second;
-    const std::string base =
-        SafeFileName(OrganizerTextToUtf8(memo.title), "Untitled", NameLimit - FileSuffix.size());
-    const std::string name = UniqueName(base, FileSuffix, namesIn[dirName]);
-    const Descriptor dir(
-        openat(top.Get(), dirName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!dir.Ok() || !WriteNewFile(dir.Get(), name, OrganizerTextToUtf8(memo.body))) {
-      result.problem = Why(folder / dirName / name, std::strerror(errno));
-      return result;
+    if (!WriteAll(index.Get(), indexText)) {
+      result.problem = Why(folder / ArchiveIndexName, std::strerror(errno));
+      return false;
     }
-    indexed.push_back({std::move(memo), dirName + "/" + name});
+    indexText.clear();
+    return true;
+  };
+
+  // Names follow the archive's ids, so the same archive always gives the same folder.
+  FolderNames topNames;
+  topNames.used.insert(std::string(ArchiveIndexName));
+  std::map<std::string, std::string> folderOf;  // safe category name -> folder name
+  std::map<std::string, FolderNames> namesIn;
+  // The count and the memos come from one read of the archive: they agree.
+  const Status walked = archive.WalkAll(
+      [&](int64_t count) {
+        indexText = IndexHeader(count);
+        return true;
+      },
+      [&](const ArchivedMemo& memo) {
+        const std::string category = SafeFileName(OrganizerTextToUtf8(memo.categoryName),
+                                                  CategoryFallback(memo.category), NameLimit);
+        auto [at, isNew] = folderOf.try_emplace(category);
+        if (isNew) {
+          at->second = UniqueName(category, "", topNames);
+          if (mkdirat(top.Get(), at->second.c_str(), 0755) != 0) {
+            result.problem = Why(folder / at->second, std::strerror(errno));
+            return false;
+          }
+        }
+        const std::string& dirName = at->second;
+        const std::string base = SafeFileName(OrganizerTextToUtf8(memo.title), "Untitled",
+                                              NameLimit - FileSuffix.size());
+        const std::string name = UniqueName(base, FileSuffix, namesIn[dirName]);
+        const Descriptor dir(
+            openat(top.Get(), dirName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!dir.Ok() || !WriteNewFile(dir.Get(), name, OrganizerTextToUtf8(memo.body))) {
+          result.problem = Why(folder / dirName / name, std::strerror(errno));
+          return false;
+        }
+        indexText += IndexBlock(memo, dirName + "/" + name);
+        ++result.memos;
+        return flush(WriteChunk);
+      });
+  if (!walked) {
+    result.problem = walked.Reason();
+    result.archiveFault = true;
+    return result;
   }
-  if (!WriteNewFile(top.Get(), std::string(ArchiveIndexName), IndexText(indexed))) {
+  if (!result.problem.empty() || !flush(0)) {
+    return result;
+  }
+  if (!index.Close()) {
     result.problem = Why(folder / ArchiveIndexName, std::strerror(errno));
     return result;
   }
   result.ok = true;
-  result.memos = static_cast<int>(indexed.size());
   return result;
 }
 
@@ -482,32 +685,44 @@ FolderResult ImportArchive(MemoArchive& archive, const fs::path& folder) {
     return result;
   }
   const fs::path indexPath = folder / ArchiveIndexName;
-  std::string text;
   std::string why;
-  if (!ReadSmallFile(indexPath, text, why)) {
+  const Descriptor index(OpenRegularFile(AT_FDCWD, indexPath.c_str(), info, why));
+  if (!index.Ok()) {
     result.problem = Why(indexPath, why);
     return result;
   }
-  std::vector<IndexedMemo> memos;
-  if (!ParseIndex(text, memos, why)) {
-    result.problem = Why(indexPath, why);
+  IndexReader reader(index.Get(), folder);
+  if (!reader.Header(result.problem)) {
     return result;
   }
-  std::vector<ArchivedMemo> taken;
-  taken.reserve(memos.size());
-  for (IndexedMemo& m : memos) {
-    if (!IsMemoFile(folder, m.file, why)) {
-      result.problem = Why(folder / m.file, why);
-      return result;
+  // The merge takes the memos as the index gives them, and takes none if the index or a memo
+  // file turns out wrong.
+  bool refused = false;
+  Result<MergeSummary> merged = archive.MergeFrom([&](ArchivedMemo& memo) -> Result<bool> {
+    IndexedMemo m;
+    std::string problem;
+    const IndexReader::Got got = reader.Next(m, problem);
+    if (got == IndexReader::Got::Done) {
+      return false;
     }
-    taken.push_back(std::move(m.memo));
-  }
-  if (const Status merged = archive.Merge(taken); !merged) {
+    if (got == IndexReader::Got::Memo && IsMemoFile(folder, m.file, why)) {
+      memo = std::move(m.memo);
+      ++result.memos;
+      return true;
+    }
+    if (got == IndexReader::Got::Memo) {
+      problem = Why(folder / m.file, why);
+    }
+    refused = true;
+    return Failure{problem};
+  });
+  if (!merged) {
     result.problem = merged.Reason();
+    result.archiveFault = !refused;
     return result;
   }
   result.ok = true;
-  result.memos = static_cast<int>(taken.size());
+  result.merge = merged.Value();
   return result;
 }
 

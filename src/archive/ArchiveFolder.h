@@ -24,17 +24,21 @@ inline constexpr int ArchiveFolderVersion = 1;
 // What an export or an import did: the number of memos, or why nothing was done.
 struct FolderResult {
   bool ok = false;
-  int memos = 0;
-  std::string problem;  // names the file or folder and says why
+  int memos = 0;              // exported, or listed in the index imported
+  MergeSummary merge;         // of an import: what the archive did with them
+  std::string problem;        // names the file or folder and says why
+  bool archiveFault = false;  // the problem is the archive's own: it cannot be read or written
 };
 
 // Writes every archived memo into folder, which must be missing or empty (its parent must
-// exist). On failure the files written so far stay; nothing else is touched.
+// exist), one memo at a time, as one read of the archive. On failure the files written so far
+// stay (the index then cut short); nothing else is touched.
 [[nodiscard]] FolderResult ExportArchive(MemoArchive& archive, const std::filesystem::path& folder);
 
-// Reads a folder that ExportArchive wrote into the archive, in one transaction. Anything else
-// (no index, another format or a newer version, a listed file missing, a link) is refused
-// with the reason, and the archive is left as it was.
+// Reads a folder that ExportArchive wrote into the archive, in one transaction, the index a line
+// at a time. Anything else (no index, another format or a newer version, a listed file missing,
+// a link or not a regular file, a body longer than the organizer can hold, a time outside 1970
+// to 9999) is refused with the reason, and the archive is left as it was.
 [[nodiscard]] FolderResult ImportArchive(MemoArchive& archive, const std::filesystem::path& folder);
 
 // A file or folder name for text (UTF-8): no '/', no control characters, not "." or "..",

@@ -188,6 +188,25 @@ class WriteTransaction {
   bool committed_ = false;
 };
 
+// One read transaction: everything read in it sees the file as it was at its first read, whatever
+// is committed meanwhile. Nothing is written in it; it ends at scope end.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(sqlite3* db) : db_(db), begun_(Exec(db, "BEGIN")) {}
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+  ~ReadTransaction() {
+    if (begun_ && !Exec(db_, "COMMIT")) {
+      Exec(db_, "ROLLBACK");
+    }
+  }
+  [[nodiscard]] bool Begun() const { return begun_; }
+
+ private:
+  sqlite3* db_;
+  bool begun_;
+};
+
 // FNV-1a over the content; only a key for the index, every match is checked byte for byte.
 int64_t ContentKey(uint8_t category, std::string_view title, std::string_view body) {
   uint64_t hash = 14695981039346656037ULL;
@@ -407,6 +426,9 @@ std::string OrderClause(const ArchiveQuery& query) {
 // (it stops after one page); below it, it reads the matching memos and sorts them. Reading
 // tens of thousands of memos one by one to sort them is what makes a common word slow.
 constexpr int64_t WalkIndexFrom = 2000;
+
+// Memos a walk reads at a time: the whole memos of one page are what it holds.
+constexpr int64_t WalkPage = 500;
 
 constexpr const char* MatchClause =
     " WHERE m.id IN (SELECT rowid FROM memo_words WHERE memo_words MATCH ?1)";
@@ -932,6 +954,122 @@ Result<std::vector<ArchivedMemo>> MemoArchive::All() {
   return memos;
 }
 
+Status MemoArchive::Walk(const ArchiveQuery& query, bool withBodies, const MemoVisitor& visit) {
+  WalkSql sql;
+  const Result<std::string> searched = SearchExpression(query.query);
+  if (!searched) {
+    return Failure{searched.Reason()};
+  }
+  sql.expression = searched.Value();
+  if (!sql.expression.empty()) {
+    if (Status indexed = IndexBeforeSearch(); !indexed) {
+      return indexed;
+    }
+  }
+  // Keyset paging: each page starts after the last row of the one before, in the order's own
+  // terms, so a page costs the same wherever it lies.
+  const Order order = OrderOf(query.order);
+  sql.textKey = query.order == ArchiveOrder::Title || query.order == ArchiveOrder::Category;
+  const std::string select = std::string("SELECT ") + MemoColumns +
+                             (withBodies ? ", m.body, " : ", NULL, ") + order.column +
+                             " FROM memo m";
+  const std::string match = sql.expression.empty() ? "" : MatchClause;
+  const std::string tail = OrderClause(query) + " LIMIT ?4";
+  sql.first = select + match + tail;
+  // The key alone as well: a range on it is what lets the order's index start at the key.
+  const std::string key = order.column;
+  sql.next = select + match + (match.empty() ? " WHERE " : " AND ") + key +
+             (query.descending ? " <= ?2 AND (" : " >= ?2 AND (") + key + ", m.id) " +
+             (query.descending ? "<" : ">") + " (?2, ?3)" + tail;
+  return WalkPages(sql, withBodies, nullptr, visit);
+}
+
+Status MemoArchive::WalkAll(const std::function<bool(int64_t count)>& counted,
+                            const MemoVisitor& visit) {
+  WalkSql sql;
+  const std::string select = std::string("SELECT ") + MemoColumns + ", m.body, m.id FROM memo m";
+  sql.count = "SELECT count(*) FROM memo";
+  sql.first = select + " ORDER BY m.id LIMIT ?4";
+  sql.next = select + " WHERE m.id > ?3 ORDER BY m.id LIMIT ?4";
+  return WalkPages(sql, true, counted, visit);
+}
+
+Status MemoArchive::WalkPages(const WalkSql& sql, bool withBodies,
+                              const std::function<bool(int64_t count)>& counted,
+                              const MemoVisitor& visit) {
+  const ReadTransaction reading(db_);
+  if (!reading.Begun()) {
+    return Fail("the archive cannot be read");
+  }
+  if (!sql.count.empty()) {
+    Statement count(db_, sql.count);
+    if (count.Step() != SQLITE_ROW) {
+      return Fail("the archive cannot be read");
+    }
+    const int64_t memos = count.Int(0);
+    count.Reset();
+    if (counted && !counted(memos)) {
+      return {};
+    }
+  }
+  Statement first(db_, sql.first);
+  Statement next(db_, sql.next);
+  if (!first.Ok() || !next.Ok()) {
+    return Fail("the archive cannot be read");
+  }
+  Statement* page = &first;
+  if (!sql.expression.empty()) {
+    page->BindText(1, sql.expression);
+  }
+  page->Bind(4, WalkPage);
+  // Each page starts past the last row of the one before: the walk ends after the archive's
+  // rows, one page at a time.
+  for (;;) {
+    // A search's work is bounded page by page, as one List is.
+    std::optional<SearchBudget> budget;
+    if (!sql.expression.empty()) {
+      budget.emplace(db_);
+    }
+    int64_t rows = 0;
+    int64_t lastId = 0;
+    int64_t lastNumber = 0;
+    std::string lastText;
+    int step = SQLITE_ROW;
+    while ((step = page->Step()) == SQLITE_ROW) {
+      ++rows;
+      const ArchivedMemo memo = ReadMemo(*page, withBodies);
+      lastId = memo.id;
+      if (sql.textKey) {
+        lastText = page->Bytes(10);
+      } else {
+        lastNumber = page->Int(10);
+      }
+      if (!visit(memo)) {
+        page->Reset();
+        return {};
+      }
+    }
+    if (step != SQLITE_DONE) {
+      Failure failure = budget && budget->Spent()
+                            ? Failure{std::string(SearchTooBroad)}
+                            : Fail(sql.expression.empty() ? "the archive cannot be read"
+                                                          : "the search cannot be done");
+      page->Reset();
+      return failure;
+    }
+    page->Reset();
+    if (rows < WalkPage) {
+      return {};
+    }
+    page = &next;
+    if (!sql.expression.empty()) {
+      page->BindText(1, sql.expression);
+    }
+    sql.textKey ? page->BindText(2, lastText) : page->Bind(2, lastNumber);
+    page->Bind(3, lastId).Bind(4, WalkPage);
+  }
+}
+
 Result<std::vector<int64_t>> MemoArchive::IdsNotOnOrganizer() {
   std::vector<int64_t> ids;
   Statement read(db_, "SELECT id FROM memo WHERE on_organizer = 0 ORDER BY id");
@@ -964,7 +1102,18 @@ Status MemoArchive::Remove(const std::vector<int64_t>& ids) {
   return {};
 }
 
-Status MemoArchive::Merge(const std::vector<ArchivedMemo>& memos) {
+Result<MergeSummary> MemoArchive::Merge(const std::vector<ArchivedMemo>& memos) {
+  std::size_t at = 0;
+  return MergeFrom([&memos, &at](ArchivedMemo& memo) -> Result<bool> {
+    if (at == memos.size()) {
+      return false;
+    }
+    memo = memos[at++];
+    return true;
+  });
+}
+
+Result<MergeSummary> MemoArchive::MergeFrom(const MemoSource& next) {
   WriteTransaction transaction(db_);
   Statement idTaken(db_, "SELECT 1 FROM memo WHERE id = ?1");
   Statement add(db_,
@@ -973,6 +1122,7 @@ Status MemoArchive::Merge(const std::vector<ArchivedMemo>& memos) {
                 "body_text, category_text) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
                 "?12, ?13, ?14)");
   // The later sighting's record ID, name and presence win; the first sighting is the earlier.
+  // A copy that is neither earlier nor later changes nothing, and is not counted as merged.
   Statement merge(db_,
                   "UPDATE memo SET first_seen = min(first_seen, ?2), "
                   "record_id = iif(?3 > last_seen, ?4, record_id), "
@@ -980,11 +1130,21 @@ Status MemoArchive::Merge(const std::vector<ArchivedMemo>& memos) {
                   "category_text = iif(?3 > last_seen, ?6, category_text), "
                   "on_organizer = iif(?3 > last_seen, ?7, on_organizer), "
                   "gone_since = iif(?3 > last_seen, ?8, gone_since), "
-                  "last_seen = max(last_seen, ?3) WHERE id = ?1");
+                  "last_seen = max(last_seen, ?3) WHERE id = ?1 AND (?2 < first_seen OR "
+                  "?3 > last_seen)");
   if (!transaction.Begun() || !idTaken.Ok() || !add.Ok() || !merge.Ok()) {
     return Fail("the archive cannot be written");
   }
-  for (const ArchivedMemo& memo : memos) {
+  MergeSummary summary;
+  for (;;) {
+    ArchivedMemo memo;
+    Result<bool> got = next(memo);
+    if (!got) {
+      return Failure{got.Reason()};
+    }
+    if (!got.Value()) {
+      break;
+    }
     if (memo.id < 0 || memo.id > MaxMemoId) {
       return Failure{"memo " + std::to_string(memo.id) + ": the number is outside 1 to " +
                      std::to_string(MaxMemoId)};
@@ -1001,6 +1161,7 @@ Status MemoArchive::Merge(const std::vector<ArchivedMemo>& memos) {
       merge.Bind(7, memo.onOrganizer ? 1 : 0);
       memo.goneSince ? merge.Bind(8, *memo.goneSince) : merge.BindNull(8);
       ok = merge.Step() == SQLITE_DONE;
+      ++(sqlite3_changes(db_) > 0 ? summary.merged : summary.unchanged);
     } else {
       idTaken.Reset();
       idTaken.Bind(1, memo.id);
@@ -1026,6 +1187,7 @@ Status MemoArchive::Merge(const std::vector<ArchivedMemo>& memos) {
       add.BindText(13, OrganizerTextToUtf8(memo.body));
       add.BindText(14, OrganizerTextToUtf8(memo.categoryName));
       ok = add.Step() == SQLITE_DONE;
+      ++summary.added;
     }
     if (!ok) {
       return Fail("a memo cannot be taken in");
@@ -1035,7 +1197,7 @@ Status MemoArchive::Merge(const std::vector<ArchivedMemo>& memos) {
   if (!transaction.Commit()) {
     return Fail("the archive cannot be written");
   }
-  return {};
+  return summary;
 }
 
 }  // namespace orlisk

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,26 @@ struct ArchivedMemo {
   std::optional<int64_t> goneSince;  // when a complete download first missed it
   bool operator==(const ArchivedMemo&) const = default;
 };
+
+// The times an archived memo can be seen at: from 1970 to the last second of the year 9999, the
+// years a date is printed with. An import refuses others; a listing shows them as unknown.
+inline constexpr int64_t LatestArchiveTime = 253402300799;
+[[nodiscard]] inline bool IsArchiveTime(int64_t seconds) {
+  return seconds >= 0 && seconds <= LatestArchiveTime;
+}
+
+// What a merge did with the memos it took.
+struct MergeSummary {
+  int added = 0;      // new to the archive
+  int merged = 0;     // held already; this copy's sightings changed it
+  int unchanged = 0;  // held already, with nothing this copy adds
+};
+
+// A walk hands each memo to this as it reads it; false ends the walk.
+using MemoVisitor = std::function<bool(const ArchivedMemo&)>;
+// A merge asks this for its memos one at a time: true with memo filled, false when there are no
+// more, or a failure (its reason as it stands), which takes nothing in.
+using MemoSource = std::function<Result<bool>(ArchivedMemo& memo)>;
 
 // The order of a listing.
 enum class ArchiveOrder { Title, Category, LastSeen, OnOrganizer };
@@ -125,6 +146,17 @@ class MemoArchive {
   // Every memo, whole, in the order of their ids; a failure when any cannot be read.
   [[nodiscard]] Result<std::vector<ArchivedMemo>> All();
 
+  // Every memo matching query, in its order, handed to visit as it is read (bodies only
+  // withBodies). The walk is one read transaction: what is written or removed meanwhile, here or
+  // by another process, is not seen, and no memo is seen twice. It reads a page at a time, so
+  // what it holds does not grow with the archive. A failure when the archive cannot be read or
+  // the search cannot be done; visit ending the walk is no failure.
+  [[nodiscard]] Status Walk(const ArchiveQuery& query, bool withBodies, const MemoVisitor& visit);
+  // Every memo, whole, in the order of their ids, walked as Walk does: first counted is told how
+  // many there are (in the same read; false ends the walk), then visit is given each.
+  [[nodiscard]] Status WalkAll(const std::function<bool(int64_t count)>& counted,
+                               const MemoVisitor& visit);
+
   // The ids of the memos not on the organizer at the last download that looked.
   [[nodiscard]] Result<std::vector<int64_t>> IdsNotOnOrganizer();
 
@@ -140,7 +172,9 @@ class MemoArchive {
   // archived already merges into it (the earliest first sighting, the latest last one and what
   // that sighting saw); a new one keeps its id when that id is free, and id 0 asks for one. An
   // id outside 1 to MaxMemoId is refused with the memo it came with, and nothing is taken.
-  [[nodiscard]] Status Merge(const std::vector<ArchivedMemo>& memos);
+  [[nodiscard]] Result<MergeSummary> Merge(const std::vector<ArchivedMemo>& memos);
+  // As Merge, with the memos asked of next one at a time, so they need not all be held at once.
+  [[nodiscard]] Result<MergeSummary> MergeFrom(const MemoSource& next);
 
   // Brings the index of words up to date with the memos archived since it last was, in one
   // transaction. Archiving leaves that to here, to be done when nobody waits (a search does it
@@ -172,6 +206,18 @@ class MemoArchive {
   [[nodiscard]] Result<std::vector<ArchivedMemo>> ListByWalk(const ArchiveQuery& query,
                                                              const std::vector<int64_t>& ids,
                                                              int64_t offset, int64_t limit);
+  // The pages of a walk, in one read transaction: first gives the first page, next the one
+  // after the key (?2) and id (?3) of the last row read (column 10; textKey: a text).
+  struct WalkSql {
+    std::string count;  // empty: nothing to count
+    std::string first;
+    std::string next;
+    std::string expression;  // ?1 when not empty
+    bool textKey = false;
+  };
+  [[nodiscard]] Status WalkPages(const WalkSql& sql, bool withBodies,
+                                 const std::function<bool(int64_t count)>& counted,
+                                 const MemoVisitor& visit);
   // Before a search: the memos not yet indexed are indexed.
   [[nodiscard]] Status IndexBeforeSearch();
 

@@ -170,6 +170,12 @@ void JsonWriter::BeforeValue() {
   }
 }
 
+std::string JsonWriter::Take() {
+  std::string text;
+  text.swap(text_);
+  return text;
+}
+
 void JsonWriter::BeginArray() {
   BeforeValue();
   text_ += '[';

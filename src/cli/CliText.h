@@ -43,6 +43,9 @@ class JsonWriter {
   void Null();
   // Ends each element of the outermost array with a line break, so a listing reads as lines.
   [[nodiscard]] const std::string& Text() const { return text_; }
+  // Hands over the text written since the last Take and forgets it, so that a long document is
+  // written out as it is built; the document goes on as before.
+  [[nodiscard]] std::string Take();
 
  private:
   void BeforeValue();

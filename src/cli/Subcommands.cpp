@@ -288,7 +288,11 @@ std::optional<ArchiveSummary> ArchiveRead(Invocation& run, ViveZir& link) {
   return summary.Value();
 }
 
+// A time as UTC, 2026-01-04T10:56:12Z; "unknown" when it is none the archive can hold.
 std::string Iso8601(int64_t seconds) {
+  if (!IsArchiveTime(seconds)) {
+    return "unknown";
+  }
   const std::time_t time = static_cast<std::time_t>(seconds);
   std::tm utc{};
   gmtime_r(&time, &utc);
@@ -656,66 +660,69 @@ int ArchiveList(Invocation& run) {
     query.query += (query.query.empty() ? "" : " ") + word;
   }
   query.order = ArchiveOrder::LastSeen;
+  // A search past its bounds is the user's to change, not the archive's fault.
+  if (const Status bounded = MemoArchive::CheckSearch(query.query); !bounded) {
+    return run.Fail(ExitUsage, "the search", bounded.Reason());
+  }
   const bool json = run.Args().Has("--json");
+  // One read of the archive, written out as it is read: a backup meanwhile changes nothing of
+  // it, and what is held does not grow with the archive.
+  constexpr std::size_t Chunk = 64 * 1024;
+  std::string lines;
   JsonWriter out;
   out.BeginArray();
-  constexpr int64_t Page = 1000;
-  for (int64_t offset = 0;; offset += Page) {
-    const Result<std::vector<ArchivedMemo>> memos = archive->List(query, offset, Page);
-    if (!memos) {
-      return run.Fail(ExitUsage, "the search", memos.Reason());
-    }
-    std::string lines;
-    for (const ArchivedMemo& listed : memos.Value()) {
-      const Result<std::optional<ArchivedMemo>> read = archive->Memo(listed.id);
-      if (!read || !read.Value()) {
-        continue;  // removed meanwhile, or cannot be read
-      }
-      const std::optional<ArchivedMemo>& memo = read.Value();
-      if (!json) {
-        lines += std::to_string(memo->id) + "\t" + FieldFromOrganizer(memo->categoryName) + "\t" +
-                 FieldFromOrganizer(memo->title) + "\t" + Iso8601(memo->lastSeen) + "\t" +
-                 (memo->onOrganizer ? "on" : "gone") + "\n";
-        continue;
-      }
-      out.BeginObject();
-      out.Key("archiveId");
-      out.Number(memo->id);
-      out.Key("recordId");
-      out.Number(memo->recordId);
-      out.Key("category");
-      out.Number(memo->category);
-      out.Key("categoryName");
-      out.String(Utf8FromOrganizer(memo->categoryName));
-      out.Key("title");
-      out.String(Utf8FromOrganizer(memo->title));
-      out.Key("body");
-      out.String(Utf8FromOrganizer(memo->body));
-      out.Key("firstSeen");
-      out.String(Iso8601(memo->firstSeen));
-      out.Key("lastSeen");
-      out.String(Iso8601(memo->lastSeen));
-      out.Key("onOrganizer");
-      out.Bool(memo->onOrganizer);
-      out.Key("goneSince");
-      if (memo->goneSince) {
-        out.String(Iso8601(*memo->goneSince));
-      } else {
-        out.Null();
-      }
-      out.EndObject();
-    }
+  const Status walked = archive->Walk(query, json, [&](const ArchivedMemo& memo) {
     if (!json) {
-      run.Write(lines);
+      lines += std::to_string(memo.id) + "\t" + FieldFromOrganizer(memo.categoryName) + "\t" +
+               FieldFromOrganizer(memo.title) + "\t" + Iso8601(memo.lastSeen) + "\t" +
+               (memo.onOrganizer ? "on" : "gone") + "\n";
+      if (lines.size() >= Chunk) {
+        run.Write(lines);
+        lines.clear();
+      }
+      return true;
     }
-    if (static_cast<int64_t>(memos.Value().size()) < Page) {
-      break;
+    // A time the archive cannot hold is shown as unknown, not as a date that never was.
+    auto time = [&out](int64_t seconds) {
+      IsArchiveTime(seconds) ? out.String(Iso8601(seconds)) : out.Null();
+    };
+    out.BeginObject();
+    out.Key("archiveId");
+    out.Number(memo.id);
+    out.Key("recordId");
+    out.Number(memo.recordId);
+    out.Key("category");
+    out.Number(memo.category);
+    out.Key("categoryName");
+    out.String(Utf8FromOrganizer(memo.categoryName));
+    out.Key("title");
+    out.String(Utf8FromOrganizer(memo.title));
+    out.Key("body");
+    out.String(Utf8FromOrganizer(memo.body));
+    out.Key("firstSeen");
+    time(memo.firstSeen);
+    out.Key("lastSeen");
+    time(memo.lastSeen);
+    out.Key("onOrganizer");
+    out.Bool(memo.onOrganizer);
+    out.Key("goneSince");
+    if (memo.goneSince) {
+      time(*memo.goneSince);
+    } else {
+      out.Null();
     }
+    out.EndObject();
+    if (out.Text().size() >= Chunk) {
+      run.Write(out.Take());
+    }
+    return true;
+  });
+  if (!walked) {
+    run.Write(lines);
+    return run.Fail(ExitArchive, "the search", walked.Reason());
   }
   out.EndArray();
-  if (json) {
-    run.Write(out.Text() + "\n");
-  }
+  run.Write(json ? out.Take() + "\n" : lines);
   return ExitDone;
 }
 
@@ -730,7 +737,7 @@ int Export(Invocation& run) {
   }
   const FolderResult result = ExportArchive(*archive, run.Args().operands[0]);
   if (!result.ok) {
-    return run.Fail(ExitUsage, result.problem);
+    return run.Fail(result.archiveFault ? ExitArchive : ExitUsage, result.problem);
   }
   run.Write(std::to_string(result.memos) + " memos exported\n");
   return ExitDone;
@@ -747,9 +754,11 @@ int Import(Invocation& run) {
   }
   const FolderResult result = ImportArchive(*archive, run.Args().operands[0]);
   if (!result.ok) {
-    return run.Fail(ExitUsage, result.problem);
+    return run.Fail(result.archiveFault ? ExitArchive : ExitUsage, result.problem);
   }
-  run.Write(std::to_string(result.memos) + " memos imported\n");
+  run.Write(std::to_string(result.merge.added) + " imported, " +
+            std::to_string(result.merge.unchanged) + " already there, " +
+            std::to_string(result.merge.merged) + " merged\n");
   return ExitDone;
 }
 

@@ -50,7 +50,7 @@ TEST(ArchiveNumbers, AnImportCannotStopTheArchiveTakingMemos) {
   auto archive = MemoArchive::OpenInMemory();
   for (const int64_t id :
        {MemoArchive::MaxMemoId + 1, INT64_MAX - 1, INT64_MAX, int64_t{-1}, INT64_MIN}) {
-    const Status merged = archive->Merge({Numbered(1, "fine"), Numbered(id, "far")});
+    const Result<MergeSummary> merged = archive->Merge({Numbered(1, "fine"), Numbered(id, "far")});
     ASSERT_FALSE(merged.Ok()) << id;
     EXPECT_EQ(merged.Reason(),
               "memo " + std::to_string(id) + ": the number is outside 1 to 9007199254740991");
@@ -64,7 +64,7 @@ TEST(ArchiveNumbers, AnImportCannotStopTheArchiveTakingMemos) {
   ASSERT_TRUE(archived.Ok()) << archived.Reason();
   EXPECT_EQ(archived.Value().added, 3);
   // A memo whose number is taken, and one without a number, get the lowest free ones.
-  const Status merged =
+  const Result<MergeSummary> merged =
       archive->Merge({Numbered(MemoArchive::MaxMemoId, "another"), Numbered(0, "none")});
   ASSERT_TRUE(merged.Ok()) << merged.Reason();
   EXPECT_EQ(Ids(*archive), (std::vector<int64_t>{1, 2, 3, 4, 5, MemoArchive::MaxMemoId}));

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,6 +78,89 @@ TEST_F(ArchiveFile, TwoUsersAtOnceLoseNoWrite) {
   }
   EXPECT_EQ(first->Count({}), 40);
   EXPECT_EQ(second->Count({}), 40);
+}
+
+// count memos of new content, numbered from first; titles of few words in mixed case, so that
+// orders by title or category hold many ties.
+MemoDownload NumberedMemos(int first, int count) {
+  static const char* const titles[] = {"Trip", "trip", "TRIP", "Lyon", "lyon", "Zebra", ""};
+  static const char* const categories[] = {"Business", "business", "Personal", ""};
+  MemoDownload download;
+  download.complete = false;
+  for (int n = first; n < first + count; ++n) {
+    download.memos.push_back({n, static_cast<uint8_t>(n % 8), titles[n % 7],
+                              "harbour note " + std::to_string(n), categories[n % 4]});
+  }
+  return download;
+}
+
+// A listing is one state of the file: a backup by another user between its pages (memos seen
+// again now, new ones, which list first, and memos removed) changes nothing of what it gives,
+// and each memo comes once.
+TEST_F(ArchiveFile, AWalkSeesEachMemoOnceWhileAnotherUserWrites) {
+  auto archive = Open();
+  auto other = Open();
+  ASSERT_NE(archive, nullptr);
+  ASSERT_NE(other, nullptr);
+  ASSERT_TRUE(archive->ArchiveDownload(NumberedMemos(0, 2000), 100).Ok());
+  const std::vector<ArchivedMemo> before = archive->All().Value();
+  std::map<int64_t, int> seen;
+  int64_t now = 200;
+  const Status walked = archive->Walk({}, false, [&](const ArchivedMemo& memo) {
+    ++seen[memo.id];
+    if (seen.size() % 256 == 0) {
+      MemoDownload backup = NumberedMemos(10000 + static_cast<int>(seen.size()), 256);
+      const MemoDownload again = NumberedMemos(static_cast<int>(seen.size()), 256);
+      backup.memos.insert(backup.memos.end(), again.memos.begin(), again.memos.end());
+      EXPECT_TRUE(other->ArchiveDownload(backup, now++).Ok());
+      // The memos the listing gives last.
+      EXPECT_TRUE(other->Remove({static_cast<int64_t>(seen.size() / 256)}).Ok());
+    }
+    return true;
+  });
+  ASSERT_TRUE(walked.Ok()) << walked.Reason();
+  ASSERT_EQ(seen.size(), before.size());
+  for (const ArchivedMemo& memo : before) {
+    EXPECT_EQ(seen[memo.id], 1) << "memo " << memo.id;
+  }
+  EXPECT_GT(other->Count({}), 2000);  // the other user's writes landed
+}
+
+// Walking gives what one long List gives, in every order either way, with and without a search:
+// the pages join where ties of the order's key fall.
+TEST_F(ArchiveFile, AWalkGivesTheMemosListGivesInEveryOrder) {
+  auto archive = Open();
+  ASSERT_NE(archive, nullptr);
+  ASSERT_TRUE(archive->ArchiveDownload(NumberedMemos(0, 1300), 100).Ok());
+  ASSERT_TRUE(archive->ArchiveDownload(NumberedMemos(0, 600), 200).Ok());
+  ASSERT_TRUE(archive->ArchiveDownload(NumberedMemos(0, 300), 300).Ok());  // 300 on the organizer
+  for (const std::string query : {"", "trip", "harbour"}) {
+    for (const ArchiveOrder order : {ArchiveOrder::Title, ArchiveOrder::Category,
+                                     ArchiveOrder::LastSeen, ArchiveOrder::OnOrganizer}) {
+      for (const bool descending : {false, true}) {
+        const ArchiveQuery asked{query, order, descending};
+        const Result<std::vector<ArchivedMemo>> list = archive->List(asked, 0, 100000);
+        ASSERT_TRUE(list.Ok()) << list.Reason();
+        std::vector<int64_t> listed;
+        for (const ArchivedMemo& memo : list.Value()) {
+          listed.push_back(memo.id);
+        }
+        std::vector<int64_t> walked;
+        const Status status = archive->Walk(asked, true, [&](const ArchivedMemo& memo) {
+          walked.push_back(memo.id);
+          EXPECT_EQ(memo.body, "harbour note " + std::to_string(memo.recordId));
+          return true;
+        });
+        ASSERT_TRUE(status.Ok()) << status.Reason();
+        EXPECT_EQ(walked, listed) << "'" << query << "' order " << static_cast<int>(order)
+                                  << (descending ? " descending" : " ascending");
+      }
+    }
+  }
+  // Stopped by its visitor, a walk ends there, without a failure.
+  int visits = 0;
+  EXPECT_TRUE(archive->Walk({}, false, [&](const ArchivedMemo&) { return ++visits < 3; }).Ok());
+  EXPECT_EQ(visits, 3);
 }
 
 // A memo's words are indexed after the transaction that archives it: a search right after,
@@ -619,7 +703,35 @@ INSTANTIATE_TEST_SUITE_P(
                      std::filesystem::remove_all(out);
                      return exported.ok ? std::string("done") : exported.problem;
                    },
-                   "the archive cannot be read: no such table: memo"}),
+                   "the archive cannot be read: no such table: memo"},
+        RefusedRow{"walk_without_memos", NoMemos,
+                   [](MemoArchive& a) {
+                     return ReasonOf(a.Walk({}, false, [](const ArchivedMemo&) { return true; }));
+                   },
+                   "the archive cannot be read: no such table: memo"},
+        RefusedRow{"search_walk_without_its_queue", NoQueue,
+                   [](MemoArchive& a) {
+                     return ReasonOf(
+                         a.Walk({"harbour"}, true, [](const ArchivedMemo&) { return true; }));
+                   },
+                   "the archive cannot be read: no such table: memo_unindexed"},
+        // A good folder that the archive cannot take: the archive's fault, not the folder's.
+        RefusedRow{"import_without_memos", NoMemos,
+                   [](MemoArchive& a) {
+                     const std::filesystem::path out =
+                         std::filesystem::temp_directory_path() /
+                         ("orlisk-refused-import-" + std::to_string(getpid()));
+                     std::filesystem::remove_all(out);
+                     auto good = MemoArchive::OpenInMemory();
+                     EXPECT_TRUE(good->ArchiveDownload(OneMemo("Pier"), 2).Ok());
+                     EXPECT_TRUE(ExportArchive(*good, out).ok);
+                     const FolderResult imported = ImportArchive(a, out);
+                     std::filesystem::remove_all(out);
+                     return imported.ok ? std::string("done")
+                                        : imported.problem +
+                                              (imported.archiveFault ? "" : " (not the archive)");
+                   },
+                   "a memo cannot be taken in: no such table: memo"}),
     [](const testing::TestParamInfo<RefusedRow>& row) { return std::string(row.param.name); });
 
 TEST_F(ArchiveFile, AMemoThatIsNotThereIsNoFailure) {

@@ -4,6 +4,7 @@
 // Export and import: the folder a person reads, and the round trip that loses nothing.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "archive/ArchiveFolder.h"
+#include "link/Records.h"
 
 namespace orlisk {
 namespace {
@@ -150,6 +152,92 @@ TEST_F(ArchiveFolder, ExportRefusesAFolderThatHoldsSomething) {
   EXPECT_EQ(Tree(folder_ / "full").size(), 1U);
 }
 
+// Many memos of one title, among titles like the numbered names they get and a title cut to
+// make room for its number: each name is the first free one of name, "name (2)", "name (3)" ...
+// in the order of the memos' numbers.
+TEST_F(ArchiveFolder, ManyMemosOfOneTitleAreNumberedInTurn) {
+  const std::string longTitle(300, 'L');
+  std::vector<std::string> titles = {"Note (3)", "Note (2) (2)"};
+  for (int i = 0; i < 400; ++i) {
+    titles.push_back("Note");
+  }
+  titles.push_back("Note (2)");
+  titles.push_back("Note (401)");
+  for (int i = 0; i < 12; ++i) {
+    titles.push_back(longTitle);
+  }
+  MemoDownload download;
+  for (std::size_t i = 0; i < titles.size(); ++i) {
+    download.memos.push_back({1, 0, titles[i], "memo " + std::to_string(i), "Notes"});
+  }
+  auto archive = MemoArchive::OpenInMemory();
+  ASSERT_TRUE(archive->ArchiveDownload(download, 1000).Ok());
+  const FolderResult exported = ExportArchive(*archive, folder_ / "out");
+  ASSERT_TRUE(exported.ok) << exported.problem;
+
+  std::map<std::string, std::string> expected = {{"Notes/Note (3).txt", "memo 0"},
+                                                 {"Notes/Note (2) (2).txt", "memo 1"},
+                                                 {"Notes/Note.txt", "memo 2"},
+                                                 {"Notes/Note (2).txt", "memo 3"}};
+  // "Note (3)" is taken: the third "Note" is "Note (4)", and the last is "Note (401)".
+  for (int i = 2; i < 400; ++i) {
+    expected["Notes/Note (" + std::to_string(i + 2) + ").txt"] = "memo " + std::to_string(i + 2);
+  }
+  expected["Notes/Note (2) (3).txt"] = "memo 402";
+  expected["Notes/Note (401) (2).txt"] = "memo 403";
+  // 251 bytes and ".txt"; then cut to leave room for " (N)".
+  expected["Notes/" + std::string(251, 'L') + ".txt"] = "memo 404";
+  for (int n = 2; n <= 12; ++n) {
+    const std::string number = " (" + std::to_string(n) + ")";
+    expected["Notes/" + std::string(251 - number.size(), 'L') + number + ".txt"] =
+        "memo " + std::to_string(403 + n);
+  }
+  std::map<std::string, std::string> tree = Tree(folder_ / "out");
+  tree.erase(std::string(ArchiveIndexName));
+  tree.erase("Notes");
+  EXPECT_EQ(tree, expected);
+}
+
+// An import says what it did: memos new to the archive, memos it holds already with nothing
+// new, and memos whose other sightings merged into the archive's own.
+TEST_F(ArchiveFolder, ImportSaysWhatItAddedFoundAndMerged) {
+  auto archive = MemoArchive::OpenInMemory();
+  ASSERT_TRUE(archive
+                  ->ArchiveDownload({{{1, 0, "Trip", "Lyon", "A"},
+                                      {2, 0, "Fees", "12", "A"},
+                                      {3, 0, "Tides", "high", "A"},
+                                      {4, 0, "Lights", "red", "A"}},
+                                     true},
+                                    500)
+                  .Ok());
+  ASSERT_TRUE(ExportArchive(*archive, folder_ / "out").ok);
+  auto other = MemoArchive::OpenInMemory();
+  ASSERT_TRUE(other->ArchiveDownload({{{7, 0, "Trip", "Lyon", "A"}}, true}, 100).Ok());
+  ASSERT_TRUE(other->ArchiveDownload({{{2, 0, "Fees", "12", "A"}}, true}, 500).Ok());
+  const FolderResult imported = ImportArchive(*other, folder_ / "out");
+  ASSERT_TRUE(imported.ok) << imported.problem;
+  EXPECT_EQ(imported.memos, 4);
+  EXPECT_EQ(imported.merge.added, 2);
+  EXPECT_EQ(imported.merge.unchanged, 1);  // Fees, seen at 500 both times
+  EXPECT_EQ(imported.merge.merged, 1);     // Trip, first seen at 100 here
+  const FolderResult again = ImportArchive(*other, folder_ / "out");
+  EXPECT_EQ(again.merge.added + again.merge.merged, 0);
+  EXPECT_EQ(again.merge.unchanged, 4);
+}
+
+// The longest body a split memo can hold comes in; the index holds it on one line.
+TEST_F(ArchiveFolder, ImportTakesTheLongestBodyTheOrganizerCanHold) {
+  const std::size_t longest = static_cast<std::size_t>(MemoPartLength) * tag_entry::TableCapacity;
+  auto archive = MemoArchive::OpenInMemory();
+  ASSERT_TRUE(
+      archive->ArchiveDownload({{{1, 0, "Long", std::string(longest, '%'), "A"}}, true}, 5).Ok());
+  ASSERT_TRUE(ExportArchive(*archive, folder_ / "out").ok);
+  auto copy = MemoArchive::OpenInMemory();
+  const FolderResult imported = ImportArchive(*copy, folder_ / "out");
+  ASSERT_TRUE(imported.ok) << imported.problem;
+  EXPECT_EQ(copy->All().Value(), archive->All().Value());
+}
+
 // What import refuses; each row spoils a good export.
 struct RefusedRow {
   const char* name;
@@ -159,6 +247,9 @@ struct RefusedRow {
 void PrintTo(const RefusedRow& row, std::ostream* out) {
   *out << row.name;
 }
+
+constexpr std::size_t LongestBody =
+    static_cast<std::size_t>(MemoPartLength) * tag_entry::TableCapacity;
 
 class ImportRefuses : public ArchiveFolder, public testing::WithParamInterface<RefusedRow> {};
 
@@ -220,6 +311,42 @@ INSTANTIATE_TEST_SUITE_P(
                    "not a title"},
         RefusedRow{"cut_short", [](const fs::path& f) { Rewrite(f, "end\n", ""); },
                    "'end' expected"},
+        RefusedRow{"a_fifo_as_the_index",
+                   [](const fs::path& f) {
+                     fs::remove(f / ArchiveIndexName);
+                     ASSERT_EQ(mkfifo((f / ArchiveIndexName).c_str(), 0600), 0);
+                   },
+                   "orlisk-archive.index: is not a regular file"},
+        RefusedRow{"a_fifo_as_a_memo_file",
+                   [](const fs::path& f) {
+                     fs::remove(f / "A/Trip.txt");
+                     ASSERT_EQ(mkfifo((f / "A/Trip.txt").c_str(), 0600), 0);
+                   },
+                   "A/Trip.txt: is not a regular file"},
+        RefusedRow{
+            "a_memo_file_larger_than_any_memo",
+            [](const fs::path& f) { fs::resize_file(f / "A/Trip.txt", 3 * LongestBody + 1); },
+            "A/Trip.txt: is larger than any memo's file"},
+        RefusedRow{"a_body_longer_than_the_organizer_holds",
+                   [](const fs::path& f) {
+                     Rewrite(f, "body Lyon", "body " + std::string(LongestBody + 1, 'x'));
+                   },
+                   "A/Trip.txt: its body is longer than the organizer can hold"},
+        RefusedRow{"a_body_line_longer_than_any_body",
+                   [](const fs::path& f) {
+                     Rewrite(f, "body Lyon", "body " + std::string(3 * LongestBody + 1, 'x'));
+                   },
+                   "A/Trip.txt: its body is longer than the organizer can hold"},
+        RefusedRow{
+            "a_date_in_the_year_219250468",
+            [](const fs::path& f) { Rewrite(f, "first-seen 5", "first-seen 6918627869146000"); },
+            "line 8: not a time"},
+        RefusedRow{"a_time_before_1970",
+                   [](const fs::path& f) { Rewrite(f, "last-seen 5", "last-seen -1"); },
+                   "line 9: not a time"},
+        RefusedRow{"a_gone_since_past_9999",
+                   [](const fs::path& f) { Rewrite(f, "gone-since -", "gone-since 253402300800"); },
+                   "line 11: not a time"},
         RefusedRow{"not_a_folder",
                    [](const fs::path& f) {
                      fs::remove_all(f);

@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "LinkFixture.h"
+#include "archive/MemoArchive.h"
 #include "base/Cp1252.h"
 #include "cli/Cli.h"
 #include "cli/CliText.h"
@@ -277,8 +278,38 @@ TEST_F(OrliskCommandTest, BackupArchiveRestoreExportImport) {
       {"XDG_DATA_HOME", (Folder() / "other").string()}};
   ran = Run({"import", (Folder() / "out").string()}, {}, other);
   EXPECT_EQ(ran.status, 0) << ran.err;
-  EXPECT_EQ(ran.out, "2 memos imported\n");
+  EXPECT_EQ(ran.out, "2 imported, 0 already there, 0 merged\n");
   EXPECT_EQ(Run({"archive"}, {}, other).out, Run({"archive"}).out);
+  ran = Run({"import", (Folder() / "out").string()}, {}, other);
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out, "0 imported, 2 already there, 0 merged\n");
+}
+
+// A time no date can show (an archive written by something else) is listed as unknown, never
+// as a date that never was.
+TEST_F(OrliskCommandTest, ArchiveListsATimeOutOfRangeAsUnknown) {
+  {
+    Result<std::unique_ptr<MemoArchive>> archive =
+        MemoArchive::Open(Folder() / "data" / "Orlisk" / "archive.sqlite");
+    ASSERT_TRUE(archive.Ok()) << archive.Reason();
+    ArchivedMemo memo;
+    memo.title = "Trip";
+    memo.body = "Lyon";
+    memo.categoryName = "Business";
+    memo.firstSeen = 6918627869146000;
+    memo.lastSeen = 6918627869146000;
+    memo.goneSince = -1;
+    ASSERT_TRUE(archive.Value()->Merge({memo}).Ok());
+  }
+  Ran ran = Run({"archive"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out, "1\tBusiness\tTrip\tunknown\tgone\n");
+  ran = Run({"archive", "--json"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_NE(ran.out.find("\"firstSeen\":null,\"lastSeen\":null,\"onOrganizer\":false,"
+                         "\"goneSince\":null}"),
+            std::string::npos)
+      << ran.out;
 }
 
 struct ArchiveUsageCase {

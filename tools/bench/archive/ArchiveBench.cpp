@@ -5,7 +5,8 @@
 // median time of a search of one word and of a prefix (the list's first page and the count, as
 // the archive window asks at each key), of archiving a download of 256 full memos (256-byte
 // titles, 3584-byte bodies) as a Refresh does, of opening the file with its check, and of
-// opening the archive window through the real menu item until its first rows are painted.
+// opening the archive window through the real menu item until its first rows are painted, and
+// of exporting 20,000 memos that share one title.
 //
 //   archive-bench [--memos N]   (default 100000)
 //
@@ -30,6 +31,7 @@
 #include "app/ArchiveFrm.h"
 #include "app/OrliskMain.h"
 #include "app_base/WorkGate.h"
+#include "archive/ArchiveFolder.h"
 #include "archive/ArchiveService.h"
 #include "import/DocWordApplication.h"
 #include "link/ViveZir.h"
@@ -52,6 +54,8 @@ using Wall = std::chrono::steady_clock;
 constexpr double SearchTargetMs = 20;
 constexpr double ArchivingTargetMs = 50;
 constexpr double WindowTargetMs = 300;
+constexpr double SameTitleTargetMs = 1000;
+constexpr int SameTitleMemos = 20000;
 constexpr int Runs = 21;
 
 double Ms(Wall::duration d) {
@@ -276,6 +280,27 @@ int Run(int memos) {
     std::printf("  search, new memos %.1f ms (a common word, before the catch-up: it indexes)\n",
                 Ms(Wall::now() - before));
     std::printf("  (%lld results counted)\n", static_cast<long long>(found));
+  }
+  {
+    // Memos of one title are named "Note", "Note (2)" ...: each name is found with one look.
+    const std::unique_ptr<MemoArchive> same = MemoArchive::OpenInMemory();
+    MemoDownload download;
+    for (int k = 0; k < SameTitleMemos; ++k) {
+      download.memos.push_back({k, 0, "Note", "memo " + std::to_string(k), "Notes"});
+    }
+    if (same == nullptr || !same->ArchiveDownload(download, 1800000000).Ok()) {
+      std::fprintf(stderr, "archive-bench: the memos of one title cannot be archived\n");
+      return 1;
+    }
+    const auto start = Wall::now();
+    const FolderResult exported = ExportArchive(*same, folder / "same-title");
+    const double exportMs = Ms(Wall::now() - start);
+    if (!exported.ok) {
+      std::fprintf(stderr, "archive-bench: %s\n", exported.problem.c_str());
+      status = 1;
+    }
+    std::printf("  export, one title %d memos in %.0f ms (target under %.0f: %s)\n", exported.memos,
+                exportMs, SameTitleTargetMs, Verdict(exportMs, SameTitleTargetMs));
   }
   {
     FileArchiveService service(path);
