@@ -19,10 +19,10 @@
 #include <sstream>
 #include <thread>
 
-#include "LinkFixture.h"
 #include "base/Cp1252.h"
 #include "cli/CliText.h"
-#include "harness/SimulatorProcess.h"
+#include "sim/harness/SimulatorProcess.h"
+#include "tests/integration/LinkFixture.h"
 
 namespace orlisk::test {
 namespace {
