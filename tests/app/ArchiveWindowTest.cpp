@@ -15,9 +15,9 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "AppFixture.h"
 #include "app/ArchiveFrm.h"
 #include "archive/ArchiveFolder.h"
+#include "tests/app/AppFixture.h"
 
 using orlisk::test::AppFixture;
 

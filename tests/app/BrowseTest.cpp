@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "AppFixture.h"
 #include "platform/QtFileDialog.h"
+#include "tests/app/AppFixture.h"
 
 using orlisk::test::AppFixture;
 

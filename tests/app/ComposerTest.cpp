@@ -6,7 +6,7 @@
 #include <QTextCursor>
 #include <QtTest>
 
-#include "AppFixture.h"
+#include "tests/app/AppFixture.h"
 
 using orlisk::test::AppFixture;
 using orlisk::test::BeginCall;

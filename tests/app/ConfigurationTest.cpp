@@ -9,8 +9,8 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "AppFixture.h"
 #include "app/ConfigFrm.h"
+#include "tests/app/AppFixture.h"
 
 using orlisk::test::AppFixture;
 

@@ -11,10 +11,10 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "AppFixture.h"
 #include "link/Records.h"
 #include "link/RoutedTops.h"
 #include "platform/QtCallRunner.h"
+#include "tests/app/AppFixture.h"
 
 using orlisk::test::AppFixture;
 using orlisk::test::BeginCall;

@@ -18,9 +18,9 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "AppFixture.h"
 #include "app/AboutFrm.h"
 #include "app/DeferredIconStyle.h"
+#include "tests/app/AppFixture.h"
 
 using orlisk::test::AppFixture;
 

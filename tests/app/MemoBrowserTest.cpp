@@ -14,10 +14,10 @@
 #include <QTextDocument>
 #include <QtTest>
 
-#include "AppFixture.h"
 #include "app/ListMemoFrm.h"
 #include "platform/QtPrinter.h"
 #include "support/QtTestSkips.h"
+#include "tests/app/AppFixture.h"
 
 using orlisk::test::AppFixture;
 

@@ -13,9 +13,9 @@
 #include <QtTest>
 #include <functional>
 
-#include "AppFixture.h"
 #include "app/ConfigFrm.h"
 #include "platform/QtTrayShell.h"
+#include "tests/app/AppFixture.h"
 #include "tray/SysTrayFace.h"
 
 using orlisk::test::AppFixture;

@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "DocFixtures.h"
 #include "base/Utf8.h"
 #include "fuzz/WordReaderInvariants.h"
 #include "import/WordReader.h"
+#include "tests/import/DocFixtures.h"
 
 namespace orlisk::test {
 namespace {

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 the Orlisk developers
 // SPDX-License-Identifier: MIT
 
-#include "DocFixtures.h"
+#include "tests/import/DocFixtures.h"
 
 #include <gtest/gtest.h>
 

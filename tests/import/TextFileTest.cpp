@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "DocFixtures.h"
 #include "import/TextFile.h"
+#include "tests/import/DocFixtures.h"
 
 namespace orlisk::test {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <functional>
 
-#include "DocFixtures.h"
 #include "base/Utf8.h"
 #include "fuzz/WordReaderInvariants.h"
 #include "import/WordReader.h"
+#include "tests/import/DocFixtures.h"
 
 namespace orlisk::test {
 namespace {

@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <map>
 
-#include "ProgramOnSimulator.h"
 #include "app/ArchiveFrm.h"
 #include "support/QtTestSkips.h"
+#include "tests/integration/ProgramOnSimulator.h"
 
 namespace {
 

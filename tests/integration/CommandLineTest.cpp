@@ -23,14 +23,14 @@
 #include <stdexcept>
 #include <thread>
 
-#include "LinkFixture.h"
 #include "archive/MemoArchive.h"
 #include "base/Cp1252.h"
 #include "cli/Cli.h"
 #include "cli/CliText.h"
-#include "harness/SimulatorProcess.h"
 #include "link/Organizer.h"
 #include "link/wire/WireProtocol.h"
+#include "sim/harness/SimulatorProcess.h"
+#include "tests/integration/LinkFixture.h"
 
 namespace orlisk::test {
 namespace {

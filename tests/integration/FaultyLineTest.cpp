@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "LinkFixture.h"
 #include "link/StrNumber.h"
+#include "tests/integration/LinkFixture.h"
 
 namespace orlisk::test {
 namespace {

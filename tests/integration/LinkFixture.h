@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "TerminalText.h"
-#include "harness/SimulatorProcess.h"
 #include "link/Records.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
+#include "sim/TerminalText.h"
+#include "sim/harness/SimulatorProcess.h"
 #include "support/Journal.h"
 #include "support/RecordingPlatform.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "LinkFixture.h"
+#include "tests/integration/LinkFixture.h"
 
 namespace orlisk::test {
 namespace {

@@ -20,8 +20,8 @@
 #include <chrono>
 #include <memory>
 
-#include "ProgramOnSimulator.h"
 #include "support/QtTestSkips.h"
+#include "tests/integration/ProgramOnSimulator.h"
 
 namespace {
 

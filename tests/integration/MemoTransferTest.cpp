@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "LinkFixture.h"
+#include "tests/integration/LinkFixture.h"
 
 namespace orlisk::test {
 namespace {

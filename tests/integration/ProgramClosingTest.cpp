@@ -16,13 +16,13 @@
 #include <map>
 #include <optional>
 
-#include "LinkFixture.h"
 #include "app/NewMemoFrm.h"
 #include "app/OrliskProgram.h"
 #include "app/ShownReport.h"
 #include "archive/MemoArchive.h"
 #include "link/serial/LinkTiming.h"
 #include "platform/QtSettingsStore.h"
+#include "tests/integration/LinkFixture.h"
 
 namespace orlisk::test {
 namespace {

@@ -20,10 +20,10 @@
 
 #include "app/AppWiring.h"
 #include "app/OrliskMain.h"
-#include "harness/SimulatorProcess.h"
 #include "import/DocWordApplication.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
+#include "sim/harness/SimulatorProcess.h"
 #include "support/MemoryArchive.h"
 #include "support/RecordingPlatform.h"
 

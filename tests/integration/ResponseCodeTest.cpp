@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "LinkFixture.h"
 #include "link/Organizer.h"
+#include "tests/integration/LinkFixture.h"
 
 namespace orlisk::test {
 namespace {

@@ -12,9 +12,9 @@
 #include <map>
 #include <thread>
 
-#include "LinkFixture.h"
 #include "archive/MemoRestore.h"
 #include "support/MemoryArchive.h"
+#include "tests/integration/LinkFixture.h"
 
 namespace orlisk::test {
 namespace {

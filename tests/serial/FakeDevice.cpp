@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 the Orlisk developers
 // SPDX-License-Identifier: MIT
 
-#include "FakeDevice.h"
+#include "tests/serial/FakeDevice.h"
 
 #include <algorithm>
 

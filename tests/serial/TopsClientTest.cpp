@@ -15,10 +15,10 @@
 #include <string>
 #include <tuple>
 
-#include "FakeDevice.h"
 #include "link/Records.h"
 #include "link/serial/LinkTiming.h"
 #include "support/FakeClock.h"
+#include "tests/serial/FakeDevice.h"
 
 namespace orlisk {
 namespace {

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "OrganizerDevice.h"
-#include "SimStore.h"
 #include "link/wire/WireProtocol.h"
+#include "sim/OrganizerDevice.h"
+#include "sim/SimStore.h"
 
 namespace orlisk::sim {
 

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "DeviceHarness.h"
-#include "DeviceLine.h"
-#include "FaultInjector.h"
-#include "LinePacer.h"
+#include "sim/DeviceLine.h"
+#include "sim/FaultInjector.h"
+#include "sim/LinePacer.h"
+#include "tests/sim/DeviceHarness.h"
 
 namespace orlisk::sim {
 namespace {

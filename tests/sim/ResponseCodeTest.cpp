@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "DeviceHarness.h"
+#include "tests/sim/DeviceHarness.h"
 
 namespace orlisk::sim {
 namespace {

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "DeviceHarness.h"
-#include "SessionScript.h"
+#include "tests/sim/DeviceHarness.h"
+#include "tests/sim/SessionScript.h"
 
 namespace orlisk::sim {
 namespace {

@@ -1,16 +1,16 @@
 // SPDX-FileCopyrightText: 2026 the Orlisk developers
 // SPDX-License-Identifier: MIT
 
-#include "SessionScript.h"
+#include "tests/sim/SessionScript.h"
 
 #include <charconv>
 #include <cstdio>
 #include <optional>
 #include <sstream>
 
-#include "DeviceHarness.h"
-#include "DeviceLine.h"
-#include "SimOptions.h"
+#include "sim/DeviceLine.h"
+#include "sim/SimOptions.h"
+#include "tests/sim/DeviceHarness.h"
 
 namespace orlisk::sim {
 namespace {

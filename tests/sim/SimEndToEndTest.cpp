@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "DeviceHarness.h"
-#include "harness/SimulatorProcess.h"
+#include "sim/harness/SimulatorProcess.h"
+#include "tests/sim/DeviceHarness.h"
 
 namespace orlisk::sim {
 namespace {

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <map>
 
-#include "DeviceHarness.h"
-#include "SimOptions.h"
+#include "sim/SimOptions.h"
+#include "tests/sim/DeviceHarness.h"
 
 namespace orlisk::sim {
 namespace {

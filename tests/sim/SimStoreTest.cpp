@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "DeviceHarness.h"
+#include "tests/sim/DeviceHarness.h"
 
 namespace orlisk::sim {
 namespace {

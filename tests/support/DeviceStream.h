@@ -12,8 +12,8 @@
 #include <deque>
 #include <span>
 
-#include "DeviceLine.h"
 #include "link/serial/ByteStream.h"
+#include "sim/DeviceLine.h"
 #include "support/FakeClock.h"
 
 namespace orlisk::test {

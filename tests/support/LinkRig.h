@@ -25,11 +25,11 @@
 #include <string_view>
 #include <vector>
 
-#include "DeviceLine.h"
-#include "OrganizerDevice.h"
-#include "SimStore.h"
 #include "link/ViveZir.h"
 #include "link/serial/TopsClient.h"
+#include "sim/DeviceLine.h"
+#include "sim/OrganizerDevice.h"
+#include "sim/SimStore.h"
 #include "support/FakeClock.h"
 #include "support/FixedPortDiagnosis.h"
 #include "support/Journal.h"

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 the Orlisk developers
 // SPDX-License-Identifier: MIT
 
-#include "BrowserFixture.h"
+#include "tests/web/BrowserFixture.h"
 
 #include <unistd.h>
 

@@ -17,16 +17,16 @@
 #include <memory>
 #include <string>
 
-#include "LoopbackServer.h"
 #include "app/AppWiring.h"
 #include "app/OrliskMain.h"
 #include "app_base/WorkGate.h"
-#include "harness/SimulatorProcess.h"
 #include "import/DocWordApplication.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
 #include "platform/LoadedBrowser.h"
+#include "sim/harness/SimulatorProcess.h"
 #include "support/RecordingPlatform.h"
+#include "tests/web/LoopbackServer.h"
 
 namespace orlisk::test {
 

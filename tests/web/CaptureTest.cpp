@@ -9,7 +9,7 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
-#include "WebFixture.h"
+#include "tests/web/WebFixture.h"
 
 using orlisk::PageDocument;
 using orlisk::test::Page;

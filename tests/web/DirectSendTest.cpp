@@ -5,7 +5,7 @@
 
 #include <QtTest>
 
-#include "WebFixture.h"
+#include "tests/web/WebFixture.h"
 
 using orlisk::test::BeginCall;
 using orlisk::test::NoLinkOnPort;

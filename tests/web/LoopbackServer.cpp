@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 the Orlisk developers
 // SPDX-License-Identifier: MIT
 
-#include "LoopbackServer.h"
+#include "tests/web/LoopbackServer.h"
 
 namespace orlisk::test {
 

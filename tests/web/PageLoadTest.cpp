@@ -17,9 +17,9 @@
 #include <QUrlQuery>
 #include <QtTest>
 
-#include "BrowserFixture.h"
 #include "app_base/WindowState.h"
 #include "support/QtTestSkips.h"
+#include "tests/web/BrowserFixture.h"
 #include "web/WebFrm.h"
 
 using orlisk::test::BrowserFixture;

@@ -9,7 +9,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 
-#include "app/AppFixture.h"
+#include "tests/app/AppFixture.h"
 #include "web/WebFrm.h"
 
 namespace orlisk::test {

@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QtTest>
 
-#include "WebFixture.h"
 #include "base/Twips.h"
+#include "tests/web/WebFixture.h"
 
 using orlisk::Twips;
 using orlisk::test::WebFixture;

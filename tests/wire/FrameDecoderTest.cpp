@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "WireBytes.h"
 #include "link/wire/WireProtocol.h"
+#include "tests/wire/WireBytes.h"
 
 namespace orlisk::wire {
 namespace {

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "WireBytes.h"
 #include "fuzz/WireInvariants.h"
+#include "tests/wire/WireBytes.h"
 
 namespace orlisk::wire {
 namespace {

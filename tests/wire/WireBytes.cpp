@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 the Orlisk developers
 // SPDX-License-Identifier: MIT
 
-#include "WireBytes.h"
+#include "tests/wire/WireBytes.h"
 
 #include <cctype>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 the Orlisk developers
 // SPDX-License-Identifier: MIT
 
-#include "AnswerQueue.h"
+#include "sim/AnswerQueue.h"
 
 namespace orlisk::sim {
 

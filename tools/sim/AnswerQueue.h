@@ -14,7 +14,7 @@
 #include <span>
 #include <vector>
 
-#include "FaultInjector.h"
+#include "sim/FaultInjector.h"
 
 namespace orlisk::sim {
 

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 the Orlisk developers
 // SPDX-License-Identifier: MIT
 
-#include "DeviceLine.h"
+#include "sim/DeviceLine.h"
 
 namespace orlisk::sim {
 

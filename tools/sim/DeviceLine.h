@@ -10,9 +10,9 @@
 #include <span>
 #include <vector>
 
-#include "FaultInjector.h"
-#include "OrganizerDevice.h"
 #include "link/wire/WireProtocol.h"
+#include "sim/FaultInjector.h"
+#include "sim/OrganizerDevice.h"
 
 namespace orlisk::sim {
 

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 the Orlisk developers
 // SPDX-License-Identifier: MIT
 
-#include "FaultInjector.h"
+#include "sim/FaultInjector.h"
 
 namespace orlisk::sim {
 

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 the Orlisk developers
 // SPDX-License-Identifier: MIT
 
-#include "LinePacer.h"
+#include "sim/LinePacer.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,11 +1,11 @@
 // SPDX-FileCopyrightText: 2026 the Orlisk developers
 // SPDX-License-Identifier: MIT
 
-#include "OrganizerDevice.h"
+#include "sim/OrganizerDevice.h"
 
 #include <algorithm>
 
-#include "TerminalText.h"
+#include "sim/TerminalText.h"
 
 namespace orlisk::sim {
 namespace {

@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "SimStore.h"
 #include "link/Organizer.h"
 #include "link/wire/WireProtocol.h"
+#include "sim/SimStore.h"
 
 namespace orlisk::sim {
 

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 the Orlisk developers
 // SPDX-License-Identifier: MIT
 
-#include "OutputLog.h"
+#include "sim/OutputLog.h"
 
 #include <signal.h>
 #include <unistd.h>

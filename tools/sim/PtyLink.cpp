@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 the Orlisk developers
 // SPDX-License-Identifier: MIT
 
-#include "PtyLink.h"
+#include "sim/PtyLink.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "SimFailure.h"
+#include "sim/SimFailure.h"
 
 namespace orlisk::sim {
 

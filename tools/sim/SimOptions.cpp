@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 the Orlisk developers
 // SPDX-License-Identifier: MIT
 
-#include "SimOptions.h"
+#include "sim/SimOptions.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "TerminalText.h"
+#include "sim/TerminalText.h"
 
 namespace orlisk::sim {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "FaultInjector.h"
-#include "OrganizerDevice.h"
-#include "SimStore.h"
+#include "sim/FaultInjector.h"
+#include "sim/OrganizerDevice.h"
+#include "sim/SimStore.h"
 
 namespace orlisk::sim {
 

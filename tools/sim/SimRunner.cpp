@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 the Orlisk developers
 // SPDX-License-Identifier: MIT
 
-#include "SimRunner.h"
+#include "sim/SimRunner.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -10,8 +10,8 @@
 #include <array>
 #include <cerrno>
 
-#include "AnswerQueue.h"
-#include "LinePacer.h"
+#include "sim/AnswerQueue.h"
+#include "sim/LinePacer.h"
 
 namespace orlisk::sim {
 namespace {

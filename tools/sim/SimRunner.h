@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string>
 
-#include "DeviceLine.h"
-#include "SimFailure.h"
+#include "sim/DeviceLine.h"
+#include "sim/SimFailure.h"
 
 namespace orlisk::sim {
 

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 the Orlisk developers
 // SPDX-License-Identifier: MIT
 
-#include "SimStore.h"
+#include "sim/SimStore.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,11 +13,11 @@
 #include <limits>
 #include <set>
 
-#include "OrganizerDevice.h"
-#include "TerminalText.h"
 #include "base/Fields.h"
 #include "link/Records.h"
 #include "link/wire/WireProtocol.h"
+#include "sim/OrganizerDevice.h"
+#include "sim/TerminalText.h"
 
 namespace orlisk::sim {
 namespace {

@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "SimFailure.h"
 #include "link/Records.h"
+#include "sim/SimFailure.h"
 
 namespace orlisk::sim {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "DeviceLine.h"
-#include "OrganizerDevice.h"
-#include "OutputLog.h"
-#include "PtyLink.h"
-#include "SimOptions.h"
-#include "SimRunner.h"
-#include "SimStore.h"
+#include "sim/DeviceLine.h"
+#include "sim/OrganizerDevice.h"
+#include "sim/OutputLog.h"
+#include "sim/PtyLink.h"
+#include "sim/SimOptions.h"
+#include "sim/SimRunner.h"
+#include "sim/SimStore.h"
 
 namespace {
 

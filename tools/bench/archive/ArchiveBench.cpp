@@ -26,13 +26,13 @@
 #include <string>
 #include <vector>
 
-#include "BenchSupport.h"
 #include "app/AppWiring.h"
 #include "app/ArchiveFrm.h"
 #include "app/OrliskMain.h"
 #include "app_base/WorkGate.h"
 #include "archive/ArchiveFolder.h"
 #include "archive/ArchiveService.h"
+#include "bench/BenchSupport.h"
 #include "import/DocWordApplication.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"

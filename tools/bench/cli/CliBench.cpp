@@ -29,11 +29,11 @@
 #include <string>
 #include <vector>
 
-#include "BenchSupport.h"
-#include "harness/SimulatorProcess.h"
+#include "bench/BenchSupport.h"
 #include "link/Records.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
+#include "sim/harness/SimulatorProcess.h"
 
 extern char** environ;
 

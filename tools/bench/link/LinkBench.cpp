@@ -28,12 +28,12 @@
 #include <thread>
 #include <vector>
 
-#include "BenchSupport.h"
-#include "harness/SimulatorProcess.h"
+#include "bench/BenchSupport.h"
 #include "link/Organizer.h"
 #include "link/Records.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
+#include "sim/harness/SimulatorProcess.h"
 
 namespace orlisk {
 namespace {

@@ -24,12 +24,11 @@
 #include <memory>
 #include <string>
 
-#include "BenchSupport.h"
 #include "app/AppWiring.h"
 #include "app/OrliskMain.h"
 #include "app_base/WorkGate.h"
 #include "archive/ArchiveService.h"
-#include "harness/SimulatorProcess.h"
+#include "bench/BenchSupport.h"
 #include "import/DocWordApplication.h"
 #include "link/Records.h"
 #include "link/ViveZir.h"
@@ -41,6 +40,7 @@
 #include "platform/QtSettingsStore.h"
 #include "platform/QtStatusLine.h"
 #include "platform/QtTrayShell.h"
+#include "sim/harness/SimulatorProcess.h"
 
 namespace orlisk {
 namespace {

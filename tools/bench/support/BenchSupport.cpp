@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 the Orlisk developers
 // SPDX-License-Identifier: MIT
 
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
 #include <stdlib.h>
 

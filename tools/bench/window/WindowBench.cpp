@@ -38,13 +38,13 @@
 #include <string>
 #include <vector>
 
-#include "BenchSupport.h"
 #include "app/NewMemoFrm.h"
 #include "app/OrliskProgram.h"
-#include "harness/SimulatorProcess.h"
+#include "bench/BenchSupport.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
 #include "platform/QtSettingsStore.h"
+#include "sim/harness/SimulatorProcess.h"
 
 namespace orlisk {
 namespace {

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 the Orlisk developers
 // SPDX-License-Identifier: MIT
 
-#include "harness/SimulatorProcess.h"
+#include "sim/harness/SimulatorProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>
