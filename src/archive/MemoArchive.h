@@ -84,7 +84,7 @@ struct ArchiveQuery {
 class MemoArchive {
  public:
   // The newest schema this program writes.
-  static constexpr int SchemaVersion = 2;
+  static constexpr int SchemaVersion = 3;
 
   // Opens (or creates, with its folder) the archive at path, brings an older schema up to date
   // and checks the file. A failure naming the file and why when it cannot be used.
@@ -114,6 +114,10 @@ class MemoArchive {
   // Every memo, whole, in the order of their ids; a failure when any cannot be read.
   [[nodiscard]] Result<std::vector<ArchivedMemo>> All();
 
+  // The ids of the memos present at the last complete download, each as that download found
+  // it: neither an older version nor a memo gone by then. Kept until the next complete one.
+  [[nodiscard]] Result<std::vector<int64_t>> IdsListedLast();
+
   // The ids of the memos not on the organizer at the last download that looked.
   [[nodiscard]] Result<std::vector<int64_t>> IdsNotOnOrganizer();
 
@@ -138,6 +142,8 @@ class MemoArchive {
  private:
   explicit MemoArchive(sqlite3* db);
   [[nodiscard]] Status Prepare();
+  // Within a complete download's transaction: its memos become the last listing.
+  [[nodiscard]] Status KeepListing();
   // What failed, and SQLite's word on why.
   [[nodiscard]] Failure Fail(std::string_view what) const;
   // The ids of the memos an FTS expression matches, in order. Kept until the file changes.

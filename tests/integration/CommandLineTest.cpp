@@ -241,6 +241,7 @@ struct ArchiveUsageCase {
   const char* name;
   std::vector<std::string> args;
   std::string err;  // part of the line on standard error
+  int status = 2;
 };
 void PrintTo(const ArchiveUsageCase& c, std::ostream* out) {
   *out << c.name;
@@ -249,15 +250,16 @@ void PrintTo(const ArchiveUsageCase& c, std::ostream* out) {
 class ArchiveUsageTest : public OrliskCommandTest,
                          public testing::WithParamInterface<ArchiveUsageCase> {};
 
-// Refused before the organizer is asked anything: exit status 2 and the reason.
+// Refused before the organizer is asked anything: exit status 2 (5 for an archive that cannot
+// be used) and the reason.
 TEST_P(ArchiveUsageTest, IsRefusedWithTheReason) {
   const ArchiveUsageCase& c = GetParam();
   fs::create_directories(Folder() / "data" / "Orlisk");
-  if (std::string(c.name) == "a_damaged_archive") {
+  if (std::string_view(c.name).starts_with("a_damaged_archive")) {
     WriteWhole(Folder() / "data" / "Orlisk" / "archive.sqlite", std::string(4096, 'x'));
   }
   const Ran ran = Run(c.args);
-  EXPECT_EQ(ran.status, 2);
+  EXPECT_EQ(ran.status, c.status);
   EXPECT_NE(ran.err.find(c.err), std::string::npos) << ran.err;
   EXPECT_EQ(ran.out, "");
 }
@@ -266,7 +268,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ArchiveUsageTest,
     testing::Values(
         ArchiveUsageCase{
-            "a_damaged_archive", {"archive"}, "archive.sqlite: file is not a database"},
+            "a_damaged_archive", {"archive"}, "archive.sqlite: file is not a database", 5},
+        ArchiveUsageCase{"a_damaged_archive_to_back_up",
+                         {"backup"},
+                         "archive.sqlite: file is not a database",
+                         5},
+        ArchiveUsageCase{
+            "restore_of_no_archived_memo",
+            {"restore", "4242", "1"},
+            "no memo 4242, 1 in the archive (see orlisk archive): nothing was restored",
+            6},
         ArchiveUsageCase{"restore_needs_what", {"restore"}, "--all or ARCHIVE-IDs"},
         ArchiveUsageCase{"restore_not_both", {"restore", "--all", "3"}, "--all or ARCHIVE-IDs"},
         ArchiveUsageCase{"restore_a_bad_id", {"restore", "x1"}, "'x1' is no archive ID"},
@@ -576,7 +587,7 @@ TEST_F(OrliskCommandTest, GetPrintsTheBodyByteForByte) {
   EXPECT_EQ(text.err, "Title: Mixed\nCategory: Ideas\n");
 
   const Ran missing = Run({"get", "99"});
-  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.status, 6);
   EXPECT_EQ(missing.out, "");
   EXPECT_EQ(missing.err, "orlisk: get: no memo 99 on the organizer\n");
 }
@@ -619,13 +630,13 @@ INSTANTIATE_TEST_SUITE_P(
                     DeleteCase{"Several", {"3", "1", "3"}, 0, {"deleted 3", "deleted 1"}, {2}, ""},
                     DeleteCase{"UnknownChangesNothingElse",
                                {"1", "7"},
-                               1,
+                               6,
                                {"deleted 1"},
                                {2, 3},
                                "orlisk: delete: no memo 7 on the organizer\n"},
                     DeleteCase{"OnlyUnknown",
                                {"9"},
-                               1,
+                               6,
                                {},
                                {1, 2, 3},
                                "orlisk: delete: no memo 9 on the organizer\n"}),
