@@ -148,6 +148,8 @@ PRAGMA user_version=1;
   auto archive = Open();
   ASSERT_NE(archive, nullptr);
   EXPECT_EQ(archive->Count({"pier"}), 1);
+  // A memo on the organizer then is one of the last listing.
+  EXPECT_EQ(archive->IdsListedLast().Value(), std::vector<int64_t>{1});
   ASSERT_TRUE(archive->ArchiveDownload(OneMemo("New pier"), 6).Ok());
   EXPECT_EQ(archive->Count({"pier"}), 2);
   ASSERT_TRUE(archive->Remove({1}).Ok());
