@@ -936,8 +936,9 @@ const std::vector<Subcommand>& Subcommands() {
        "[--all | ARCHIVE-ID...]",
        "put archived memos back on the organizer\n"
        "Reads the organizer's list first and sends only the memos it does not hold, each as\n"
-       "the record it was; run again after a cut-off restore, it stores no memo twice.",
-       {{"--all", "", "every archived memo the organizer no longer holds"}},
+       "the record it was; run again after a cut-off restore, it stores no memo twice. An\n"
+       "organizer that lists only part of what it holds gets nothing.",
+       {{"--all", "", "the last complete download's memos that the organizer no longer holds"}},
        Restore},
   };
   return table;

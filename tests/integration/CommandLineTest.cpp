@@ -276,6 +276,9 @@ TEST_F(OrliskCommandTest, AnOrganizerFullerThanItsListIsNeverTakenAsWhole) {
   EXPECT_EQ(ran.out, "");
   EXPECT_EQ(ran.err, "orlisk: get: memo 262 is not in the list: " + cut);
   EXPECT_EQ(Run({"get", "100"}).status, 0);
+  ran = Run({"delete", "262"});
+  EXPECT_EQ(ran.status, 7);
+  EXPECT_EQ(ran.err, "orlisk: delete: memo 262 is not in the list: " + cut);
   ran = Run({"backup"});
   EXPECT_EQ(ran.status, 7);
   EXPECT_EQ(ran.out,
