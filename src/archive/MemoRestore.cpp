@@ -62,6 +62,7 @@ RestoreResult MemoRestore::RestoreMemos(ArchiveService& service, const std::vect
     result.tagsHeld = organizer.TagsHeld();
     return result;
   }
+  result.listed = true;
   MemoDownload download = DownloadOf(organizer);
   download.complete = false;
   if (organizer.CategoriesRead()) {

@@ -42,6 +42,8 @@ struct RestoreResult {
   // them), rather than a read of the list failing.
   bool listCut = false;
   int tagsHeld = 0;
+  // The organizer's list was read whole: any failure came after, while storing.
+  bool listed = false;
   // With ResultNotSent: the archive could not be read, and nothing was stored.
   bool archiveFailed = false;
   // Category names (8-bit) of restored memos that no category carries now: those memos went to

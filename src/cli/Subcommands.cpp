@@ -650,9 +650,14 @@ int Backup(Invocation& run) {
     // Read now: the organizer's code is kept only until the next call.
     const std::optional<int32_t> response = cutShort ? RefusalCode(link) : std::nullopt;
     if (!link.memoList.CategoriesRead()) {
-      return run.Fail(ExitUnreachable,
-                      "nothing was archived: " + std::string(CategoriesNotRead) +
-                          (cutShort ? ", and the organizer gave only " + *cutShort : ""));
+      if (!cutShort) {
+        return run.Fail(ExitUnreachable, "nothing was archived: " + std::string(CategoriesNotRead));
+      }
+      return response ? run.RefusedWith(response, "nothing was archived: the organizer gave " +
+                                                      *cutShort + " and not its category names")
+                      : run.Fail(ExitUnreachable,
+                                 "nothing was archived: the organizer stopped answering after " +
+                                     *cutShort);
     }
     Result<ArchiveSummary> summary = ArchiveLastDownload(ArchiveOf(run), link.memoList);
     if (!summary) {
@@ -844,6 +849,9 @@ int Restore(Invocation& run) {
     }
     if (result.archiveFailed) {
       return run.Fail(ExitArchive, "the archive cannot be read: nothing was restored");
+    }
+    if (!result.listed) {
+      return run.Refused(link, "the memo list was not read: nothing was restored");
     }
     for (const std::string& name : result.missingCategoryNames) {
       run.Note("no category is named '" + Utf8FromOrganizer(name) +

@@ -650,6 +650,20 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    "the organizer gave 0 of 3 memos: the organizer refused: No Record ID of that "
                    "type exists (response code 1)"},
+        StatusCase{"RefusedMemoReadsInABackup",
+                   {"--fill", "3", "--refuse", "get-record=1"},
+                   {"backup"},
+                   std::nullopt,
+                   1,
+                   "nothing was archived: the organizer gave 0 of 3 memos and not its category "
+                   "names: the organizer refused: No Record ID of that type exists (response "
+                   "code 1)"},
+        StatusCase{"RestoreOfARefusedList",
+                   {"--refuse", "get-tags=5"},
+                   {"restore", "--all"},
+                   std::nullopt,
+                   1,
+                   "Bad Usage"},
         StatusCase{
             "GetOfNoSuchMemo", {}, {"get", "5"}, std::nullopt, 6, "no memo 5 on the organizer"},
         StatusCase{"UsageUnknownOption", {}, {"list", "--colour"}, std::nullopt, 2, "--colour"},
