@@ -698,7 +698,7 @@ int ArchiveList(Invocation& run) {
   for (int64_t offset = 0;; offset += Page) {
     const Result<std::vector<ArchivedMemo>> memos = archive->List(query, offset, Page);
     if (!memos) {
-      return run.Fail(ExitUsage, "the search", memos.Reason());
+      return run.Fail(ExitArchive, "the search", memos.Reason());
     }
     std::string lines;
     for (const ArchivedMemo& listed : memos.Value()) {
