@@ -47,6 +47,12 @@ std::string PrintedText(QString text) {
 
 constexpr const char* PrinterTrouble = "Please check printer connection";
 
+// " Avigo lists only 256 of its 262 entries": deleted records keep theirs.
+std::string CutListStatus(const MemoListCache& memoList) {
+  return " Avigo lists only" + StrNumber(memoList.Tags().count) + " of its" +
+         StrNumber(memoList.TagsHeld()) + " entries";
+}
+
 }  // namespace
 
 ListMemoFrm::ListMemoFrm(MemoListServices services, LinkSessions& sessions, MemoListCache& memoList,
@@ -138,6 +144,11 @@ void ListMemoFrm::Refresh() {
       }
     }
   });
+  // An organizer that holds more entries than its list has room for shows only part of its
+  // memos; the status line says how much, after the closing steps emptied it.
+  if (opened && state_.MemoCount >= 0 && memoList_.TagListCut()) {
+    services_.status.SetText(CutListStatus(memoList_));
+  }
   if (state_.MemoCount > 0 && opened) {
     ShowFirstMemo();
   } else if (state_.MemoCount <= 0) {

@@ -66,6 +66,11 @@ Result<ArchiveSummary> ArchiveLastDownload(ArchiveService& service, const MemoLi
   if (archive == nullptr) {
     return Failure{service.Problem()};
   }
+  // Without the table every memo would be archived under an empty category name, over the
+  // name it had.
+  if (!memoList.CategoriesRead()) {
+    return Failure{std::string(CategoriesNotRead)};
+  }
   return archive->ArchiveDownload(DownloadOf(memoList), service.Now());
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "archive/MemoArchive.h"
 #include "link/MemoListCache.h"
@@ -53,8 +54,13 @@ class FileArchiveService : public ArchiveService {
 // it read all it listed.
 [[nodiscard]] MemoDownload DownloadOf(const MemoListCache& memoList);
 
+// Why a download is not archived when the organizer did not give its category names.
+inline constexpr std::string_view CategoriesNotRead =
+    "the organizer's category names were not read";
+
 // Archives the last download of memoList, when there is an archive. A failure when there is
-// none (with the service's Problem) or when the archive refused.
+// none (with the service's Problem), when the category names were not read (CategoriesNotRead),
+// or when the archive refused.
 Result<ArchiveSummary> ArchiveLastDownload(ArchiveService& service, const MemoListCache& memoList);
 
 }  // namespace orlisk

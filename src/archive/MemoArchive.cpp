@@ -160,9 +160,20 @@ CREATE TRIGGER memo_words_update AFTER UPDATE OF title_text, body_text ON memo B
 END;
 )sql";
 
+// The third version: the memos present at the last complete listing, what a restore of all
+// puts back. on_organizer also counts memos seen since by an incomplete one, and restores its
+// old versions with its new ones. A file of before starts from the memos on the organizer.
+constexpr const char* SchemaVersion3 = R"sql(
+CREATE TABLE memo_listed(id INTEGER PRIMARY KEY);
+INSERT INTO memo_listed(id) SELECT id FROM memo WHERE on_organizer = 1;
+CREATE TRIGGER memo_listed_delete AFTER DELETE ON memo BEGIN
+  DELETE FROM memo_listed WHERE id = old.id;
+END;
+)sql";
+
 // Migrations[v] brings a file of version v to version v + 1; index 0 makes a new file.
-constexpr std::array<const char*, MemoArchive::SchemaVersion> Migrations = {SchemaVersion1,
-                                                                            SchemaVersion2};
+constexpr std::array<const char*, MemoArchive::SchemaVersion> Migrations = {
+    SchemaVersion1, SchemaVersion2, SchemaVersion3};
 
 // One write transaction: taken at once (BEGIN IMMEDIATE), so two processes queue at the start
 // instead of one failing at its first write; rolled back unless committed.
@@ -751,6 +762,9 @@ Result<ArchiveSummary> MemoArchive::ArchiveDownload(const MemoDownload& download
       return Fail("gone memos cannot be marked");
     }
     summary.gone = sqlite3_changes(db_);
+    if (const Status listed = KeepListing(); !listed) {
+      return Failure{listed.Reason()};
+    }
   }
   // The log is copied into the file when the index catches up, not while a Refresh waits.
   sqlite3_wal_autocheckpoint(db_, 0);
@@ -1068,6 +1082,27 @@ Status MemoArchive::WalkPages(const WalkSql& sql, bool withBodies,
     sql.textKey ? page->BindText(2, lastText) : page->Bind(2, lastNumber);
     page->Bind(3, lastId).Bind(4, WalkPage);
   }
+}
+
+Status MemoArchive::KeepListing() {
+  if (!Exec(db_, "DELETE FROM memo_listed") ||
+      !Exec(db_, "INSERT INTO memo_listed(id) SELECT id FROM temp.seen")) {
+    return Fail("the listing cannot be kept");
+  }
+  return {};
+}
+
+Result<std::vector<int64_t>> MemoArchive::IdsListedLast() {
+  std::vector<int64_t> ids;
+  Statement read(db_, "SELECT id FROM memo_listed ORDER BY id");
+  int step = read.Step();
+  for (; step == SQLITE_ROW; step = read.Step()) {
+    ids.push_back(read.Int(0));
+  }
+  if (step != SQLITE_DONE) {
+    return Fail("the archive cannot be read");
+  }
+  return ids;
 }
 
 Result<std::vector<int64_t>> MemoArchive::IdsNotOnOrganizer() {

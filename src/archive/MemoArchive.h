@@ -111,7 +111,7 @@ inline constexpr std::string_view SearchTooBroad =
 class MemoArchive {
  public:
   // The newest schema this program writes.
-  static constexpr int SchemaVersion = 2;
+  static constexpr int SchemaVersion = 3;
   // Memo numbers run from 1 to here: what a JSON reader holds exactly (2^53 - 1), and far
   // enough below the end of int64 that one past the highest is always a number.
   static constexpr int64_t MaxMemoId = (int64_t{1} << 53) - 1;
@@ -156,6 +156,9 @@ class MemoArchive {
   // many there are (in the same read; false ends the walk), then visit is given each.
   [[nodiscard]] Status WalkAll(const std::function<bool(int64_t count)>& counted,
                                const MemoVisitor& visit);
+  // The ids of the memos present at the last complete download, each as that download found
+  // it: neither an older version nor a memo gone by then. Kept until the next complete one.
+  [[nodiscard]] Result<std::vector<int64_t>> IdsListedLast();
 
   // The ids of the memos not on the organizer at the last download that looked.
   [[nodiscard]] Result<std::vector<int64_t>> IdsNotOnOrganizer();
@@ -198,6 +201,8 @@ class MemoArchive {
   [[nodiscard]] Result<int64_t> FreeId(int64_t next);
   // A number for a new memo: one past the highest, or the lowest free one.
   [[nodiscard]] Result<int64_t> NextId();
+  // Within a complete download's transaction: its memos become the last listing.
+  [[nodiscard]] Status KeepListing();
   // What failed, and SQLite's word on why.
   [[nodiscard]] Failure Fail(std::string_view what) const;
   // The ids of the memos an FTS expression matches, in order. Kept until the file changes.

@@ -30,6 +30,24 @@ RestoreResult MemoRestore::RestoreMemos(ArchiveService& service, const std::vect
     result.code = ResultNotSent;
     return result;
   }
+  // What to restore is taken before this download is archived.
+  std::vector<int64_t> chosen;
+  if (all) {
+    Result<std::vector<int64_t>> listed = archive->IdsListedLast();
+    if (!listed) {
+      result.code = ResultNotSent;  // none restored, as without an archive
+      result.archiveFailed = true;
+      return result;
+    }
+    chosen = std::move(listed.Value());
+  } else {
+    std::set<int64_t> seen;
+    for (const int64_t id : ids) {
+      if (seen.insert(id).second) {
+        chosen.push_back(id);
+      }
+    }
+  }
   // A list of its own: the memo browser's cache, position and queued marks stay as they are.
   MemoListCache organizer(core_, sessions_, categories_);
   const int16_t listed = organizer.RefreshMemoList(password);
@@ -40,10 +58,16 @@ RestoreResult MemoRestore::RestoreMemos(ArchiveService& service, const std::vect
   // Without the whole list a memo that is there could look missing and be stored twice.
   if (!organizer.LastDownloadComplete()) {
     result.code = ResultListIncomplete;
+    result.listCut = organizer.TagListCut();
+    result.tagsHeld = organizer.TagsHeld();
     return result;
   }
-  const MemoDownload download = DownloadOf(organizer);
-  (void)archive->ArchiveDownload(download, service.Now());
+  result.listed = true;
+  MemoDownload download = DownloadOf(organizer);
+  download.complete = false;
+  if (organizer.CategoriesRead()) {
+    (void)archive->ArchiveDownload(download, service.Now());
+  }
   std::set<Content> onOrganizer;
   for (const DownloadedMemo& memo : download.memos) {
     onOrganizer.emplace(memo.category, memo.title, memo.body);
@@ -54,23 +78,16 @@ RestoreResult MemoRestore::RestoreMemos(ArchiveService& service, const std::vect
   }
 
   std::vector<ArchivedMemo> toStore;
-  std::vector<int64_t> chosen = ids;
-  if (all) {
-    Result<std::vector<int64_t>> missing = archive->IdsNotOnOrganizer();
-    if (!missing) {
-      result.code = ResultNotSent;  // none restored, as without an archive
-      return result;
-    }
-    chosen = std::move(missing.Value());
-  }
   for (const int64_t id : chosen) {
     Result<std::optional<ArchivedMemo>> read = archive->Memo(id);
     if (!read) {
       result.code = ResultNotSent;  // none sent rather than some left out unsaid
+      result.archiveFailed = true;
       return result;
     }
     if (!read.Value()) {
-      continue;  // removed meanwhile
+      ++result.notFound;  // removed meanwhile
+      continue;
     }
     std::optional<ArchivedMemo>& memo = read.Value();
     if (onOrganizer.count({memo->category, memo->title, memo->body}) != 0) {
@@ -94,7 +111,9 @@ RestoreResult MemoRestore::RestoreMemos(ArchiveService& service, const std::vect
     }
     ++result.restored;
     core_.progress.Step(result.restored);
-    if (!memo.categoryName.empty() && namesNow.count(memo.categoryName) == 0 &&
+    // Names the organizer did not give cannot be compared.
+    if (organizer.CategoriesRead() && !memo.categoryName.empty() &&
+        namesNow.count(memo.categoryName) == 0 &&
         std::find(result.missingCategoryNames.begin(), result.missingCategoryNames.end(),
                   memo.categoryName) == result.missingCategoryNames.end()) {
       result.missingCategoryNames.push_back(memo.categoryName);

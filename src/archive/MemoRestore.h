@@ -7,7 +7,9 @@
 // title and body) the organizer does not hold now, each as the record it was: title, body and
 // category number as archived, a part of a split memo as that part. A restore cut off at any
 // point and started again finds what reached the organizer by its content, so no memo is
-// stored twice. Needs an open link session; opens and closes none.
+// stored twice. A memo is stored only when the organizer's whole list shows it absent: an
+// organizer that lists only part of what it holds (more tags than the table's 256) gets
+// nothing. Needs an open link session; opens and closes none.
 
 #include <cstdint>
 #include <string>
@@ -23,7 +25,8 @@
 namespace orlisk {
 
 // The organizer's list could not be read whole, so what it holds is not known: nothing was
-// stored.
+// stored. listCut in the result tells a list the organizer cut from one that a failed read
+// ended.
 inline constexpr int16_t ResultListIncomplete = -6;
 
 struct RestoreResult {
@@ -34,6 +37,15 @@ struct RestoreResult {
   int restored = 0;       // memos stored
   int alreadyThere = 0;   // chosen memos the organizer holds already
   int notRestorable = 0;  // chosen memos that are no organizer record (too long, no such category)
+  int notFound = 0;       // chosen ids that name no archived memo (removed meanwhile)
+  // With ResultListIncomplete: the organizer holds more tags than its list gives (tagsHeld of
+  // them), rather than a read of the list failing.
+  bool listCut = false;
+  int tagsHeld = 0;
+  // The organizer's list was read whole: any failure came after, while storing.
+  bool listed = false;
+  // With ResultNotSent: the archive could not be read, and nothing was stored.
+  bool archiveFailed = false;
   // Category names (8-bit) of restored memos that no category carries now: those memos went to
   // the category with their number.
   std::vector<std::string> missingCategoryNames;
@@ -45,9 +57,12 @@ class MemoRestore {
   MemoRestore(LinkCore core, LinkSessions& sessions, CategoryTable& categories, MemoUpload& upload)
       : core_(core), sessions_(sessions), categories_(categories), upload_(upload) {}
 
-  // Restores the archived memos ids; with all, every archived memo the organizer does not hold.
-  // password (8-bit, may be empty) unlocks a locked organizer for the download. The download is
-  // archived as every download is.
+  // Restores the archived memos ids (an id given twice is one memo); with all, every memo
+  // present at the archive's last complete listing (IdsListedLast) that the organizer does not
+  // hold: its latest version, never an older one or a memo gone by then. password (8-bit, may
+  // be empty) unlocks a locked organizer for the download. The download is archived, but as one
+  // that marks nothing gone and keeps the last listing: an organizer that lost its memos would
+  // otherwise make them gone, and a second restore --all would find nothing to bring back.
   [[nodiscard]] RestoreResult RestoreMemos(ArchiveService& archive, const std::vector<int64_t>& ids,
                                            bool all, std::string_view password);
 

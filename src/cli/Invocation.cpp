@@ -276,7 +276,9 @@ void Invocation::Note(std::string_view text) {
 }
 
 void Invocation::Write(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), terminal_.out);
+  if (std::fwrite(text.data(), 1, text.size(), terminal_.out) != text.size() && writeError_ == 0) {
+    writeError_ = errno != 0 ? errno : EIO;
+  }
 }
 
 int Invocation::Prepare() {
@@ -423,6 +425,26 @@ int Invocation::Refused(ViveZir& link, std::string_view lost) {
   return noRoom ? ExitNoRoom : ExitUnreachable;
 }
 
+int Invocation::RefusedWith(std::optional<int32_t> response, std::string_view lost) {
+  if (!response) {
+    return Fail(ExitUnreachable, std::string(lost) + ": the organizer stopped answering");
+  }
+  if (*response == code::Locked) {
+    return Fail(ExitLocked,
+                std::string(lost) + (password_.empty() ? ": the organizer is locked: give its "
+                                                         "password with --password-file FILE or "
+                                                         "ORLISK_PASSWORD_FILE"
+                                                       : ": the organizer is locked"));
+  }
+  const std::string_view message = ResponseMessage(*response);
+  const bool noRoom =
+      response == code::NoMemory || response == code::IdTableFull || response == code::LowBattery;
+  return Fail(noRoom ? ExitNoRoom : ExitUnreachable,
+              std::string(lost) + ": the organizer refused" +
+                  (message.empty() ? std::string() : ": " + std::string(message)) +
+                  " (response code " + std::to_string(*response) + ")");
+}
+
 bool IsSubcommand(std::string_view word) {
   return FindSubcommand(word) != nullptr;
 }
@@ -481,10 +503,20 @@ int Run(const Subcommand& command, const std::vector<std::string>& args, Setting
     return status;
   }
   const int status = command.run(invocation);
-  if (std::fflush(terminal.out) != 0 || std::ferror(terminal.out) != 0) {
-    // What was done stands; only its report is lost.
-    const int failed = invocation.Fail(ExitOutputLost, "standard output", std::strerror(errno));
-    return status == ExitDone ? failed : status;
+  errno = 0;
+  const bool flushed = std::fflush(terminal.out) == 0;
+  const int flushError = errno;
+  if (!flushed || std::ferror(terminal.out) != 0) {
+    // What the organizer or the archive was asked has happened; repeating it could store a
+    // memo twice.
+    const int lost = invocation.WriteError() != 0 ? invocation.WriteError() : flushError;
+    const std::string why = lost != 0 ? std::strerror(lost) : "it could not be written";
+    if (status != ExitDone) {
+      (void)invocation.Fail(status, "standard output", why);
+      return status;
+    }
+    return invocation.Fail(ExitOutputLost, "standard output",
+                           why + ": the work was done, but its report is lost (do not repeat it)");
   }
   return status;
 }

@@ -149,11 +149,18 @@ class Invocation {
   // password), out of room, or refused; lost says what was not done.
   [[nodiscard]] int Refused(ViveZir& link, std::string_view lost);
 
+  // The same for a call whose refusal was not read through the link (no message shown yet):
+  // response is the organizer's code, nullopt when the line lost the call. One line: lost,
+  // then what the organizer said or that it stopped answering.
+  [[nodiscard]] int RefusedWith(std::optional<int32_t> response, std::string_view lost);
+
   // Messages shown so far; a failure already explained by one needs no line of its own.
   [[nodiscard]] int MessagesShown() const { return messages_.Shown(); }
 
   // Data on standard output.
   void Write(std::string_view text);
+  // The error number of the first write to standard output that failed; 0 when none did.
+  [[nodiscard]] int WriteError() const { return writeError_; }
   // A remark for the person at the terminal: "orlisk: subcommand: text" on standard error.
   void Note(std::string_view text);
 
@@ -171,6 +178,7 @@ class Invocation {
   std::string password_;
   bool passwordFromInput_ = false;
   bool unlockTried_ = false;
+  int writeError_ = 0;
   std::unique_ptr<SerialTops> serial_;
   std::unique_ptr<ViveZir> link_;
 };

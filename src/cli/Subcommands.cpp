@@ -238,6 +238,60 @@ int RefreshTags(Invocation& run, ViveZir& link) {
   return run.Refused(link, "the memo list was not read");
 }
 
+// The code the organizer refused the last call with, read without showing its message;
+// nullopt when the call was lost on the line. Only right after the call that failed.
+std::optional<int32_t> RefusalCode(const ViveZir& link) {
+  int32_t reserved = 0;
+  int32_t response = 0;
+  if (CallLibrary(link.core.library.TOPS_GetUnexpectedResponse, &reserved, &response) != 1) {
+    return std::nullopt;
+  }
+  return response;
+}
+
+// How much of what it holds a cut list shows: "the organizer lists only 256 of its 262
+// entries (224 memos listed, up to 6 more not)". Deleted records keep their entries.
+std::string CutListText(const MemoListCache& list) {
+  const TagTable& tags = list.Tags();
+  int listed = 0;
+  for (std::size_t k = 0; k < static_cast<std::size_t>(tags.count); ++k) {
+    listed += tags.At(k).state != DeletedState ? 1 : 0;
+  }
+  return "the organizer lists only part of what it holds: " + std::to_string(tags.count) +
+         " of its " + std::to_string(list.TagsHeld()) + " entries (" + std::to_string(listed) +
+         " memos listed, up to " + std::to_string(list.TagsHeld() - tags.count) + " more not)";
+}
+
+// The memos of the last download whose read failed, if any: how the walk ended.
+std::optional<std::string> WalkCutShort(const ViveZir& link) {
+  const MemoCache& cache = link.memoList.Cache();
+  const auto read = std::count_if(cache.entries.begin(), cache.entries.end(),
+                                  [](const MemoCacheEntry& entry) { return entry.read; });
+  if (static_cast<std::size_t>(read) == cache.entries.size()) {
+    return std::nullopt;
+  }
+  return std::to_string(read) + " of " + std::to_string(cache.count) + " memos";
+}
+
+// A download whose walk a failed read ended: one line on why, and its status. Only right
+// after the download, while the organizer's code is still kept.
+int WalkFailure(Invocation& run, const ViveZir& link, const std::string& got) {
+  const std::optional<int32_t> response = RefusalCode(link);
+  if (!response) {
+    return run.Fail(ExitUnreachable, "the organizer stopped answering after " + got);
+  }
+  return run.RefusedWith(response, "the organizer gave " + got);
+}
+
+constexpr const char* NamesNotRead =
+    "the organizer's category names were not read: categories are given by their numbers";
+
+// The category as a line shows it: its name, or its number when the names were not read.
+std::string CategoryField(const ViveZir& link, const MemoCacheEntry& entry) {
+  return link.memoList.CategoriesRead() ? FieldFromOrganizer(entry.categoryName)
+                                        : std::to_string(entry.category);
+}
+
 // ---- the archive
 
 // The archive file: $XDG_DATA_HOME/Orlisk/archive.sqlite, else under ~/.local/share.
@@ -262,12 +316,12 @@ FileArchiveService& ArchiveOf(Invocation& run) {
   return *service;
 }
 
-// The archive, or nullptr with the reason reported (an input that cannot be read).
+// The archive, or nullptr with the reason reported.
 MemoArchive* OpenArchive(Invocation& run, int& status) {
   FileArchiveService& service = ArchiveOf(run);
   MemoArchive* archive = service.Archive();
   if (archive == nullptr) {
-    status = run.Fail(ExitUsage, "the archive", service.Problem());
+    status = run.Fail(ExitArchive, "the archive", service.Problem());
   }
   return archive;
 }
@@ -460,24 +514,32 @@ int List(Invocation& run) {
     if (link.memoList.RefreshMemoList(run.Password()) < 0) {
       return run.Refused(link, "the memo list was not read");
     }
-    ArchiveRead(run, link);
-    if (!link.memoList.LastDownloadComplete()) {
-      const MemoCache& cache = link.memoList.Cache();
-      const auto read = std::count_if(cache.entries.begin(), cache.entries.end(),
-                                      [](const MemoCacheEntry& entry) { return entry.read; });
-      return run.Fail(ExitUnreachable, "the organizer stopped answering after " +
-                                           std::to_string(read) + " of " +
-                                           std::to_string(cache.count) + " memos");
+    if (const std::optional<std::string> got = WalkCutShort(link)) {
+      const int status = WalkFailure(run, link, *got);
+      if (link.memoList.CategoriesRead()) {
+        ArchiveRead(run, link);
+      }
+      return status;
     }
+    if (link.memoList.CategoriesRead()) {
+      ArchiveRead(run, link);
+    }
+    // What a cut list names is printed, and the status says it is not the whole organizer.
+    const auto ended = [&run, &link] {
+      if (link.memoList.TagListCut()) {
+        return run.Fail(ExitPartial, CutListText(link.memoList));
+      }
+      return link.memoList.CategoriesRead() ? ExitDone : run.Fail(ExitUnreachable, NamesNotRead);
+    };
     if (!json) {
       std::string lines;
       ForEachMemo(link, [&](int32_t id, const MemoCacheEntry& entry) {
-        lines += std::to_string(id) + "\t" + FieldFromOrganizer(entry.categoryName) + "\t" +
+        lines += std::to_string(id) + "\t" + CategoryField(link, entry) + "\t" +
                  FieldFromOrganizer(TitleOf(entry)) + "\t" + std::to_string(BodyOf(entry).size()) +
                  "\n";
       });
       run.Write(lines);
-      return ExitDone;
+      return ended();
     }
     JsonWriter out;
     out.BeginArray();
@@ -487,8 +549,10 @@ int List(Invocation& run) {
       out.Number(id);
       out.Key("category");
       out.Number(entry.category);
-      out.Key("categoryName");
-      out.String(Utf8FromOrganizer(entry.categoryName));
+      if (link.memoList.CategoriesRead()) {
+        out.Key("categoryName");
+        out.String(Utf8FromOrganizer(entry.categoryName));
+      }
       out.Key("title");
       out.String(Utf8FromOrganizer(TitleOf(entry)));
       out.Key("body");
@@ -499,7 +563,7 @@ int List(Invocation& run) {
     });
     out.EndArray();
     run.Write(out.Text() + "\n");
-    return ExitDone;
+    return ended();
   });
 }
 
@@ -517,7 +581,11 @@ int Get(Invocation& run) {
       return status;
     }
     if (!link.memoList.FindTag(*id)) {
-      return run.Fail(ExitUnreachable, "no memo " + std::to_string(*id) + " on the organizer");
+      if (link.memoList.TagListCut()) {
+        return run.Fail(ExitPartial, "memo " + std::to_string(*id) +
+                                         " is not in the list: " + CutListText(link.memoList));
+      }
+      return run.Fail(ExitNotFound, "no memo " + std::to_string(*id) + " on the organizer");
     }
     // The name of the memo's category comes with the table a tag download has just loaded.
     MemoCacheEntry entry;
@@ -526,11 +594,13 @@ int Get(Invocation& run) {
     }
     const std::string_view body = BodyOf(entry);
     run.Write(args.Has("--raw") ? std::string(body) : Utf8FromOrganizer(body));
+    const std::string category = link.memoList.CategoriesRead()
+                                     ? ForMessage(Utf8FromOrganizer(entry.categoryName))
+                                     : std::to_string(entry.category);
     const std::string about = "Title: " + ForMessage(Utf8FromOrganizer(TitleOf(entry))) +
-                              "\nCategory: " + ForMessage(Utf8FromOrganizer(entry.categoryName)) +
-                              "\n";
+                              "\nCategory: " + category + "\n";
     std::fputs(about.c_str(), run.Term().err);
-    return ExitDone;
+    return link.memoList.CategoriesRead() ? ExitDone : run.Fail(ExitUnreachable, NamesNotRead);
   });
 }
 
@@ -559,8 +629,14 @@ int Delete(Invocation& run) {
     for (const int32_t id : ids) {
       if (link.memoList.MarkForDeletion(id)) {
         marked.push_back(id);
+      } else if (!link.memoList.FindTag(id) && link.memoList.TagListCut()) {
+        status = run.Fail(ExitPartial, "memo " + std::to_string(id) +
+                                           " is not in the list: " + CutListText(link.memoList));
+      } else if (!link.memoList.FindTag(id)) {
+        status = run.Fail(ExitNotFound, "no memo " + std::to_string(id) + " on the organizer");
       } else {
-        status = run.Fail(ExitUnreachable, "no memo " + std::to_string(id) + " on the organizer");
+        status = run.Fail(ExitUnreachable, "memo " + std::to_string(id) +
+                                               " was not deleted: no more marks fit one session");
       }
     }
     if (marked.empty()) {
@@ -634,18 +710,37 @@ int Backup(Invocation& run) {
     if (link.memoList.RefreshMemoList(run.Password()) < 0) {
       return run.Refused(link, "the memo list was not read");
     }
-    const std::optional<ArchiveSummary> summary = ArchiveRead(run, link);
+    const std::optional<std::string> cutShort = WalkCutShort(link);
+    // Read now: the organizer's code is kept only until the next call.
+    const std::optional<int32_t> response = cutShort ? RefusalCode(link) : std::nullopt;
+    if (!link.memoList.CategoriesRead()) {
+      if (!cutShort) {
+        return run.Fail(ExitUnreachable, "nothing was archived: " + std::string(CategoriesNotRead));
+      }
+      return response ? run.RefusedWith(response, "nothing was archived: the organizer gave " +
+                                                      *cutShort + " and not its category names")
+                      : run.Fail(ExitUnreachable,
+                                 "nothing was archived: the organizer stopped answering after " +
+                                     *cutShort);
+    }
+    Result<ArchiveSummary> summary = ArchiveLastDownload(ArchiveOf(run), link.memoList);
     if (!summary) {
-      return ExitUsage;
+      return run.Fail(ExitArchive, "not archived: " + summary.Reason());
     }
     const bool complete = link.memoList.LastDownloadComplete();
-    run.Write(std::to_string(summary->archived) + " memos archived, " +
-              std::to_string(summary->added) + " new, " + std::to_string(summary->gone) + " gone" +
+    run.Write(std::to_string(summary.Value().archived) + " memos archived, " +
+              std::to_string(summary.Value().added) + " new, " +
+              std::to_string(summary.Value().gone) + " gone" +
               (complete ? "" : " (the list was not read whole: none marked gone)") + "\n");
-    return complete ? ExitDone
-                    : run.Fail(ExitUnreachable,
-                               "the organizer stopped answering before the "
-                               "last memo");
+    if (cutShort) {
+      return response
+                 ? run.RefusedWith(response, "the organizer gave " + *cutShort)
+                 : run.Fail(ExitUnreachable, "the organizer stopped answering after " + *cutShort);
+    }
+    if (link.memoList.TagListCut()) {
+      return run.Fail(ExitPartial, CutListText(link.memoList));
+    }
+    return ExitDone;
   });
 }
 
@@ -778,20 +873,58 @@ int Restore(Invocation& run) {
     ids.push_back(id);
   }
   int status = ExitDone;
-  if (OpenArchive(run, status) == nullptr) {
+  MemoArchive* archive = OpenArchive(run, status);
+  if (archive == nullptr) {
     return status;
+  }
+  // A number that names nothing is a mistake in the command: nothing is restored for it.
+  std::string absent;
+  for (const int64_t id : ids) {
+    const Result<std::optional<ArchivedMemo>> memo = archive->Memo(id);
+    if (!memo) {
+      return run.Fail(ExitArchive, "the archive", memo.Reason());
+    }
+    if (!memo.Value() && absent.find(" " + std::to_string(id) + ",") == std::string::npos) {
+      absent += " " + std::to_string(id) + ",";
+    }
+  }
+  if (!absent.empty()) {
+    absent.pop_back();
+    return run.Fail(ExitNotFound, "no memo" + absent +
+                                      " in the archive (see orlisk archive): nothing was restored");
   }
   return run.InSession([&](ViveZir& link) {
     MemoRestore restore(link.core, link.sessions, link.categories, link.upload);
     const RestoreResult result = restore.RestoreMemos(ArchiveOf(run), ids, all, run.Password());
+    if (result.code == ResultListIncomplete) {
+      if (result.listCut) {
+        return run.Fail(
+            ExitPartial,
+            "the organizer lists only " + std::to_string(tag_entry::TableCapacity) + " of its " +
+                std::to_string(result.tagsHeld) +
+                " entries, so what it holds cannot be checked: nothing was restored. Delete "
+                "memos on the organizer until it holds at most " +
+                std::to_string(tag_entry::TableCapacity) +
+                " entries (deleted ones count until it drops them), then run restore again");
+      }
+      const std::optional<int32_t> response = RefusalCode(link);
+      if (!response) {
+        return run.Fail(ExitUnreachable,
+                        "the organizer stopped answering before the last memo of its list: "
+                        "nothing was restored");
+      }
+      return run.RefusedWith(response,
+                             "the organizer's list was not read whole: nothing was restored");
+    }
+    if (result.archiveFailed) {
+      return run.Fail(ExitArchive, "the archive cannot be read: nothing was restored");
+    }
+    if (!result.listed) {
+      return run.Refused(link, "the memo list was not read: nothing was restored");
+    }
     for (const std::string& name : result.missingCategoryNames) {
       run.Note("no category is named '" + Utf8FromOrganizer(name) +
                "' now: its memos went to the category with their number");
-    }
-    if (result.code == ResultListIncomplete) {
-      return run.Fail(ExitUnreachable,
-                      "the organizer stopped answering before the last memo of its list: "
-                      "nothing was restored");
     }
     run.Write(std::to_string(result.restored) + " memos restored, " +
               std::to_string(result.alreadyThere) + " on the organizer already" +
@@ -801,6 +934,13 @@ int Restore(Invocation& run) {
               "\n");
     if (result.code != 0) {
       return run.Refused(link, "the rest was not restored");
+    }
+    if (result.notRestorable > 0) {
+      return run.Fail(ExitNotStorable,
+                      std::to_string(result.notRestorable) +
+                          (result.notRestorable == 1 ? " memo is" : " memos are") +
+                          " no record the organizer can hold (too long, or no category 0 to 7): "
+                          "not restored");
     }
     return ExitDone;
   });
@@ -880,8 +1020,9 @@ const std::vector<Subcommand>& Subcommands() {
        "[--all | ARCHIVE-ID...]",
        "put archived memos back on the organizer\n"
        "Reads the organizer's list first and sends only the memos it does not hold, each as\n"
-       "the record it was; run again after a cut-off restore, it stores no memo twice.",
-       {{"--all", "", "every archived memo the organizer no longer holds"}},
+       "the record it was; run again after a cut-off restore, it stores no memo twice. An\n"
+       "organizer that lists only part of what it holds gets nothing.",
+       {{"--all", "", "the last complete download's memos that the organizer no longer holds"}},
        Restore},
   };
   return table;

@@ -105,7 +105,7 @@ int16_t MemoListCache::Refresh(std::string_view password, bool readRecords) {
     }
   }
   for (;;) {
-    categories_.LoadCategoryTable();
+    categoriesRead_ = categories_.LoadCategoryTable();
     if (readRecords) {
       cache_.position = -1;
     }
@@ -148,6 +148,7 @@ bool MemoListCache::FetchTags(std::string_view password) {
   }
   // The table holds 256 entries; a count beyond them names nothing the library wrote.
   tagsCut_ = count > static_cast<int16_t>(tag_entry::TableCapacity);
+  tagsHeld_ = std::max<int16_t>(count, 0);
   tags_.count = std::clamp<int16_t>(count, 0, tag_entry::TableCapacity);
   return true;
 }

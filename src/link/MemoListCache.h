@@ -128,6 +128,16 @@ class MemoListCache {
   // false after one that did not (the cache then holds empty entries, or is from before), and
   // before the first.
   [[nodiscard]] bool LastDownloadComplete() const { return complete_; }
+  // True when the last tag list (of either refresh) named more tags than the table holds:
+  // only the first 256 are in Tags(), so a memo the organizer holds may be missing from it,
+  // and the list is never the whole organizer.
+  [[nodiscard]] bool TagListCut() const { return tagsCut_; }
+  // How many tags the organizer said it holds at the last tag list (deleted records' tags
+  // included); Tags().count when the list was not cut.
+  [[nodiscard]] int16_t TagsHeld() const { return tagsHeld_; }
+  // True when the last refresh read the category table; false when the organizer refused it
+  // or the line lost it, and the names are then left from before (empty before the first).
+  [[nodiscard]] bool CategoriesRead() const { return categoriesRead_; }
 
  private:
   enum class Flush { Sent, Kept, Locked, LineFailed };
@@ -148,6 +158,8 @@ class MemoListCache {
   MemoRecord record_{};
   bool complete_ = false;
   bool tagsCut_ = false;  // the organizer listed more tags than the table holds
+  int16_t tagsHeld_ = 0;
+  bool categoriesRead_ = false;
 };
 
 }  // namespace orlisk

@@ -31,6 +31,7 @@ class MemoBrowserTest : public QObject {
   void refreshShowsTheFirstMemo_data();
   void refreshShowsTheFirstMemo();
   void refreshOfALockedOrganizerClearsThePanel();
+  void refreshOfAnOrganizerFullerThanItsListSaysSo();
   void refreshThatCannotOpenKeepsWhatItShowed();
   void refreshOverALineThatStopsAnsweringKeepsWhatItShowed();
   void stepsStayInsideTheList();
@@ -196,6 +197,21 @@ void MemoBrowserTest::refreshShowsTheFirstMemo() {
     QCOMPARE(body->toPlainText(), QStringLiteral("Line one of 0\nLine two"));
     QCOMPARE(body->document()->blockCount(), 2);
   }
+}
+
+// 260 memos: the list holds the first 256, shown as every list is; the status line, emptied
+// by the closing steps, then says how much of the organizer it shows.
+void MemoBrowserTest::refreshOfAnOrganizerFullerThanItsListSaysSo() {
+  AppFixture app;
+  Hold(app, 260);
+  StartWithBrowser(app);
+  app.Click("MemoRefresh");
+  QCOMPARE(app.window->state().MemoCount, 256);
+  QCOMPARE(Shown(app), QStringLiteral("' 1/ 256' 'Memo 0' 'Cat 0' | MemoRight DeleteChk PrintBtn"));
+  const QStringList entries = app.Entries();
+  QCOMPARE(entries.mid(entries.size() - 4),
+           (QStringList{"TOPS_EndSession()", "pointer: default", "status: ''",
+                        "status: ' Avigo lists only 256 of its 260 entries'"}));
 }
 
 void MemoBrowserTest::refreshOfALockedOrganizerClearsThePanel() {

@@ -234,6 +234,8 @@ PRAGMA user_version=1;
   auto archive = Open();
   ASSERT_NE(archive, nullptr);
   EXPECT_EQ(archive->Count({"pier"}), 1);
+  // A memo on the organizer then is one of the last listing.
+  EXPECT_EQ(archive->IdsListedLast().Value(), std::vector<int64_t>{1});
   ASSERT_TRUE(archive->ArchiveDownload(OneMemo("New pier"), 6).Ok());
   EXPECT_EQ(archive->Count({"pier"}), 2);
   ASSERT_TRUE(archive->Remove({1}).Ok());
@@ -517,9 +519,11 @@ TEST_P(RefusedWriteLock, LeavesTheFileForTheNextOpen) {
     ASSERT_TRUE(MemoArchive::Open(Path()).Ok());
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
-    // The second version's table and triggers taken back: the first version's file.
+    // The second and third versions' tables and triggers taken back: the first version's file.
     const char* back = R"sql(
 PRAGMA journal_mode=DELETE;
+DROP TRIGGER memo_listed_delete;
+DROP TABLE memo_listed;
 DROP TABLE memo_unindexed;
 DROP TRIGGER memo_words_insert;
 CREATE TRIGGER memo_words_insert AFTER INSERT ON memo BEGIN

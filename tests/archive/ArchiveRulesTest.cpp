@@ -265,5 +265,39 @@ TEST(ArchiveRemove, TakesOnlyTheChosenMemosAndTheirWords) {
   EXPECT_EQ(archive->Count({"milk"}), 1);
 }
 
+// The last complete listing is what it found, as it found it: an incomplete download after it
+// changes nothing, a changed memo's old version and a deleted memo leave it with the next
+// complete one, and a memo removed from the archive leaves it at once.
+TEST(ArchiveListing, IsWhatTheLastCompleteDownloadFound) {
+  auto archive = MemoArchive::OpenInMemory();
+  const auto listed = [&archive] {
+    std::vector<std::string> titles;
+    const Result<std::vector<int64_t>> ids = archive->IdsListedLast();
+    EXPECT_TRUE(ids.Ok()) << ids.Reason();
+    for (const int64_t id : ids ? ids.Value() : std::vector<int64_t>{}) {
+      const Result<std::optional<ArchivedMemo>> memo = archive->Memo(id);
+      if (memo && memo.Value()) {
+        titles.push_back(memo.Value()->title + ":" + memo.Value()->body);
+      }
+    }
+    return titles;
+  };
+  EXPECT_EQ(listed(), std::vector<std::string>{});
+  ASSERT_TRUE(
+      archive
+          ->ArchiveDownload(
+              {{Memo(1, "Kept", "a"), Memo(2, "Changed", "v1"), Memo(3, "Gone", "x")}, true}, 100)
+          .Ok());
+  EXPECT_EQ(listed(), (std::vector<std::string>{"Kept:a", "Changed:v1", "Gone:x"}));
+  ASSERT_TRUE(archive->ArchiveDownload({{Memo(2, "Changed", "v2")}, false}, 200).Ok());
+  EXPECT_EQ(listed(), (std::vector<std::string>{"Kept:a", "Changed:v1", "Gone:x"}));
+  ASSERT_TRUE(
+      archive->ArchiveDownload({{Memo(1, "Kept", "a"), Memo(2, "Changed", "v2")}, true}, 300).Ok());
+  EXPECT_EQ(listed(), (std::vector<std::string>{"Kept:a", "Changed:v2"}));
+  const std::vector<int64_t> last = archive->IdsListedLast().Value();
+  ASSERT_TRUE(archive->Remove(last).Ok());
+  EXPECT_EQ(listed(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace orlisk

@@ -103,7 +103,8 @@ void ArchiveWindowEndToEndTest::findsAMemoByItsTextAndRestoresEachOnce() {
            (QStringList{"status: ' Restoring memos'", "pointer: busy", "pointer: default",
                         "status: ''", "message: 1 memo restored to the Avigo."}));
 
-  // Nothing selected: every memo the organizer no longer has; then again, nothing.
+  // Nothing selected: every memo of the last listing the organizer no longer has; then again,
+  // nothing.
   window->findChild<QLineEdit*>(QStringLiteral("SearchBox"))->clear();
   list->clearSelection();
   program.Click("RestoreBtn");
@@ -111,7 +112,8 @@ void ArchiveWindowEndToEndTest::findsAMemoByItsTextAndRestoresEachOnce() {
   program.Click("RestoreBtn");
   QTRY_COMPARE_WITH_TIMEOUT(Held(program), sent, 5000);
   QCOMPARE(program.Messages().mid(1),
-           (QStringList{"3 memos restored to the Avigo.", "0 memos restored to the Avigo."}));
+           (QStringList{"3 memos restored to the Avigo. 1 memo was on it already.",
+                        "0 memos restored to the Avigo. 4 memos were on it already."}));
 }
 
 ORLISK_QTEST_MAIN(ArchiveWindowEndToEndTest)

@@ -163,6 +163,8 @@ class OrliskCommandTest : public LinkFixture {
         &actions, 0, streams.inPath.empty() ? in.c_str() : streams.inPath.c_str(), O_RDONLY, 0);
     if (streams.outClosed) {
       posix_spawn_file_actions_addclose(&actions, 1);
+    } else if (!outTo_.empty()) {
+      posix_spawn_file_actions_addopen(&actions, 1, outTo_.c_str(), O_WRONLY, 0);
     } else {
       posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                        0600);
@@ -241,7 +243,16 @@ class OrliskCommandTest : public LinkFixture {
                   : std::pair<std::string, std::string>{};
   }
 
+  // The archive the subcommands use, opened here as well.
+  std::unique_ptr<MemoArchive> OpenArchive() {
+    Result<std::unique_ptr<MemoArchive>> archive =
+        MemoArchive::Open(Folder() / "data" / "Orlisk" / "archive.sqlite");
+    EXPECT_TRUE(archive.Ok()) << archive.Reason();
+    return archive ? std::move(archive.Value()) : nullptr;
+  }
+
   int runs_ = 0;
+  fs::path outTo_;  // standard output of the next runs, when not a file of their own
 };
 
 // ---- the archive: backup, archive, export, import, restore
@@ -312,10 +323,162 @@ TEST_F(OrliskCommandTest, ArchiveListsATimeOutOfRangeAsUnknown) {
       << ran.out;
 }
 
+// A full organizer, as the recipe makes it: 262 memos, the first 32 deleted. Its list holds
+// 256 entries, 32 of them the deleted ones': list, get and backup say how much it shows and
+// exit 7, and backup marks nothing gone.
+TEST_F(OrliskCommandTest, AnOrganizerFullerThanItsListIsNeverTakenAsWhole) {
+  StartSimulator({"--fill", "262"});
+  std::vector<std::string> erase = {"delete"};
+  for (int id = 1; id <= 32; ++id) {
+    erase.push_back(std::to_string(id));
+  }
+  ASSERT_EQ(Run(erase).status, 0);
+  ASSERT_EQ(ListedMemos().size(), 230U);
+  const std::string cut =
+      "the organizer lists only part of what it holds: 256 of its 262 entries (224 memos "
+      "listed, up to 6 more not)\n";
+
+  Ran ran = Run({"list"});
+  EXPECT_EQ(ran.status, 7);
+  EXPECT_EQ(Lines(ran.out).size(), 224U);
+  EXPECT_EQ(ran.err, "orlisk: list: " + cut);
+  ran = Run({"get", "262"});
+  EXPECT_EQ(ran.status, 7);
+  EXPECT_EQ(ran.out, "");
+  EXPECT_EQ(ran.err, "orlisk: get: memo 262 is not in the list: " + cut);
+  EXPECT_EQ(Run({"get", "100"}).status, 0);
+  ran = Run({"delete", "262"});
+  EXPECT_EQ(ran.status, 7);
+  EXPECT_EQ(ran.err, "orlisk: delete: memo 262 is not in the list: " + cut);
+  ran = Run({"backup"});
+  EXPECT_EQ(ran.status, 7);
+  EXPECT_EQ(ran.out,
+            "224 memos archived, 0 new, 0 gone (the list was not read whole: none marked gone)\n");
+  EXPECT_EQ(ran.err, "orlisk: backup: " + cut);
+}
+
+// Dead batteries, then ten memos sent before the restore: the organizer ends up holding more
+// than its list shows, and a second restore --all stores nothing rather than what it cannot
+// see.
+TEST_F(OrliskCommandTest, RestoreStopsBeforeStoringWhenItCannotSeeTheWholeOrganizer) {
+  StartSimulator({"--fill", "250"});
+  ASSERT_EQ(Run({"backup"}).out, "250 memos archived, 250 new, 0 gone\n");
+  (void)StopSimulator();
+  fs::remove(StorePath());
+  StartSimulator();
+  std::vector<std::pair<std::string, std::string>> sent;
+  for (int k = 0; k < 10; ++k) {
+    sent.emplace_back("Sent " + std::to_string(k), "new");
+  }
+  (void)Store(sent);
+  Ran ran = Run({"restore", "--all"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out, "250 memos restored, 0 on the organizer already\n");
+  ran = Run({"restore", "--all"});
+  EXPECT_EQ(ran.status, 7);
+  EXPECT_EQ(ran.out, "");
+  EXPECT_NE(ran.err.find("lists only 256 of its 260 entries, so what it holds cannot be checked: "
+                         "nothing was restored"),
+            std::string::npos)
+      << ran.err;
+  EXPECT_EQ(ListedMemos().size(), 260U);
+}
+
+// restore --all brings back the organizer as its last complete listing saw it: not the memo
+// deleted on it before that listing, nor the version a change replaced; those come back by
+// their number. A number given twice is one memo.
+TEST_F(OrliskCommandTest, RestoreAllBringsBackTheLastCompleteListing) {
+  StartSimulator();
+  const std::vector<int32_t> ids = Store(
+      {{"Kept", "as it was"}, {"Dropped", "deleted on purpose"}, {"Changed", "first version"}});
+  ASSERT_EQ(Run({"backup"}).status, 0);
+  ASSERT_EQ(Run({"delete", std::to_string(ids[1]), std::to_string(ids[2])}).status, 0);
+  (void)Store({{"Changed", "second version"}});
+  ASSERT_EQ(Run({"backup"}).out, "2 memos archived, 1 new, 2 gone\n");
+
+  (void)StopSimulator();
+  fs::remove(StorePath());
+  StartSimulator();
+  Ran ran = Run({"restore", "--all"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out, "2 memos restored, 0 on the organizer already\n");
+  std::vector<std::string> titles;
+  for (const ListedMemo& memo : ListedMemos()) {
+    titles.push_back(memo.title + ":" + std::to_string(memo.bodyLength));
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"Kept:9", "Changed:14"}));
+
+  // The deleted memo by its number, given three times: one copy.
+  ran = Run({"restore", "2", "2", "2"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out, "1 memos restored, 0 on the organizer already\n");
+  EXPECT_EQ(ListedMemos().size(), 3U);
+}
+
+// A memo no organizer record can hold (an import may bring one) is left out and said, with its
+// own status; the others are restored.
+TEST_F(OrliskCommandTest, RestoreOfAMemoTooLongForOneRecordEndsWithItsStatus) {
+  StartSimulator();
+  {
+    std::unique_ptr<MemoArchive> archive = OpenArchive();
+    ASSERT_NE(archive, nullptr);
+    ArchivedMemo fits;
+    fits.id = 1;
+    fits.title = "Fits";
+    fits.body = "short";
+    ArchivedMemo overlong = fits;
+    overlong.id = 2;
+    overlong.title = "Too long";
+    overlong.body = std::string(MemoPartLength + 1, 'x');
+    ASSERT_TRUE(archive->Merge({fits, overlong}).Ok());
+  }
+  const Ran ran = Run({"restore", "1", "2"});
+  EXPECT_EQ(ran.status, 8);
+  EXPECT_EQ(ran.out, "1 memos restored, 0 on the organizer already, 1 too long for one memo\n");
+  EXPECT_NE(ran.err.find("1 memo is no record the organizer can hold"), std::string::npos)
+      << ran.err;
+  EXPECT_EQ(ListedMemos().size(), 1U);
+}
+
+// A report that cannot be written after the memo was stored: status 9 and the write error,
+// so that nobody sends it again.
+TEST_F(OrliskCommandTest, AStoredMemoWhoseReportIsLostEndsWithItsOwnStatus) {
+  if (!fs::exists("/dev/full")) {
+    GTEST_SKIP() << "needs /dev/full";
+  }
+  StartSimulator();
+  outTo_ = "/dev/full";
+  const Ran ran = Run({"send", "--title", "Once"}, "a memo\n");
+  outTo_.clear();
+  EXPECT_EQ(ran.status, 9);
+  EXPECT_NE(ran.err.find("orlisk: standard output: No space left on device: the work was done"),
+            std::string::npos)
+      << ran.err;
+  EXPECT_EQ(ListedMemos().size(), 1U);
+}
+
+// The category record refused once: the memos are listed with their category numbers, the
+// line says why, and nothing is archived under an empty name.
+TEST_F(OrliskCommandTest, CategoryNamesThatWereNotReadAreNeitherPrintedNorArchivedEmpty) {
+  StartSimulator({"--fill", "2", "--refuse", "get-record=1:1"});
+  Ran ran = Run({"list"});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.err,
+            "orlisk: list: the organizer's category names were not read: categories are given "
+            "by their numbers\n");
+  // The filled memos 1 and 2 are in categories 1 and 2.
+  const std::vector<std::string> lines = Lines(ran.out);
+  ASSERT_EQ(lines.size(), 2U);
+  EXPECT_TRUE(lines[0].starts_with("1\t1\tMemo 1:")) << lines[0];
+  EXPECT_TRUE(lines[1].starts_with("2\t2\tMemo 2:")) << lines[1];
+  EXPECT_EQ(Run({"archive"}).out, "");
+}
+
 struct ArchiveUsageCase {
   const char* name;
   std::vector<std::string> args;
   std::string err;  // part of the line on standard error
+  int status = 2;
 };
 void PrintTo(const ArchiveUsageCase& c, std::ostream* out) {
   *out << c.name;
@@ -324,15 +487,16 @@ void PrintTo(const ArchiveUsageCase& c, std::ostream* out) {
 class ArchiveUsageTest : public OrliskCommandTest,
                          public testing::WithParamInterface<ArchiveUsageCase> {};
 
-// Refused before the organizer is asked anything: exit status 2 and the reason.
+// Refused before the organizer is asked anything: exit status 2 (5 for an archive that cannot
+// be used) and the reason.
 TEST_P(ArchiveUsageTest, IsRefusedWithTheReason) {
   const ArchiveUsageCase& c = GetParam();
   fs::create_directories(Folder() / "data" / "Orlisk");
-  if (std::string(c.name) == "a_damaged_archive") {
+  if (std::string_view(c.name).starts_with("a_damaged_archive")) {
     WriteWhole(Folder() / "data" / "Orlisk" / "archive.sqlite", std::string(4096, 'x'));
   }
   const Ran ran = Run(c.args);
-  EXPECT_EQ(ran.status, 2);
+  EXPECT_EQ(ran.status, c.status);
   EXPECT_NE(ran.err.find(c.err), std::string::npos) << ran.err;
   EXPECT_EQ(ran.out, "");
 }
@@ -341,7 +505,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ArchiveUsageTest,
     testing::Values(
         ArchiveUsageCase{
-            "a_damaged_archive", {"archive"}, "archive.sqlite: file is not a database"},
+            "a_damaged_archive", {"archive"}, "archive.sqlite: file is not a database", 5},
+        ArchiveUsageCase{"a_damaged_archive_to_back_up",
+                         {"backup"},
+                         "archive.sqlite: file is not a database",
+                         5},
+        ArchiveUsageCase{
+            "restore_of_no_archived_memo",
+            {"restore", "4242", "1"},
+            "no memo 4242, 1 in the archive (see orlisk archive): nothing was restored",
+            6},
         ArchiveUsageCase{"a_search_past_its_bounds",
                          {"archive", "tr*"},
                          "needs at least 3 letters before it (tr*)"},
@@ -586,6 +759,30 @@ INSTANTIATE_TEST_SUITE_P(
                    std::nullopt,
                    1,
                    "the organizer stopped answering after 2 of 3 memos"},
+        // Every memo read refused: the organizer's word, not a line that fell silent.
+        StatusCase{"RefusedMemoReads",
+                   {"--fill", "3", "--refuse", "get-record=1"},
+                   {"list"},
+                   std::nullopt,
+                   1,
+                   "the organizer gave 0 of 3 memos: the organizer refused: No Record ID of that "
+                   "type exists (response code 1)"},
+        StatusCase{"RefusedMemoReadsInABackup",
+                   {"--fill", "3", "--refuse", "get-record=1"},
+                   {"backup"},
+                   std::nullopt,
+                   1,
+                   "nothing was archived: the organizer gave 0 of 3 memos and not its category "
+                   "names: the organizer refused: No Record ID of that type exists (response "
+                   "code 1)"},
+        StatusCase{"RestoreOfARefusedList",
+                   {"--refuse", "get-tags=5"},
+                   {"restore", "--all"},
+                   std::nullopt,
+                   1,
+                   "Bad Usage"},
+        StatusCase{
+            "GetOfNoSuchMemo", {}, {"get", "5"}, std::nullopt, 6, "no memo 5 on the organizer"},
         StatusCase{"UsageUnknownOption", {}, {"list", "--colour"}, std::nullopt, 2, "--colour"},
         StatusCase{"UsageUnknownCategory",
                    {},
@@ -697,7 +894,7 @@ TEST_F(OrliskCommandTest, GetPrintsTheBodyByteForByte) {
   EXPECT_EQ(text.err, "Title: Mixed\nCategory: Ideas\n");
 
   const Ran missing = Run({"get", "99"});
-  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.status, 6);
   EXPECT_EQ(missing.out, "");
   EXPECT_EQ(missing.err, "orlisk: get: no memo 99 on the organizer\n");
 }
@@ -740,13 +937,13 @@ INSTANTIATE_TEST_SUITE_P(
                     DeleteCase{"Several", {"3", "1", "3"}, 0, {"deleted 3", "deleted 1"}, {2}, ""},
                     DeleteCase{"UnknownChangesNothingElse",
                                {"1", "7"},
-                               1,
+                               6,
                                {"deleted 1"},
                                {2, 3},
                                "orlisk: delete: no memo 7 on the organizer\n"},
                     DeleteCase{"OnlyUnknown",
                                {"9"},
-                               1,
+                               6,
                                {},
                                {1, 2, 3},
                                "orlisk: delete: no memo 9 on the organizer\n"}),
@@ -821,7 +1018,7 @@ TEST_F(OrliskCommandTest, ClosedStandardOutputNeverReachesTheLine) {
 
   const Ran ran = Run({"get", std::to_string(id), "--raw"}, {}, {}, OutClosed());
   EXPECT_EQ(ran.status, cli::ExitOutputLost) << ran.err;
-  EXPECT_NE(ran.err.find("orlisk: standard output: Bad file descriptor\n"), std::string::npos)
+  EXPECT_NE(ran.err.find("orlisk: standard output: Bad file descriptor"), std::string::npos)
       << ran.err;
   EXPECT_EQ(ListedMemos().size(), 3u);
 }

@@ -102,7 +102,9 @@ std::optional<std::vector<int32_t>> LinkFixture::LiveMemoIds() {
     return std::nullopt;
   }
   std::vector<int32_t> ids;
-  for (int16_t k = 0; k < count; ++k) {
+  // The count is what the organizer holds; the table has the first 256.
+  const auto listed = std::min<int16_t>(count, static_cast<int16_t>(tag_entry::TableCapacity));
+  for (int16_t k = 0; k < listed; ++k) {
     const auto entry = TagEntryBytes(table.data(), static_cast<std::size_t>(k));
     if (GetLE16(entry, tag_entry::StateOffset) == 0) {
       ids.push_back(GetLE32(entry, tag_entry::RecordIdOffset));

@@ -114,6 +114,19 @@ TEST_F(RestoreTest, StoresOnlyTheMemosTheOrganizerDoesNotHold) {
   EXPECT_EQ(Held(), original_);
 }
 
+// An organizer that holds more than its list has room for: what it holds cannot be checked,
+// so nothing is stored, and the result tells this from a read that failed.
+TEST_F(RestoreTest, StoresNothingOnAnOrganizerThatListsOnlyPartOfWhatItHolds) {
+  SendAndArchive();
+  EmptyOrganizer({"--fill", "262"});
+  const RestoreResult result = Restore(true);
+  EXPECT_EQ(result.code, ResultListIncomplete);
+  EXPECT_TRUE(result.listCut);
+  EXPECT_EQ(result.tagsHeld, 262);
+  EXPECT_EQ(result.restored, 0);
+  EXPECT_EQ(ListedMemos().size(), 262U);
+}
+
 // A restore over a line that loses frames and then goes dead, then one over a good line.
 class RestoreCutOff : public RestoreTest, public testing::WithParamInterface<int> {};
 

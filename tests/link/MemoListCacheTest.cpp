@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <set>
 
@@ -150,6 +151,54 @@ TEST(CategoryTableLoad, SaysWhetherTheTableWasRead) {
   rig.Conditions().refusals = {{wire::Op::GetRecord, code::Locked, 1}};
   EXPECT_FALSE(rig.link.categories.LoadCategoryTable());
   EXPECT_EQ(rig.link.categories.CategoryName(0), "Unfiled");  // kept as it was
+}
+
+// A full organizer: 262 records, of which the 32 lowest are deleted but keep their entries.
+// The table holds the first 256; the count says how many there are, so neither refresh takes
+// the list for the whole organizer, and a memo beyond the table is not found in it.
+TEST(MoreTagsThanTheTable, TheListIsCutAndSaysHowMuchTheOrganizerHolds) {
+  test::LinkRig rig;
+  std::set<int> deleted;
+  for (int k = 0; k < 32; ++k) {
+    deleted.insert(k);
+  }
+  Hold(rig, 262, deleted);
+  rig.BeginSession();
+  MemoListCache& list = rig.link.memoList;
+  EXPECT_EQ(list.RefreshMemoList(""), 224);
+  EXPECT_EQ(list.Tags().count, 256);
+  EXPECT_TRUE(list.TagListCut());
+  EXPECT_EQ(list.TagsHeld(), 262);
+  EXPECT_FALSE(list.LastDownloadComplete());  // every listed memo was read, all the same
+  EXPECT_TRUE(std::all_of(list.Cache().entries.begin(), list.Cache().entries.end(),
+                          [](const MemoCacheEntry& entry) { return entry.read; }));
+  EXPECT_EQ(list.FindTag(100 + 261), std::nullopt);
+
+  EXPECT_EQ(list.RefreshTagList(""), 224);
+  EXPECT_TRUE(list.TagListCut());
+
+  // Once it holds no more than the table, the list is whole again.
+  sim::StoreState state = rig.store.State();
+  state.tombstones.clear();
+  ASSERT_TRUE(rig.store.Commit(std::move(state)).Ok());
+  EXPECT_EQ(list.RefreshMemoList(""), 230);
+  EXPECT_FALSE(list.TagListCut());
+  EXPECT_EQ(list.TagsHeld(), 230);
+  EXPECT_TRUE(list.LastDownloadComplete());
+}
+
+// A refused category read leaves the names from before; the refresh says it did not read them.
+TEST(RefreshMemoList, SaysWhetherItReadTheCategoryNames) {
+  test::LinkRig rig;
+  Hold(rig, 2);
+  rig.BeginSession();
+  MemoListCache& list = rig.link.memoList;
+  rig.Conditions().refusals = {{wire::Op::GetRecord, code::NoRecord, 1}};
+  EXPECT_EQ(list.RefreshMemoList(""), 2);
+  EXPECT_FALSE(list.CategoriesRead());
+  EXPECT_TRUE(list.LastDownloadComplete());
+  EXPECT_EQ(list.RefreshMemoList(""), 2);
+  EXPECT_TRUE(list.CategoriesRead());
 }
 
 struct StepRow {

@@ -137,10 +137,29 @@ Bytes CategoriesPayload() {
   return b;
 }
 
-Response Listed(std::vector<TagEntry> tags) {
+Response Listed(std::vector<TagEntry> tags, int32_t held = -1) {
   Response r;
+  r.tagsHeld = held >= 0 ? held : static_cast<int32_t>(tags.size());
   r.tags = std::move(tags);
   return r;
+}
+
+// The first 256 of 262 tags: the count says what the organizer holds.
+std::vector<TagEntry> FirstTags() {
+  std::vector<TagEntry> tags;
+  for (int32_t id = 1; id <= 256; ++id) {
+    tags.push_back({id, static_cast<int16_t>(id <= 32 ? 4 : 0)});  // deleted, then live
+  }
+  return tags;
+}
+Bytes FirstTagsPayload() {
+  Bytes b = FromHex("00 0601");
+  for (const TagEntry& tag : FirstTags()) {
+    b.insert(b.end(),
+             {static_cast<uint8_t>(tag.recordId & 0xFF), static_cast<uint8_t>(tag.recordId >> 8), 0,
+              0, static_cast<uint8_t>(tag.state), 0});
+  }
+  return b;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -161,7 +180,9 @@ INSTANTIATE_TEST_SUITE_P(
         ResponseRow{"categories", Op::GetRecord, Categories(), CategoriesPayload()},
         ResponseRow{"tags", Op::GetTags, Listed({{1, 0}, {2, 4}, {0x10000, 8}}),
                     FromHex("00 0300 01000000 0000 02000000 0400 00000100 0800")},
-        ResponseRow{"no tags", Op::GetTags, Listed({}), FromHex("00 0000")}),
+        ResponseRow{"no tags", Op::GetTags, Listed({}), FromHex("00 0000")},
+        ResponseRow{"more tags than the table", Op::GetTags, Listed(FirstTags(), 262),
+                    FirstTagsPayload()}),
     RowName);
 
 // ---- Hostile payloads -----------------------------------------------------------------------

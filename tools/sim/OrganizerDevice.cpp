@@ -255,10 +255,12 @@ wire::Response OrganizerDevice::GetTags(const wire::GetTagsRequest& request) {
   }
   std::sort(tags.begin(), tags.end(),
             [](const TagEntry& a, const TagEntry& b) { return a.recordId < b.recordId; });
+  wire::Response response;
+  // The count says how many it holds; the table the library fills has room for 256.
+  response.tagsHeld = static_cast<int32_t>(tags.size());
   if (tags.size() > tag_entry::TableCapacity) {
     tags.resize(tag_entry::TableCapacity);
   }
-  wire::Response response;
   response.tags = std::move(tags);
   return response;
 }

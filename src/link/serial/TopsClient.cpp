@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -160,7 +161,10 @@ int32_t TopsClient::GetTags(int32_t recordType, int16_t flags, int16_t* count, u
   for (std::size_t i = 0; i < answer->tags.size(); ++i) {
     PutTagEntry(TagEntryBytes(tagTable, i), answer->tags[i]);
   }
-  *count = static_cast<int16_t>(answer->tags.size());
+  // The count is what the organizer holds, which may be more than the table's entries.
+  *count = static_cast<int16_t>(std::clamp<int32_t>(answer->tagsHeld,
+                                                    static_cast<int32_t>(answer->tags.size()),
+                                                    int32_t{std::numeric_limits<int16_t>::max()}));
   return 1;
 }
 

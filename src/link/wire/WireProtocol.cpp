@@ -6,6 +6,7 @@
 #include "base/Fields.h"
 
 #include <algorithm>
+#include <limits>
 #include <type_traits>
 
 namespace orlisk::wire {
@@ -57,17 +58,20 @@ CompactMemo ReadMemo(FieldReader& r) {
   return memo;
 }
 
-void WriteTags(FieldWriter& w, const std::vector<TagEntry>& tags) {
+void WriteTagEntries(FieldWriter& w, const std::vector<TagEntry>& tags) {
   const std::size_t count = std::min(tags.size(), MaxTags);
-  w.U16(static_cast<uint16_t>(count));
   for (std::size_t i = 0; i < count; ++i) {
     w.I32(tags[i].recordId);
     w.I16(tags[i].state);
   }
 }
 
-std::optional<std::vector<TagEntry>> ReadTags(FieldReader& r) {
-  const uint16_t count = r.U16();
+void WriteTags(FieldWriter& w, const std::vector<TagEntry>& tags) {
+  w.U16(static_cast<uint16_t>(std::min(tags.size(), MaxTags)));
+  WriteTagEntries(w, tags);
+}
+
+std::optional<std::vector<TagEntry>> ReadTagEntries(FieldReader& r, std::size_t count) {
   if (count > MaxTags || !r.Has(count * TagWireSize)) {
     return std::nullopt;
   }
@@ -77,6 +81,11 @@ std::optional<std::vector<TagEntry>> ReadTags(FieldReader& r) {
     tag.state = r.I16();
   }
   return tags;
+}
+
+std::optional<std::vector<TagEntry>> ReadTags(FieldReader& r) {
+  const uint16_t count = r.U16();
+  return ReadTagEntries(r, count);
 }
 
 template <typename T>
@@ -336,7 +345,11 @@ std::vector<uint8_t> EncodeResponse(Op op, const Response& response) {
       }
       break;
     case Op::GetTags:
-      WriteTags(w, response.tags);
+      // The count is what the organizer holds; the entries are its first 256 at most.
+      w.U16(static_cast<uint16_t>(std::clamp<int64_t>(
+          response.tagsHeld, static_cast<int64_t>(std::min(response.tags.size(), MaxTags)),
+          std::numeric_limits<uint16_t>::max())));
+      WriteTagEntries(w, response.tags);
       break;
     default:
       break;
@@ -373,11 +386,13 @@ std::optional<Response> ParseResponse(Op op, std::span<const uint8_t> payload) {
         }
         break;
       case Op::GetTags: {
-        auto tags = ReadTags(r);
+        const uint16_t held = r.U16();
+        auto tags = ReadTagEntries(r, std::min<std::size_t>(held, MaxTags));
         if (!tags) {
           return std::nullopt;
         }
         response.tags = std::move(*tags);
+        response.tagsHeld = held;
         break;
       }
       default:

@@ -159,7 +159,7 @@ using Request = std::variant<BeginRequest, EndRequest, PutCommandRequest, GetSys
 
 // The answer to one request. When refused, only responseCode means anything; otherwise the
 // fields of the request's op are filled: recordId (GetSysInfo); status and memo or categories
-// (GetRecord, by recordType); tags (GetTags, at most 256).
+// (GetRecord, by recordType); tags and tagsHeld (GetTags, at most 256 tags of tagsHeld).
 struct Response {
   bool refused = false;
   int32_t responseCode = 0;
@@ -169,11 +169,15 @@ struct Response {
   CompactMemo memo;
   CategoryRecord categories{};
   std::vector<TagEntry> tags;
+  // GetTags: how many tags the organizer holds, its first 256 of them in tags; the count on
+  // the wire is never below the entries that follow it.
+  int32_t tagsHeld = 0;
   bool operator==(const Response&) const = default;
 };
 [[nodiscard]] std::vector<uint8_t> EncodeResponse(Op op, const Response& response);
 // nullopt for an unknown op, an outcome other than done or refused, a GetRecord of a type
-// other than memo or categories, more than 256 tags, or a payload that does not parse exactly.
+// other than memo or categories, tags other than the first 256 (at most) of the count, or a
+// payload that does not parse exactly.
 [[nodiscard]] std::optional<Response> ParseResponse(Op op, std::span<const uint8_t> payload);
 
 }  // namespace orlisk::wire

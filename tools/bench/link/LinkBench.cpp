@@ -17,6 +17,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -264,6 +265,8 @@ class Bench {
     TagTableBytes table{};
     int16_t count = 0;
     bool ok = tops.TOPS_GetTags(MemoRecordType, 8, &count, table.data()) == 1;
+    // The count is what the organizer holds; the table has the first 256.
+    count = std::min<int16_t>(count, static_cast<int16_t>(tag_entry::TableCapacity));
     for (int16_t k = 0; ok && k < count; ++k) {
       const auto entry = TagEntryBytes(table.data(), static_cast<std::size_t>(k));
       if (GetLE16(entry, tag_entry::StateOffset) != 0) {
