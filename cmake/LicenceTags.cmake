@@ -12,10 +12,13 @@ if(NOT IS_DIRECTORY "${SOURCE_DIR}")
   message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=<top of the source tree> -P LicenceTags.cmake")
 endif()
 
-set(patterns CMakeLists.txt .ci/run packaging/completion/orlisk)
+# Patterns name their folder from the top of the tree: relative ones would be read from
+# wherever ctest runs this, where there are no sources at all.
+set(patterns ${SOURCE_DIR}/CMakeLists.txt ${SOURCE_DIR}/.ci/run
+             ${SOURCE_DIR}/packaging/completion/orlisk)
 foreach(folder src tools fuzz tests cmake scripts packaging resources)
   foreach(kind *.cpp *.h *.cmake CMakeLists.txt *.sh *.py)
-    list(APPEND patterns ${folder}/${kind})
+    list(APPEND patterns ${SOURCE_DIR}/${folder}/${kind})
   endforeach()
 endforeach()
 file(GLOB_RECURSE sources LIST_DIRECTORIES false RELATIVE ${SOURCE_DIR} ${patterns})
@@ -32,6 +35,9 @@ foreach(source IN LISTS sources)
   endif()
 endforeach()
 list(LENGTH sources count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "No source file found under ${SOURCE_DIR}")
+endif()
 if(untagged)
   message(FATAL_ERROR "These source files lack the SPDX tags at their top (after a shebang "
                       "line), as the others have them:\n"
