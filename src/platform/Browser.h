@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -40,6 +41,13 @@ class BrowserEvents {
   virtual void DocumentComplete(const PageDocument& document) = 0;
 };
 
+// How long a fetch may take: its load, from Navigate2 until the page has loaded, and then the
+// read of its document. A fetch that outlasts either fails, and its page is dropped.
+struct BrowserLimits {
+  std::chrono::milliseconds load{std::chrono::seconds(30)};
+  std::chrono::milliseconds read{std::chrono::seconds(5)};
+};
+
 // The embedded web browser. Loads pages in the background and reports through the events it
 // was given. It may load anything, so it keeps nothing: no downloads, no new windows, no
 // permissions for the page, nothing written to disk.
@@ -52,8 +60,11 @@ class Browser {
   virtual void Create() = 0;
   // Starts loading an address, passed on unchanged; returns at once. An address it does not
   // load (not http, https or a regular local file) completes as a failed load that says why.
+  // Each call is a fetch of its own: nothing the page of an earlier one still does is reported
+  // for it, and it completes within the browser's limits.
   virtual void Navigate2(std::string_view address) = 0;
-  // Stops the load in progress, if any.
+  // Stops the load in progress, if any. A fetch that has not completed yet ends for good, with
+  // whatever its page runs, and completes as stopped.
   virtual void Stop() = 0;
 };
 

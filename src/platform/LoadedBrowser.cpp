@@ -77,7 +77,7 @@ void ShareOpenGLContexts() {
 
 }  // namespace
 
-LoadedBrowser::LoadedBrowser() = default;
+LoadedBrowser::LoadedBrowser(BrowserLimits limits) : limits_(limits) {}
 
 // The module stays loaded to the end of the process; only the engine goes.
 LoadedBrowser::~LoadedBrowser() = default;
@@ -112,7 +112,7 @@ bool LoadedBrowser::Load() {
       loadError_ = module.errorString().toStdString();
       return false;
     }
-    engine_.reset(create(host_));
+    engine_.reset(create(host_, limits_));
     engine_->SetEvents(events_);
     return true;
   }

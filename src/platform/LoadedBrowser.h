@@ -24,7 +24,7 @@ namespace orlisk {
 // failed load that says why.
 class LoadedBrowser : public Browser {
  public:
-  LoadedBrowser();
+  explicit LoadedBrowser(BrowserLimits limits = {});
   ~LoadedBrowser() override;
   LoadedBrowser(const LoadedBrowser&) = delete;
   LoadedBrowser& operator=(const LoadedBrowser&) = delete;
@@ -43,6 +43,7 @@ class LoadedBrowser : public Browser {
  private:
   bool Load();
 
+  BrowserLimits limits_;
   QPointer<QWidget> host_;
   BrowserEvents* events_ = nullptr;
   std::unique_ptr<Browser> engine_;

@@ -7,6 +7,8 @@
 #include "platform/QtText.h"
 #include "platform/QtWebBrowserModule.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 #include <QVariantMap>
 #include <QWebEngineDownloadRequest>
@@ -18,10 +20,12 @@
 #include <QWebEngineQuotaRequest>
 #include <QWebEngineRegisterProtocolHandlerRequest>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 #include <chrono>
+#include <functional>
 #include <utility>
 
 namespace orlisk {
@@ -42,6 +46,69 @@ constexpr const char* ReadDocumentScript = R"(
 })()
 )";
 
+// Takes WebRTC from local content, in every frame, before any script of the document runs;
+// the engine keeps WebRTC from sending datagrams, but a peer connection can still reach a
+// TURN server over TCP, past the request filter, carrying what the page puts into it. A frame
+// counts as local when it is a file, or an inline or empty document whose page is, or one
+// whose page it may not look at. An empty frame the page makes gets no document of its own
+// before the page reaches into it, so a frame's window is cleared too when the page takes it.
+constexpr const char* NoLocalWebRtcScript = R"(
+(function () {
+  var local = true;
+  try {
+    for (var w = window, i = 0; i < 64; ++i, w = w.parent) {
+      var scheme = w.location.protocol;
+      if (scheme === 'file:') {
+        break;
+      }
+      if (scheme !== 'about:' && scheme !== 'data:' && scheme !== 'blob:') {
+        local = false;
+        break;
+      }
+      if (w.parent === w) {
+        break;
+      }
+    }
+  } catch (e) {
+  }
+  if (!local) {
+    return;
+  }
+  function clear(w) {
+    Object.getOwnPropertyNames(w).forEach(function (name) {
+      if (/^(webkit)?RTC/.test(name)) {
+        delete w[name];
+      }
+    });
+    ['HTMLIFrameElement', 'HTMLFrameElement', 'HTMLObjectElement'].forEach(function (type) {
+      var prototype = w[type] && w[type].prototype;
+      ['contentWindow', 'contentDocument'].forEach(function (name) {
+        var property = prototype && Object.getOwnPropertyDescriptor(prototype, name);
+        if (!property || !property.get || property.get.cleared) {
+          return;
+        }
+        var get = property.get;
+        var cleared = function () {
+          var value = get.call(this);
+          try {
+            var inner = name === 'contentWindow' ? value : value && value.defaultView;
+            if (inner) {
+              clear(inner);
+            }
+          } catch (e) {
+          }
+          return value;
+        };
+        cleared.cleared = true;
+        Object.defineProperty(prototype, name,
+                              {configurable: true, enumerable: property.enumerable, get: cleared});
+      });
+    });
+  }
+  clear(window);
+})();
+)";
+
 std::string Utf8(const QString& text) {
   return text.toUtf8().toStdString();
 }
@@ -57,7 +124,9 @@ bool IsLocal(const QUrl& url) {
 // Navigations are the page's to filter.
 class LocalContentGuard : public QWebEngineUrlRequestInterceptor {
  public:
-  explicit LocalContentGuard(const QWebEnginePage* page) : page_(page) {}
+  // A child of its page, so that it goes after the page has let it go.
+  explicit LocalContentGuard(QWebEnginePage* page)
+      : QWebEngineUrlRequestInterceptor(page), page_(page) {}
 
   void interceptRequest(QWebEngineUrlRequestInfo& info) override {
     if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame ||
@@ -73,6 +142,18 @@ class LocalContentGuard : public QWebEngineUrlRequestInterceptor {
  private:
   const QWebEnginePage* page_;
 };
+
+// Where a local page may go on to: itself with another query or fragment, or another .htm or
+// .html page in its own folder.
+bool BesideLocalPage(const QUrl& from, const QUrl& to) {
+  const QFileInfo page(QDir::cleanPath(from.toLocalFile()));
+  const QFileInfo target(QDir::cleanPath(to.toLocalFile()));
+  if (target.filePath() == page.filePath()) {
+    return true;
+  }
+  const QString suffix = target.suffix().toLower();
+  return target.path() == page.path() && (suffix == u"htm" || suffix == u"html");
+}
 
 // A page that may open nothing and ask nothing of the user, and goes only where its
 // document may go.
@@ -110,6 +191,22 @@ class GuardedPage : public QWebEnginePage {
       // The program's own load: Navigate2 has looked at the address already.
       return LoadableScheme(Utf8(url.scheme()));
     }
+    if (isMainFrame && IsLocal(this->url()) && IsLocal(url)) {
+      // The engine keeps one local document from opening another; the browser loads it in
+      // the page's stead when it is one of the pages beside this one.
+      refusedNavigation = true;
+      if (BesideLocalPage(this->url(), url)) {
+        forwardTo = url;
+      } else {
+        refusal = Utf8(QStringLiteral("A local page goes on only to the pages in its own folder, "
+                                      "not to %1.")
+                           .arg(url.toString()));
+      }
+      if (localNavigation) {
+        QTimer::singleShot(0, this, [this] { localNavigation(this); });
+      }
+      return false;
+    }
     const bool allowed =
         NavigationAllowed(Utf8(this->url().scheme()), Utf8(url.scheme()), isMainFrame) &&
         (!IsLocal(url) || LocalFileRefusal(url.toLocalFile().toStdString()).empty());
@@ -123,6 +220,12 @@ class GuardedPage : public QWebEnginePage {
   // Set when the page was kept from going somewhere: the engine then ends the page's own
   // load as aborted, although its document stays.
   bool refusedNavigation = false;
+  // A local page's navigation the browser is to load instead (valid until it is asked for),
+  // or why it was refused (until that is reported).
+  QUrl forwardTo;
+  std::string refusal;
+  // Called, after the engine's call, for every local navigation refused.
+  std::function<void(QWebEnginePage*)> localNavigation;
 };
 
 void Refuse(QWebEngineSettings* settings) {
@@ -142,9 +245,10 @@ void Refuse(QWebEngineSettings* settings) {
 
 // How long a failed load waits for the engine's description of the failure.
 constexpr std::chrono::milliseconds FailureDescriptionWait{500};
-// How long a loaded page may keep its document from being read (a script that never ends
-// holds the read as long as it runs).
-constexpr std::chrono::seconds ReadLimit{5};
+// A limit in whole seconds, as the failures name it.
+QString Seconds(std::chrono::milliseconds limit) {
+  return QString::number(std::chrono::duration_cast<std::chrono::seconds>(limit).count());
+}
 
 // Why a load failed, as plain text: the engine describes some failures with the markup of
 // its own error page, which names the address only once its scripts have filled it in.
@@ -164,7 +268,7 @@ std::string FailureReason(const QWebEngineLoadingInfo& info) {
 
 }  // namespace
 
-QtWebBrowser::QtWebBrowser() = default;
+QtWebBrowser::QtWebBrowser(BrowserLimits limits) : limits_(limits) {}
 
 QtWebBrowser::~QtWebBrowser() {
   // A read still under way may call back while the page goes; it then finds nothing.
@@ -172,15 +276,25 @@ QtWebBrowser::~QtWebBrowser() {
   alive_.reset();
   context_.reset();
   delete view_.data();
-  // The page must go before its interceptor and its profile.
+  // The pages must go before their profile.
   page_.reset();
-  localGuard_.reset();
+  for (const QPointer<QWebEnginePage>& page : leftPages_) {
+    delete page.data();
+  }
   profile_.reset();
 }
 
 void QtWebBrowser::Create() {
   if (page_ != nullptr) {
     return;
+  }
+  // The engine takes its switches from the environment when its first profile is made; the
+  // last of a switch given twice counts.
+  // WebRTC sends no datagrams, and so no STUN or TURN request, whatever the page does.
+  const QByteArray noWebRtcUdp = "--force-webrtc-ip-handling-policy=disable_non_proxied_udp";
+  QByteArray switches = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  if (!switches.endsWith(noWebRtcUdp)) {
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (switches + ' ' + noWebRtcUdp).trimmed());
   }
   // A profile without a storage name is off the record.
   profile_ = std::make_unique<QWebEngineProfile>();
@@ -189,15 +303,41 @@ void QtWebBrowser::Create() {
   QObject::connect(profile_.get(), &QWebEngineProfile::downloadRequested,
                    [](QWebEngineDownloadRequest* download) { download->cancel(); });
   Refuse(profile_->settings());
+  QWebEngineScript noWebRtc;
+  noWebRtc.setName(QStringLiteral("orlisk-no-local-webrtc"));
+  noWebRtc.setSourceCode(QString::fromLatin1(NoLocalWebRtcScript));
+  noWebRtc.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  noWebRtc.setWorldId(QWebEngineScript::MainWorld);
+  noWebRtc.setRunsOnSubFrames(true);
+  profile_->scripts()->insert(noWebRtc);
   context_ = std::make_unique<QObject>();
   QObject* context = context_.get();
   failureWait_.setSingleShot(true);
   QObject::connect(&failureWait_, &QTimer::timeout, context, [this] { ReportFailure({}); });
+  loadLimit_.setSingleShot(true);
+  QObject::connect(&loadLimit_, &QTimer::timeout, context, [this] {
+    EndFetch(Utf8(QStringLiteral("The page did not finish loading within %1 seconds.")
+                      .arg(Seconds(limits_.load))));
+  });
+  NewPage();
+}
 
-  page_ = std::make_unique<GuardedPage>(profile_.get(), nullptr);
-  QWebEnginePage* page = page_.get();
-  localGuard_ = std::make_unique<LocalContentGuard>(page);
-  page->setUrlRequestInterceptor(localGuard_.get());
+void QtWebBrowser::NewPage() {
+  // Its calls and timers find it gone.
+  QWebEnginePage* left = page_.release();
+  if (left != nullptr) {
+    QObject::disconnect(left, nullptr, context_.get(), nullptr);
+    left->triggerAction(QWebEnginePage::Stop);
+  }
+  failurePending_ = false;
+  failureWait_.stop();
+  pageUsed_ = false;
+  ++pageNumber_;
+  auto* page = new GuardedPage(profile_.get(), nullptr);
+  page_.reset(page);
+  QObject* context = context_.get();
+  page->setUrlRequestInterceptor(new LocalContentGuard(page));
+  page->localNavigation = [this](QWebEnginePage* asking) { LocalNavigation(asking); };
   QObject::connect(page, &QWebEnginePage::loadStarted, context, [this] {
     if (failurePending_) {
       ReportFailure({});
@@ -222,16 +362,33 @@ void QtWebBrowser::Create() {
   QObject::connect(page, &QWebEnginePage::loadFinished, context, [this](bool ok) { Finished(ok); });
 
   if (host_ != nullptr) {
-    view_ = new QWebEngineView(host_);
+    if (view_ == nullptr) {
+      view_ = new QWebEngineView(host_);
+      view_->setGeometry(host_->rect());
+      view_->setToolTip(host_->toolTip());
+      view_->show();
+    }
     view_->setPage(page);
-    view_->setGeometry(host_->rect());
-    view_->setToolTip(host_->toolTip());
-    view_->show();
+  }
+  // Only once the preview has let it go does the page take its document and its renderer
+  // with it; it goes once its own call, if any, has returned.
+  if (left != nullptr) {
+    std::erase_if(leftPages_, [](const QPointer<QWebEnginePage>& gone) { return gone.isNull(); });
+    leftPages_.emplace_back(left);
+    left->deleteLater();
   }
 }
 
 void QtWebBrowser::Navigate2(std::string_view address) {
   Create();
+  // A new fetch: nothing of the last one's page reaches it.
+  if (pageUsed_) {
+    NewPage();
+  }
+  ++fetch_;
+  fetchOpen_ = true;
+  fetchAddress_ = std::string(address);
+  loadLimit_.stop();
   const QUrl url(FromUtf8(address));
   if (!LoadableScheme(Utf8(url.scheme()))) {
     RefuseLoad(std::string(address), UnloadableAddressReason);
@@ -243,25 +400,57 @@ void QtWebBrowser::Navigate2(std::string_view address) {
       return;
     }
   }
+  pageUsed_ = true;
+  loadLimit_.start(limits_.load);
   page_->load(url);
 }
 
 void QtWebBrowser::RefuseLoad(const std::string& address, std::string reason) {
   // What was loading is not this address's load.
-  Stop();
+  page_->triggerAction(QWebEnginePage::Stop);
   PageDocument document;
   document.address = address;
   document.failure = std::move(reason);
-  QTimer::singleShot(0, context_.get(), [this, document] {
-    if (events_ != nullptr) {
-      events_->DocumentComplete(document);
+  QTimer::singleShot(0, context_.get(), [this, document, fetch = fetch_] {
+    if (fetch == fetch_) {
+      Complete(document);
     }
   });
 }
 
 void QtWebBrowser::Stop() {
-  if (page_ != nullptr) {
-    page_->triggerAction(QWebEnginePage::Stop);
+  if (page_ == nullptr) {
+    return;
+  }
+  if (fetchOpen_) {
+    // Reported after the call, as any completion.
+    const uint64_t fetch = fetch_;
+    QTimer::singleShot(0, context_.get(), [this, fetch] {
+      if (fetch == fetch_ && fetchOpen_) {
+        EndFetch("The load was stopped.");
+      }
+    });
+  }
+  page_->triggerAction(QWebEnginePage::Stop);
+}
+
+void QtWebBrowser::EndFetch(std::string reason) {
+  loadLimit_.stop();
+  // Stopping the load does not stop a script, nor a renderer that no longer answers.
+  NewPage();
+  PageDocument document;
+  document.address = fetchAddress_;
+  document.failure = std::move(reason);
+  Complete(document);
+}
+
+void QtWebBrowser::Complete(const PageDocument& document) {
+  if (fetchOpen_) {
+    fetchOpen_ = false;
+    loadLimit_.stop();
+  }
+  if (events_ != nullptr) {
+    events_->DocumentComplete(document);
   }
 }
 
@@ -271,14 +460,55 @@ void QtWebBrowser::ReportFailure(std::string description) {
   PageDocument document;
   document.address = Utf8(page_->url().toString());
   document.failure = description.empty() ? "The page could not be loaded." : std::move(description);
-  if (events_ != nullptr) {
-    events_->DocumentComplete(document);
+  Complete(document);
+}
+
+void QtWebBrowser::LocalNavigation(QWebEnginePage* asking) {
+  auto* page = static_cast<GuardedPage*>(page_.get());
+  if (asking != page) {
+    return;
+  }
+  if (page->forwardTo.isValid()) {
+    const QUrl target = std::exchange(page->forwardTo, QUrl());
+    if (std::string refusal = LocalFileRefusal(target.toLocalFile().toStdString());
+        !refusal.empty()) {
+      page->triggerAction(QWebEnginePage::Stop);
+      PageDocument document;
+      document.address = Utf8(target.toString());
+      document.failure = std::move(refusal);
+      Complete(document);
+      return;
+    }
+    page->load(target);
+    return;
+  }
+  // While the page loads, its load ends with the refusal; otherwise nothing else will.
+  if (!page->refusal.empty() && !page->isLoading()) {
+    PageDocument document;
+    document.address = Utf8(page->url().toString());
+    document.failure = std::exchange(page->refusal, {});
+    Complete(document);
   }
 }
 
 void QtWebBrowser::Finished(bool ok) {
   auto* page = static_cast<GuardedPage*>(page_.get());
+
   const bool refused = std::exchange(page->refusedNavigation, false);
+  if (page->forwardTo.isValid()) {
+    // The load the page goes on to completes in its stead; once asked for, it takes the
+    // place of the one under way, and the engine ends only the new one.
+    return;
+  }
+  if (!page->refusal.empty()) {
+    loadLimit_.stop();
+    PageDocument document;
+    document.address = Utf8(page->url().toString());
+    document.failure = std::exchange(page->refusal, {});
+    Complete(document);
+    return;
+  }
+  loadLimit_.stop();
   if (!ok && !refused) {
     // The engine says why only in the loadingChanged that follows loadFinished.
     failurePending_ = true;
@@ -288,22 +518,24 @@ void QtWebBrowser::Finished(bool ok) {
   const uint64_t load = loads_;
   // Answered, or given up: whichever comes first reports, the other does nothing.
   auto done = std::make_shared<bool>(false);
-  QTimer::singleShot(ReadLimit, context_.get(), [this, done] {
-    if (*done) {
+  const uint64_t pageNumber = pageNumber_;
+  QTimer::singleShot(limits_.read, context_.get(), [this, done, pageNumber] {
+    if (*done || pageNumber != pageNumber_) {
       return;
     }
     *done = true;
     PageDocument document;
     document.address = Utf8(page_->url().toString());
-    document.failure = "The page did not let its document be read within 5 seconds of loading.";
-    if (events_ != nullptr) {
-      events_->DocumentComplete(document);
-    }
+    document.failure =
+        Utf8(QStringLiteral("The page did not let its document be read within %1 seconds of "
+                            "loading.")
+                 .arg(Seconds(limits_.read)));
+    Complete(document);
   });
   page_->runJavaScript(
       QString::fromLatin1(ReadDocumentScript), QWebEngineScript::ApplicationWorld,
-      [this, load, done, alive = std::weak_ptr<int>(alive_)](const QVariant& result) {
-        if (alive.expired() || page_ == nullptr || *done) {
+      [this, load, done, pageNumber, alive = std::weak_ptr<int>(alive_)](const QVariant& result) {
+        if (alive.expired() || pageNumber != pageNumber_ || *done) {
           return;
         }
         *done = true;
@@ -319,16 +551,15 @@ void QtWebBrowser::Finished(bool ok) {
           document.bodyText = Utf8(read.value(QStringLiteral("text")).toString());
           document.bodyHtml = Utf8(read.value(QStringLiteral("html")).toString());
         }
-        if (events_ != nullptr) {
-          events_->DocumentComplete(document);
-        }
+        Complete(document);
       });
 }
 
 }  // namespace orlisk
 
-extern "C" Q_DECL_EXPORT orlisk::Browser* orlisk_create_web_browser(QWidget* host) {
-  auto* browser = new orlisk::QtWebBrowser;
+extern "C" Q_DECL_EXPORT orlisk::Browser* orlisk_create_web_browser(
+    QWidget* host, const orlisk::BrowserLimits& limits) {
+  auto* browser = new orlisk::QtWebBrowser(limits);
   browser->Attach(host);
   return browser;
 }

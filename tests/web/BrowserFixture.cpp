@@ -27,7 +27,7 @@ void PrepareBrowserTests(const QString& home) {
   qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/.cache")).toLocal8Bit());
 }
 
-BrowserFixture::BrowserFixture() {
+BrowserFixture::BrowserFixture(BrowserLimits limits) : browser(limits) {
   settings.Write("Orlisk", "Configuration", "ComPort", " 1");
 }
 

@@ -50,7 +50,8 @@ struct BrowserFixture {
   std::unique_ptr<sim::SimulatorProcess> simulator;
   std::unique_ptr<OrliskMain> window;
 
-  BrowserFixture();
+  // The browser's limits: its own unless a test shortens them.
+  explicit BrowserFixture(BrowserLimits limits = {});
   ~BrowserFixture();
 
   [[nodiscard]] std::string LinkPath() const;

@@ -10,10 +10,12 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QGuiApplication>
+#include <QNetworkDatagram>
 #include <QOpenGLContext>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -146,6 +148,15 @@ class PageLoadTest : public QObject {
   void localAddressThatIsNoFileFailsAtOnce_data();
   void localAddressThatIsNoFileFailsAtOnce();
   void pageThatNeverLetsGoFailsAndClosesCleanly();
+  void localPageGetsNoWebRtc_data();
+  void localPageGetsNoWebRtc();
+  void localPageGoesOnToPagesBesideIt_data();
+  void localPageGoesOnToPagesBesideIt();
+  void fetchThatNeverEndsFailsWithinItsLimit_data();
+  void fetchThatNeverEndsFailsWithinItsLimit();
+  void abortEndsThePageForGood();
+  void selfReloadingPageLeavesTheNextCaptureAlone_data();
+  void selfReloadingPageLeavesTheNextCaptureAlone();
   void pageGetsNoDownloadPopupOrPermission();
   void engineIsNotStartedAsRootWithItsSandbox();
   void pageCaptureToolPrintsCaptures();
@@ -525,6 +536,254 @@ void PageLoadTest::pageThatNeverLetsGoFailsAndClosesCleanly() {
                                         "within 5 seconds of loading."}),
            qPrintable(messages.join(u'|')));
   app.reset();
+}
+
+void PageLoadTest::localPageGetsNoWebRtc_data() {
+  QTest::addColumn<QByteArray>("connection");
+  QTest::addColumn<bool>("afterLoad");
+  QTest::newRow("page, while loading") << QByteArray("window.RTCPeerConnection") << false;
+  QTest::newRow("page, after loading") << QByteArray("window.RTCPeerConnection") << true;
+  QTest::newRow("old name") << QByteArray("window.webkitRTCPeerConnection") << false;
+  QTest::newRow("through a frame")
+      << QByteArray(
+             "(function () { var f = document.createElement('iframe');"
+             " document.body.appendChild(f); return f.contentWindow.RTCPeerConnection; })()")
+      << false;
+}
+
+void PageLoadTest::localPageGetsNoWebRtc() {
+  QFETCH(QByteArray, connection);
+  QFETCH(bool, afterLoad);
+  QTemporaryDir folder;
+  // A STUN and TURN server on loopback that keeps every datagram it gets.
+  QUdpSocket stun;
+  QVERIFY(stun.bind(QHostAddress::LocalHost, 0));
+  QByteArrayList datagrams;
+  connect(&stun, &QUdpSocket::readyRead, &stun, [&] {
+    while (stun.hasPendingDatagrams()) {
+      datagrams << stun.receiveDatagram().data();
+    }
+  });
+  const QByteArray server = "127.0.0.1:" + QByteArray::number(stun.localPort());
+  // And one that takes TURN over TCP.
+  Listener turnTcp;
+  const QByteArray tcpServer = "127.0.0.1:" + QByteArray::number(turnTcp.Port());
+  const auto write = [&](const QString& name, const QByteArray& content) {
+    QFile file(folder.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+  };
+  write(QStringLiteral("done.html"),
+        "<html><head><title>Done</title></head><body>done</body></html>");
+  // The page gathers its candidates, naming itself to the TURN server, and goes on to done.html
+  // once gathering has ended, or a moment later in any case.
+  write(QStringLiteral("page.html"),
+        "<html><head><title>Calling</title></head><body><p>Calling out</p><script>\n"
+        "var gone = false;\n"
+        "function finish(how) { if (!gone) { gone = true; location.href = 'done.html?' + how; } }\n"
+        "function call() {\n"
+        "  setTimeout(function () { finish('waited'); }, 2000);\n"
+        "  try {\n"
+        "    var Connection = " +
+            connection +
+            ";\n"
+            "    var pc = new Connection({iceServers: [{urls: 'stun:" +
+            server +
+            "'},"
+            "      {urls: 'turn:" +
+            server +
+            "?transport=udp', username: location.pathname,"
+            "       credential: 'x'}, {urls: 'turn:" +
+            tcpServer +
+            "?transport=tcp',"
+            "       username: location.pathname, credential: 'x'}]});\n"
+            "    pc.onicecandidate = function (e) { if (!e.candidate) { finish('gathered'); } };\n"
+            "    pc.createDataChannel('d');\n"
+            "    pc.createOffer().then(function (o) { return pc.setLocalDescription(o); })\n"
+            "      .catch(function () { finish('refused'); });\n"
+            "  } catch (e) { finish('none'); }\n"
+            "}\n" +
+            (afterLoad ? QByteArray("window.addEventListener('load', function () {"
+                                    " setTimeout(call, 0); });\n")
+                       : QByteArray("call();\n")) +
+            "</script></body></html>");
+  Completions completions;
+  orlisk::LoadedBrowser browser;
+  browser.SetEvents(&completions);
+  browser.Navigate2(
+      (QStringLiteral("file://") + folder.filePath(QStringLiteral("page.html"))).toStdString());
+  QVERIFY(QTest::qWaitFor(
+      [&] {
+        return std::any_of(completions.seen.begin(), completions.seen.end(), [](const auto& d) {
+          return QString::fromStdString(d.address).contains(QStringLiteral("/done.html?"));
+        });
+      },
+      20000));
+  QCoreApplication::processEvents();
+  QVERIFY2(datagrams.isEmpty(), datagrams.join("|").constData());
+  QVERIFY2(turnTcp.connections == 0, turnTcp.received.constData());
+  browser.SetEvents(nullptr);
+}
+
+void PageLoadTest::localPageGoesOnToPagesBesideIt_data() {
+  QTest::addColumn<QByteArray>("script");
+  QTest::addColumn<QString>("title");
+  QTest::addColumn<QString>("refused");  // the address refused, from the folder; empty if none
+  const QByteArray next = "location.replace('next.html');";
+  QTest::newRow("replace") << next << "Next page"
+                           << "";
+  QTest::newRow("link") << QByteArray(
+                               "var a = document.createElement('a'); a.href = 'next.htm'; "
+                               "document.body.appendChild(a);"
+                               "a.click();")
+                        << "Next htm page"
+                        << "";
+  QTest::newRow("form GET to itself")
+      << QByteArray(
+             "if (location.search === '') { var f = document.createElement('form');"
+             " f.action = 'page.html'; var i = document.createElement('input'); i.name = 'x';"
+             " f.appendChild(i); document.body.appendChild(f); f.submit(); }"
+             " else { document.title = 'Again ' + location.search; }")
+      << "Again ?x="
+      << "";
+  QTest::newRow("itself with a query")
+      << QByteArray(
+             "if (location.search === '') { location.href = '?x'; }"
+             " else { document.title = 'Again ' + location.search; }")
+      << "Again ?x"
+      << "";
+  QTest::newRow("not a page") << QByteArray("location.replace('secret.txt');") << ""
+                              << "/secret.txt";
+  QTest::newRow("another folder") << QByteArray("location.replace('sub/next.html');") << ""
+                                  << "/sub/next.html";
+}
+
+void PageLoadTest::localPageGoesOnToPagesBesideIt() {
+  QFETCH(QByteArray, script);
+  QFETCH(QString, title);
+  QFETCH(QString, refused);
+  BrowserFixture app;
+  QVERIFY(QDir(app.folder.path()).mkpath(QStringLiteral("sub")));
+  app.WriteFile(QStringLiteral("next.html"),
+                "<html><head><title>Next page</title></head><body>Next text</body></html>");
+  app.WriteFile(QStringLiteral("next.htm"),
+                "<html><head><title>Next htm page</title></head><body>Next text</body></html>");
+  app.WriteFile(QStringLiteral("sub/next.html"),
+                "<html><head><title>Sub page</title></head><body>Sub text</body></html>");
+  app.WriteFile(QStringLiteral("secret.txt"), "secret");
+  const QString page =
+      app.WriteFile(QStringLiteral("page.html"),
+                    "<html><head><title>First page</title></head><body><p>First text</p><script>" +
+                        script + "</script></body></html>");
+  app.OpenWebPanel();
+  app.Fetch(page, false);
+  QVERIFY(app.WaitForCaptures(1));
+  if (refused.isEmpty()) {
+    QCOMPARE(app.Messages(), QStringList());
+    QCOMPARE(app.ComposerTitle(), title);
+  } else {
+    const QString address = QStringLiteral("file://") + app.folder.path() + refused;
+    QCOMPARE(app.Messages(),
+             (QStringList{"Web page could not be loaded!",
+                          "Error: A local page goes on only to the pages in its own folder, "
+                          "not to " +
+                              address + "."}));
+    QVERIFY(app.ComposerTitle().isEmpty());
+  }
+}
+
+void PageLoadTest::fetchThatNeverEndsFailsWithinItsLimit_data() {
+  QTest::addColumn<bool>("local");
+  QTest::addColumn<QByteArray>("page");
+  QTest::newRow("alerts before its load ends")
+      << true
+      << QByteArray(
+             "<html><head><title>Alerts</title></head><body>Alerts"
+             "<script>for (;;) { alert('again'); }</script></body></html>");
+  QTest::newRow("image that never comes")
+      << false
+      << QByteArray(
+             "<html><head><title>Image</title></head><body>Image"
+             "<img src='/held.png'></body></html>");
+}
+
+void PageLoadTest::fetchThatNeverEndsFailsWithinItsLimit() {
+  QFETCH(bool, local);
+  QFETCH(QByteArray, page);
+  using namespace std::chrono_literals;
+  constexpr auto loadLimit = 2s;
+  BrowserFixture app(orlisk::BrowserLimits{.load = loadLimit, .read = 1s});
+  LoopbackServer::Page held;
+  held.hold = true;
+  app.server.Serve("/held.png", held);
+  app.server.Serve("/page.html", Html(page));
+  const QString address =
+      local ? app.WriteFile(QStringLiteral("page.html"), page) : app.server.Url("/page.html");
+  app.OpenWebPanel();
+  app.Fetch(address, false);
+  QVERIFY(app.WaitForCaptures(1));
+  QCOMPARE(app.Messages(), (QStringList{"Web page could not be loaded!",
+                                        "Error: The page did not finish loading within " +
+                                            QString::number(loadLimit.count()) + " seconds."}));
+  QVERIFY(app.ComposerTitle().isEmpty());
+}
+
+void PageLoadTest::abortEndsThePageForGood() {
+  BrowserFixture app;
+  const QString busy = app.WriteFile(QStringLiteral("busy.html"),
+                                     "<html><head><title>Busy</title></head><body>Busy"
+                                     "<script>for (;;) { alert('again'); }</script></body></html>");
+  const QString hello = app.WriteFile(QStringLiteral("hello.html"), HelloPage);
+  app.OpenWebPanel();
+  app.Fetch(busy, false);
+  QVERIFY(QTest::qWaitFor(
+      [&] { return QString::fromStdString(app.status.text).startsWith(" Fetched: "); }, 10000));
+  auto* abort = app.Find<QAbstractButton>("AbortBtn");
+  abort->click();
+  // The aborted fetch ends: its completion disables Abort and captures nothing.
+  QVERIFY(QTest::qWaitFor([&] { return !abort->isEnabled(); }, 10000));
+  QCOMPARE(app.Count(QStringLiteral("status: 'Sending..'")), 0);
+  QVERIFY(app.Messages().isEmpty());
+  // A local page after it loads as any other.
+  app.journal.Clear();
+  app.Fetch(hello, false);
+  QVERIFY(app.WaitForCaptures(1, 10000));
+  QCOMPARE(app.ComposerTitle(), QStringLiteral("Hello page"));
+}
+
+void PageLoadTest::selfReloadingPageLeavesTheNextCaptureAlone_data() {
+  QTest::addColumn<bool>("local");
+  QTest::newRow("then a local page") << true;
+  QTest::newRow("then a page of a server") << false;
+}
+
+void PageLoadTest::selfReloadingPageLeavesTheNextCaptureAlone() {
+  QFETCH(bool, local);
+  BrowserFixture app;
+  // Reloads itself once it has loaded, after keeping its thread for a second: most of the
+  // time a read of it waits for the thread.
+  const QByteArray reload =
+      "<html><head><title>Reloading</title></head><body>Old page<script>"
+      "window.addEventListener('load', function () { setTimeout(function () {"
+      " var end = Date.now() + 1000; while (Date.now() < end) {} location.reload(); }, 0); });"
+      "</script></body></html>";
+  app.server.Serve("/reload.html", Html(reload));
+  app.server.Serve("/hello.html", Html(HelloPage));
+  const QString hello = local ? app.WriteFile(QStringLiteral("hello.html"), HelloPage)
+                              : app.server.Url("/hello.html");
+  app.OpenWebPanel();
+  app.Fetch(app.server.Url("/reload.html"), false);
+  QVERIFY(app.WaitForCaptures(1));
+  QCOMPARE(app.ComposerTitle(), QStringLiteral("Reloading"));
+  QVERIFY(QTest::qWaitFor(
+      [&] { return app.server.Requested().count(QStringLiteral("/reload.html")) >= 3; }, 10000));
+  app.Find<QLineEdit>("Title")->clear();
+  app.window->ShowWebPanel();
+  app.journal.Clear();
+  app.Fetch(hello, false);
+  QVERIFY(QTest::qWaitFor([&] { return !app.ComposerTitle().isEmpty(); }, 10000));
+  QCOMPARE(app.ComposerTitle(), QStringLiteral("Hello page"));
+  QCOMPARE(app.ComposerBody(), QString::fromUtf8(HelloText));
 }
 
 void PageLoadTest::pageGetsNoDownloadPopupOrPermission() {
