@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "link/StrNumber.h"
+#include "support/NoisySends.h"
 #include "tests/integration/LinkFixture.h"
 
 namespace orlisk::test {
@@ -31,20 +31,6 @@ constexpr auto PartBound = 5s;
 constexpr auto BeginBound = 1500ms;
 // A call in a dead session does not touch the line.
 constexpr auto DeadCallBound = 250ms;
-
-std::vector<std::string> PartTitles(const std::string& title, std::size_t bodyLength) {
-  const std::size_t parts =
-      std::max<std::size_t>(1, (bodyLength + MemoPartLength - 1) / MemoPartLength);
-  if (parts == 1) {
-    return {title};
-  }
-  std::vector<std::string> titles;
-  for (std::size_t i = 1; i <= parts; ++i) {
-    titles.push_back(title + " " + StrNumber(static_cast<int64_t>(i)) + " of" +
-                     StrNumber(static_cast<int64_t>(parts)));
-  }
-  return titles;
-}
 
 // The expected body of every part title, for checking what the store holds.
 void AddParts(const std::string& title, const std::string& body,
@@ -80,40 +66,16 @@ class FaultyLine : public LinkFixture {
 
 class NoisyLineTest : public FaultyLine, public testing::WithParamInterface<int> {};
 
-constexpr int SendsPerSeed = 50;
-
-struct Send {
-  std::string title;
-  std::string body;
-  bool opened = false;
-  int16_t result = 0;
-  std::size_t messages = 0;
-  [[nodiscard]] bool ReportedSuccess() const { return opened && result == 0 && messages == 0; }
-};
-
-// Short memos with a unique title each, some carrying the bytes the framing escapes, and one
-// of several parts.
-Send MakeSend(int seed, int k) {
-  Send send;
-  send.title = "s" + std::to_string(seed) + " m" + std::to_string(k);
-  send.body = "body " + std::to_string(k * 37 % 101) + (k % 3 == 0 ? " ~}~ \x7E\x7D" : "") +
-              std::string(static_cast<std::size_t>(k % 7) * 3, 'a' + static_cast<char>(k % 26));
-  if (k == SendsPerSeed / 2) {
-    send.body = std::string(MemoPartLength, 'p') + send.body;
-  }
-  return send;
-}
-
 // With 1 % of the bytes in both directions corrupted and 1 % of the organizer's frames lost,
 // no memo part is lost silently and none is stored twice.
 TEST_P(NoisyLineTest, EveryPartIsStoredOnceOrItsFailureReported) {
   const int seed = GetParam();
   StartSimulator({"--seed", std::to_string(seed), "--flip-rate", "0.01", "--drop-rate", "0.01"});
 
-  std::vector<Send> sends;
+  std::vector<NoisySend> sends;
   std::map<std::string, std::string> expected;
   for (int k = 0; k < SendsPerSeed; ++k) {
-    Send send = MakeSend(seed, k);
+    NoisySend send = MakeNoisySend(seed, k);
     SCOPED_TRACE(send.title);
     AddParts(send.title, send.body, expected);
     const std::size_t shownBefore = Messages().size();
@@ -142,7 +104,7 @@ TEST_P(NoisyLineTest, EveryPartIsStoredOnceOrItsFailureReported) {
     EXPECT_EQ(count, 1) << title << " stored " << count << " times";
   }
   int succeeded = 0;
-  for (const Send& send : sends) {
+  for (const NoisySend& send : sends) {
     if (!send.ReportedSuccess()) {
       continue;
     }

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "link/StrNumber.h"
 #include "support/LinkRig.h"
+#include "support/NoisySends.h"
 
 namespace orlisk::test {
 namespace {
@@ -25,44 +25,6 @@ using namespace std::chrono_literals;
 // marks the session dead, so one part never takes longer than this; Begin fails within 1.5 s.
 constexpr auto PartBound = 5s;
 constexpr auto BeginBound = 1500ms;
-
-constexpr int SendsPerSeed = 50;
-
-std::vector<std::string> PartTitles(const std::string& title, std::size_t bodyLength) {
-  const std::size_t parts =
-      std::max<std::size_t>(1, (bodyLength + MemoPartLength - 1) / MemoPartLength);
-  if (parts == 1) {
-    return {title};
-  }
-  std::vector<std::string> titles;
-  for (std::size_t i = 1; i <= parts; ++i) {
-    titles.push_back(title + " " + StrNumber(static_cast<int64_t>(i)) + " of" +
-                     StrNumber(static_cast<int64_t>(parts)));
-  }
-  return titles;
-}
-
-struct Send {
-  std::string title;
-  std::string body;
-  bool opened = false;
-  int16_t result = 0;
-  std::size_t messages = 0;
-  [[nodiscard]] bool ReportedSuccess() const { return opened && result == 0 && messages == 0; }
-};
-
-// Short memos with a unique title each, some carrying the bytes the framing escapes, and one
-// of several parts.
-Send MakeSend(int seed, int k) {
-  Send send;
-  send.title = "s" + std::to_string(seed) + " m" + std::to_string(k);
-  send.body = "body " + std::to_string(k * 37 % 101) + (k % 3 == 0 ? " ~}~ \x7E\x7D" : "") +
-              std::string(static_cast<std::size_t>(k % 7) * 3, 'a' + static_cast<char>(k % 26));
-  if (k == SendsPerSeed / 2) {
-    send.body = std::string(MemoPartLength, 'p') + send.body;
-  }
-  return send;
-}
 
 std::size_t MessageCount(const Journal& journal) {
   return static_cast<std::size_t>(
@@ -84,10 +46,10 @@ TEST_P(NoisyLineTest, EveryPartIsStoredOnceOrItsFailureReported) {
   rig.SetLineFaults(faults);
 
   const auto began = rig.clock.Now();
-  std::vector<Send> sends;
+  std::vector<NoisySend> sends;
   std::map<std::string, std::string> expected;
   for (int k = 0; k < SendsPerSeed; ++k) {
-    Send send = MakeSend(seed, k);
+    NoisySend send = MakeNoisySend(seed, k);
     SCOPED_TRACE(send.title);
     const std::vector<std::string> titles = PartTitles(send.title, send.body.size());
     for (std::size_t i = 0; i < titles.size(); ++i) {
@@ -120,7 +82,7 @@ TEST_P(NoisyLineTest, EveryPartIsStoredOnceOrItsFailureReported) {
     EXPECT_EQ(count, 1) << title << " stored " << count << " times";
   }
   int succeeded = 0;
-  for (const Send& send : sends) {
+  for (const NoisySend& send : sends) {
     if (!send.ReportedSuccess()) {
       continue;
     }

@@ -1,0 +1,58 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+// The memos a noisy-line test sends, and the part titles each should be stored under: the same
+// for a seed on the fake clock and the one over a real pseudo-terminal.
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "link/Records.h"
+#include "link/StrNumber.h"
+
+namespace orlisk::test {
+
+inline constexpr int SendsPerSeed = 50;
+
+// The titles of the parts a body of bodyLength bytes goes as.
+inline std::vector<std::string> PartTitles(const std::string& title, std::size_t bodyLength) {
+  const std::size_t parts =
+      std::max<std::size_t>(1, (bodyLength + MemoPartLength - 1) / MemoPartLength);
+  if (parts == 1) {
+    return {title};
+  }
+  std::vector<std::string> titles;
+  for (std::size_t i = 1; i <= parts; ++i) {
+    titles.push_back(title + " " + StrNumber(static_cast<int64_t>(i)) + " of" +
+                     StrNumber(static_cast<int64_t>(parts)));
+  }
+  return titles;
+}
+
+// One send and what came of it.
+struct NoisySend {
+  std::string title;
+  std::string body;
+  bool opened = false;
+  int16_t result = 0;
+  std::size_t messages = 0;
+  [[nodiscard]] bool ReportedSuccess() const { return opened && result == 0 && messages == 0; }
+};
+
+// Short memos with a unique title each, some carrying the bytes the framing escapes, and one
+// of several parts.
+inline NoisySend MakeNoisySend(int seed, int k) {
+  NoisySend send;
+  send.title = "s" + std::to_string(seed) + " m" + std::to_string(k);
+  send.body = "body " + std::to_string(k * 37 % 101) + (k % 3 == 0 ? " ~}~ \x7E\x7D" : "") +
+              std::string(static_cast<std::size_t>(k % 7) * 3, 'a' + static_cast<char>(k % 26));
+  if (k == SendsPerSeed / 2) {
+    send.body = std::string(MemoPartLength, 'p') + send.body;
+  }
+  return send;
+}
+
+}  // namespace orlisk::test
