@@ -16,7 +16,7 @@
 namespace orlisk::cli {
 namespace {
 
-constexpr int HighestPort = 4;  // the ports the configuration panel offers
+constexpr int HighestPort = HighestComPort;
 // --set-port's status when the setting cannot be stored.
 constexpr int NotStored = 1;
 
