@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/Utf8.h"
+#include "base/Version.h"
 #include "cli/Cli.h"
 #include "cli/CliText.h"
 #include "link/StrNumber.h"
@@ -150,7 +151,7 @@ int RunCommandLine(const std::vector<std::string>& args, SettingsStore& settings
       std::fputs(CommandLineUsage().c_str(), terminal.out);
       return ExitDone;
     case CommandLine::Action::Version:
-      std::fputs("orlisk " ORLISK_VERSION "\n", terminal.out);
+      std::fputs(("orlisk " + std::string(ProgramVersion()) + "\n").c_str(), terminal.out);
       return std::fflush(terminal.out) == 0 ? ExitDone : ExitOutputLost;
     case CommandLine::Action::Error:
       std::fprintf(terminal.err, "orlisk: %s\n", command.error.c_str());

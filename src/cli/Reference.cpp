@@ -9,7 +9,7 @@
 //   orlisk-cli-reference completion OUTPUT             the bash completion
 //
 // The template is roff with marker lines that the table fills in; a marker for no subcommand,
-// or a subcommand without its markers, fails the build.
+// or a subcommand without its markers, fails the build; @PROJECT_VERSION@ becomes VERSION.
 
 #include <cstdio>
 #include <fstream>
@@ -157,8 +157,8 @@ std::string ManPage(std::istream& in, const std::string& version) {
   std::set<std::string> used;
   std::string page;
   for (std::string line; std::getline(in, line);) {
-    for (std::size_t at; (at = line.find("@VERSION@")) != std::string::npos;) {
-      line.replace(at, 9, version);
+    for (std::size_t at; (at = line.find("@PROJECT_VERSION@")) != std::string::npos;) {
+      line.replace(at, std::string_view("@PROJECT_VERSION@").size(), version);
     }
     page += ManLine(line, used);
   }
