@@ -304,6 +304,37 @@ class TrayDesktopTest : public ::testing::Test {
     return found;
   }
   bool MainWindowShown() { return Viewable(MainWindow()); }
+
+  // A round trip through the program's event loop: _NET_WM_PING sent to one of its windows,
+  // which the program answers by sending it back to the root window. Whatever the program did
+  // before the answer, the X server has seen by the time the answer arrives.
+  bool Answers(Window window) {
+    const Window root = DefaultRootWindow(display_);
+    XSelectInput(display_, root, StructureNotifyMask);
+    const long token = ++pings_;
+    XEvent ping{};
+    ping.xclient.type = ClientMessage;
+    ping.xclient.window = window;
+    ping.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    ping.xclient.format = 32;
+    ping.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "_NET_WM_PING", False));
+    ping.xclient.data.l[1] = token;  // the timestamp, which the answer carries back
+    ping.xclient.data.l[2] = static_cast<long>(window);
+    if (window == None || XSendEvent(display_, window, False, NoEventMask, &ping) == 0) {
+      return false;
+    }
+    XFlush(display_);
+    return Eventually([&] {
+      XSync(display_, False);
+      XEvent answer{};
+      while (XCheckTypedWindowEvent(display_, root, ClientMessage, &answer) != 0) {
+        if (answer.xclient.data.l[1] == token) {
+          return true;
+        }
+      }
+      return false;
+    });
+  }
   bool IconShown() { return Viewable(TrayIcon()); }
 
   // What a window manager sends when the user presses the close box.
@@ -390,13 +421,15 @@ class TrayDesktopTest : public ::testing::Test {
   std::unique_ptr<Child> xServer_;
   std::unique_ptr<Child> trayHost_;
   std::unique_ptr<Child> program_;
+  long pings_ = 0;
 };
 
 TEST_F(TrayDesktopTest, OptionOnStartsInTrayDoubleClickShowsCloseBoxHides) {
   StartTrayHost();
   StartProgram("YES");
   ASSERT_TRUE(Eventually([this] { return IconShown(); })) << "no icon in the tray";
-  std::this_thread::sleep_for(500ms);
+  // Answering from its event loop, the program is past its start, where it shows the window.
+  ASSERT_TRUE(Answers(TrayIcon())) << "the program does not answer";
   EXPECT_FALSE(MainWindowShown()) << "the program should start with its icon alone";
 
   ClickIcon("1", "2");
@@ -404,7 +437,9 @@ TEST_F(TrayDesktopTest, OptionOnStartsInTrayDoubleClickShowsCloseBoxHides) {
 
   PressCloseBox();
   ASSERT_TRUE(Eventually([this] { return !MainWindowShown(); })) << "close box did not hide";
-  std::this_thread::sleep_for(500ms);
+  // A quit the close box had set off would come before the loop's next events: two answers
+  // after it, the loop is still running.
+  EXPECT_TRUE(Answers(TrayIcon()) && Answers(MainWindow())) << "the close box ended the program";
   EXPECT_TRUE(program_->Running()) << "the close box ended the program";
   EXPECT_TRUE(IconShown());
 }
