@@ -190,6 +190,12 @@ class TrayDesktopTest : public ::testing::Test {
         << "trayer did not take the tray selection";
   }
 
+  void StartInTray() {
+    StartTrayHost();
+    StartProgram("YES");
+    ASSERT_TRUE(Eventually([this] { return IconShown(); })) << "no icon in the tray";
+  }
+
   void StartProgram(const char* showSysTray) {
     fs::create_directories(home_ / "Orlisk");
     std::ofstream(home_ / "Orlisk" / "Orlisk.conf")
@@ -352,6 +358,16 @@ class TrayDesktopTest : public ::testing::Test {
     XFlush(display_);
   }
 
+  void CloseBoxHides() {
+    PressCloseBox();
+    ASSERT_TRUE(Eventually([this] { return !MainWindowShown(); })) << "close box did not hide";
+  }
+  void CloseBoxEndsTheProgram() {
+    PressCloseBox();
+    ASSERT_TRUE(program_->WaitExit(Patience)) << "the close box did not end the program";
+    EXPECT_EQ(program_->ExitCode(), 0) << ProgramOutput();
+  }
+
   void Xdotool(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "xdotool");
     Child tool(std::move(arguments), DisplayEnvironment());
@@ -363,6 +379,10 @@ class TrayDesktopTest : public ::testing::Test {
     ASSERT_NE(icon, None);
     Xdotool({"mousemove", "--window", std::to_string(icon), "8", "8", "click", "--repeat", times,
              "--delay", "100", button});
+  }
+  void DoubleClickShows() {
+    ClickIcon("1", "2");
+    ASSERT_TRUE(Eventually([this] { return MainWindowShown(); })) << "double-click showed nothing";
   }
 
   // A click at a point of the main window's area below its menu bar, in twips as the panels
@@ -425,18 +445,14 @@ class TrayDesktopTest : public ::testing::Test {
 };
 
 TEST_F(TrayDesktopTest, OptionOnStartsInTrayDoubleClickShowsCloseBoxHides) {
-  StartTrayHost();
-  StartProgram("YES");
-  ASSERT_TRUE(Eventually([this] { return IconShown(); })) << "no icon in the tray";
+  ASSERT_NO_FATAL_FAILURE(StartInTray());
   // Answering from its event loop, the program is past its start, where it shows the window.
   ASSERT_TRUE(Answers(TrayIcon())) << "the program does not answer";
   EXPECT_FALSE(MainWindowShown()) << "the program should start with its icon alone";
 
-  ClickIcon("1", "2");
-  ASSERT_TRUE(Eventually([this] { return MainWindowShown(); })) << "double-click showed nothing";
+  ASSERT_NO_FATAL_FAILURE(DoubleClickShows());
 
-  PressCloseBox();
-  ASSERT_TRUE(Eventually([this] { return !MainWindowShown(); })) << "close box did not hide";
+  ASSERT_NO_FATAL_FAILURE(CloseBoxHides());
   // A quit the close box had set off would come before the loop's next events: two answers
   // after it, the loop is still running.
   EXPECT_TRUE(Answers(TrayIcon()) && Answers(MainWindow())) << "the close box ended the program";
@@ -445,9 +461,7 @@ TEST_F(TrayDesktopTest, OptionOnStartsInTrayDoubleClickShowsCloseBoxHides) {
 }
 
 TEST_F(TrayDesktopTest, IconMenuQuitEndsTheProgram) {
-  StartTrayHost();
-  StartProgram("YES");
-  ASSERT_TRUE(Eventually([this] { return IconShown(); })) << "no icon in the tray";
+  ASSERT_NO_FATAL_FAILURE(StartInTray());
   ClickIcon("3", "1");
   // The menu opens with nothing selected: Up comes round to its last entry, "Quit".
   ASSERT_TRUE(Eventually([this] { return Popup() != None; })) << "the icon's menu did not open";
@@ -465,36 +479,46 @@ TEST_F(TrayDesktopTest, EnableAndDisableSwitchTheIconAtOnce) {
   // The icon comes at once; the settings file follows when the store writes it out.
   EXPECT_TRUE(Eventually([this] { return StoredOption() == "YES"; })) << StoredOption();
 
-  PressCloseBox();
-  ASSERT_TRUE(Eventually([this] { return !MainWindowShown(); })) << "close box did not hide";
-  ClickIcon("1", "2");
-  ASSERT_TRUE(Eventually([this] { return MainWindowShown(); })) << "double-click showed nothing";
+  ASSERT_NO_FATAL_FAILURE(CloseBoxHides());
+  ASSERT_NO_FATAL_FAILURE(DoubleClickShows());
 
   ClickDisable();
   ASSERT_TRUE(Eventually([this] { return !IconShown(); })) << "Disable left the icon";
   EXPECT_TRUE(Eventually([this] { return StoredOption() == "NO"; })) << StoredOption();
-  PressCloseBox();
-  ASSERT_TRUE(program_->WaitExit(Patience)) << "the close box did not end the program";
-  EXPECT_EQ(program_->ExitCode(), 0) << ProgramOutput();
+  CloseBoxEndsTheProgram();
 }
 
-TEST_F(TrayDesktopTest, OptionOffCloseBoxEndsTheProgram) {
-  StartTrayHost();
-  StartProgram("NO");
-  ASSERT_TRUE(Eventually([this] { return MainWindowShown(); }));
+// A program with no icon in the tray: its window shows at the start, and the close box ends it.
+struct WindowAloneRow {
+  const char* name;
+  bool trayHost;
+  const char* showSysTray;
+  const char* why;  // for a window that did not show
+};
+
+void PrintTo(const WindowAloneRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class TrayDesktopWindowAloneTest : public TrayDesktopTest,
+                                   public testing::WithParamInterface<WindowAloneRow> {};
+
+TEST_P(TrayDesktopWindowAloneTest, WindowShowsAndCloseBoxEndsTheProgram) {
+  const WindowAloneRow& row = GetParam();
+  if (row.trayHost) {
+    ASSERT_NO_FATAL_FAILURE(StartTrayHost());
+  }
+  StartProgram(row.showSysTray);
+  ASSERT_TRUE(Eventually([this] { return MainWindowShown(); })) << row.why;
   EXPECT_FALSE(IconShown());
-  PressCloseBox();
-  ASSERT_TRUE(program_->WaitExit(Patience)) << "the close box did not end the program";
-  EXPECT_EQ(program_->ExitCode(), 0) << ProgramOutput();
+  CloseBoxEndsTheProgram();
 }
 
-TEST_F(TrayDesktopTest, WithoutTrayHostWindowShowsAndCloseBoxEndsTheProgram) {
-  StartProgram("YES");
-  ASSERT_TRUE(Eventually([this] { return MainWindowShown(); }))
-      << "without a tray the window must show";
-  PressCloseBox();
-  ASSERT_TRUE(program_->WaitExit(Patience)) << "the close box did not end the program";
-  EXPECT_EQ(program_->ExitCode(), 0) << ProgramOutput();
-}
+INSTANTIATE_TEST_SUITE_P(
+    NoIcon, TrayDesktopWindowAloneTest,
+    testing::Values(WindowAloneRow{"option_off", true, "NO", "the window must show"},
+                    WindowAloneRow{"option_on_without_tray_host", false, "YES",
+                                   "without a tray the window must show"}),
+    [](const testing::TestParamInfo<WindowAloneRow>& row) { return std::string(row.param.name); });
 
 }  // namespace
