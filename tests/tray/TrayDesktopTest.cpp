@@ -311,25 +311,32 @@ class TrayDesktopTest : public ::testing::Test {
   }
   bool MainWindowShown() { return Viewable(MainWindow()); }
 
+  // A message of the window manager's protocols, as a window manager sends it.
+  bool SendProtocol(Window window, const char* protocol, long timestamp) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, protocol, False));
+    event.xclient.data.l[1] = timestamp;
+    event.xclient.data.l[2] = static_cast<long>(window);
+    if (window == None || XSendEvent(display_, window, False, NoEventMask, &event) == 0) {
+      return false;
+    }
+    XFlush(display_);
+    return true;
+  }
   // A round trip through the program's event loop: _NET_WM_PING sent to one of its windows,
   // which the program answers by sending it back to the root window. Whatever the program did
   // before the answer, the X server has seen by the time the answer arrives.
   bool Answers(Window window) {
     const Window root = DefaultRootWindow(display_);
     XSelectInput(display_, root, StructureNotifyMask);
-    const long token = ++pings_;
-    XEvent ping{};
-    ping.xclient.type = ClientMessage;
-    ping.xclient.window = window;
-    ping.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-    ping.xclient.format = 32;
-    ping.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "_NET_WM_PING", False));
-    ping.xclient.data.l[1] = token;  // the timestamp, which the answer carries back
-    ping.xclient.data.l[2] = static_cast<long>(window);
-    if (window == None || XSendEvent(display_, window, False, NoEventMask, &ping) == 0) {
+    const long token = ++pings_;  // as the timestamp, which the answer carries back
+    if (!SendProtocol(window, "_NET_WM_PING", token)) {
       return false;
     }
-    XFlush(display_);
     return Eventually([&] {
       XSync(display_, False);
       XEvent answer{};
@@ -347,15 +354,7 @@ class TrayDesktopTest : public ::testing::Test {
   void PressCloseBox() {
     const Window window = MainWindow();
     ASSERT_NE(window, None);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    ASSERT_NE(XSendEvent(display_, window, False, NoEventMask, &event), 0);
-    XFlush(display_);
+    ASSERT_TRUE(SendProtocol(window, "WM_DELETE_WINDOW", CurrentTime));
   }
 
   void CloseBoxHides() {
