@@ -64,19 +64,13 @@ class BrowseTest : public QObject {
   void textFileByteForByte();
   void textFileReachesTheOrganizerInItsEncoding_data();
   void textFileReachesTheOrganizerInItsEncoding();
-  void textFileEncodings_data();
-  void textFileEncodings();
-  void fileTooLongToHoldIsRefusedWithItsReason_data();
-  void fileTooLongToHoldIsRefusedWithItsReason();
+  void textFileNotLoadedLeavesTheBodyEmpty_data();
+  void textFileNotLoadedLeavesTheBodyEmpty();
   void filesAtTheLimitsStayInTheComposer_data();
   void filesAtTheLimitsStayInTheComposer();
-  void notAFileIsReadAsAnEmptyOne_data();
-  void notAFileIsReadAsAnEmptyOne();
-  void brokenDocumentTakesTheFailurePath_data();
-  void brokenDocumentTakesTheFailurePath();
-  void documentWithAParagraphTooLongTakesTheFailurePath();
+  void documentNotReadTakesTheFailurePath_data();
+  void documentNotReadTakesTheFailurePath();
   void failureAfterTheTextIsShown();
-  void textTooLargeForMemoryTakesTheFailurePath();
   void importingTwiceReplaces();
   void typedLineBreaksStayCrLf();
   void dialogFiltersInQtWords();
@@ -233,51 +227,88 @@ void BrowseTest::textFileByteForByte() {
 void BrowseTest::textFileReachesTheOrganizerInItsEncoding_data() {
   QTest::addColumn<QByteArray>("file");
   QTest::addColumn<QByteArray>("organizer");  // the body as the organizer stores it
-  const QByteArray greeting =
+  // What the import shows between the busy and the default pointer: the status, a message.
+  QTest::addColumn<QStringList>("shown");
+  const QStringList quiet = {"status: ''"};
+  const QByteArray sentence =
       "Gr\xC3\xBC\xC3\x9F"
       "e aus K\xC3\xB6ln \xE2\x80\x93 "
       "\xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x82\xAC na\xC3\xAFve";
-  const QByteArray greetingCp1252 =
+  const QByteArray sentenceCp1252 =
       "Gr\xFC\xDF"
       "e aus K\xF6ln \x96 \x93quoted\x94 \x80 na\xEFve";
-  QTest::newRow("UTF-8") << greeting << greetingCp1252;
+  QTest::newRow("UTF-8") << sentence << sentenceCp1252 << quiet;
   QTest::newRow("UTF-8 with its mark, transliterated")
       << QByteArray(
              "\xEF\xBB\xBFMen\xC3\xBC \xE2\x88\x92 Preise \xE2\x86\x92 \xD0\x9C\xD0\xBE"
              "\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0")
-      << QByteArray("Men\xFC - Preise -> Moskva");
-  QTest::newRow("UTF-16 LE with its mark")
-      << QByteArray("\xFF\xFE\x1C\x04\x3E\x04\r\0\n\0G\0\xFC\0", 14) << QByteArray("Mo\r\nG\xFC");
+      << QByteArray("Men\xFC - Preise -> Moskva")
+      << QStringList{"status: ' 8 characters will change: \u2212 \u2192 \u041C'"};
+  QTest::newRow("UTF-16 LE with its mark, a CR LF and Cyrillic")
+      << QByteArray("\xFF\xFE\x1C\x04\x3E\x04\r\0\n\0G\0\xFC\0", 14) << QByteArray("Mo\r\nG\xFC")
+      << QStringList{"status: ' 2 characters will change: \u041C \u043E'"};
   QTest::newRow("UTF-16 BE with its mark")
-      << QByteArray("\xFE\xFF\0G\0\xFC\x20\x26\0\n\x04\x1C", 12) << QByteArray("G\xFC\x85\nM");
-  QTest::newRow("Windows-1252") << QByteArray(
-                                       "Gr\xFC\xDF"
-                                       "e \x80")
-                                << QByteArray(
-                                       "Gr\xFC\xDF"
-                                       "e \x80");
-  QTest::newRow("almost UTF-8, one bad sequence") << QByteArray(
-                                                         "Gr\xC3\xBC\xC3"
-                                                         "e")
-                                                  << QByteArray(
-                                                         "Gr\xC3\xBC\xC3"
-                                                         "e");
-  QTest::newRow("empty") << QByteArray() << QByteArray();
-  QTest::newRow("lone LF") << QByteArray("K\xC3\xB6ln\nzwei") << QByteArray("K\xF6ln\nzwei");
+      << QByteArray("\xFE\xFF\0G\0\xFC\x20\x26\0\n\x04\x1C", 12) << QByteArray("G\xFC\x85\nM")
+      << QStringList{"status: ' 1 character will change: \u041C'"};
+  QTest::newRow("almost UTF-8, one bad sequence")
+      << QByteArray(
+             "Gr\xC3\xBC\xC3"
+             "e")
+      << QByteArray(
+             "Gr\xC3\xBC\xC3"
+             "e")
+      << QStringList{"status: ''",
+                     "message: The file was read as "
+                     "Windows-1252. | Byte 0xC3 at offset 4 "
+                     "is not UTF-8; the rest of the file is."};
+  QTest::newRow("empty") << QByteArray() << QByteArray() << QStringList{};
+  QTest::newRow("lone LF") << QByteArray("K\xC3\xB6ln\nzwei") << QByteArray("K\xF6ln\nzwei")
+                           << quiet;
   QTest::newRow("CR LF") << QByteArray("K\xC3\xB6ln\r\nzwei\r\n")
-                         << QByteArray("K\xF6ln\r\nzwei\r\n");
+                         << QByteArray("K\xF6ln\r\nzwei\r\n") << quiet;
+  // "Grüße €" in each encoding.
+  const QByteArray greeting(
+      "Gr\xFC\xDF"
+      "e \x80");
+  const QByteArray le("G\0r\0\xFC\0\xDF\0e\0 \0\xAC\x20", 14);
+  const QByteArray be("\0G\0r\0\xFC\0\xDF\0e\0 \x20\xAC", 14);
+  const QByteArray le32("G\0\0\0r\0\0\0\xFC\0\0\0\xDF\0\0\0e\0\0\0 \0\0\0\xAC\x20\0\0", 28);
+  const QByteArray be32("\0\0\0G\0\0\0r\0\0\0\xFC\0\0\0\xDF\0\0\0e\0\0\0 \0\0\x20\xAC", 28);
+  QTest::newRow("UTF-16 LE without a mark") << le << greeting << quiet;
+  QTest::newRow("UTF-16 BE without a mark") << be << greeting << quiet;
+  QTest::newRow("UTF-32 LE with its mark")
+      << QByteArray("\xFF\xFE\0\0", 4) + le32 << greeting << quiet;
+  QTest::newRow("UTF-32 BE with its mark")
+      << QByteArray("\0\0\xFE\xFF", 4) + be32 << greeting << quiet;
+  QTest::newRow("UTF-16 LE with its mark") << QByteArray("\xFF\xFE") + le << greeting << quiet;
+  // Read byte for byte as before, and said: the user sees "Ã¼" for each "ü".
+  const QByteArray stray(
+      "Gr\xC3\xBC\xC3\x9F"
+      "e \xE9 \xE2\x82\xAC");
+  QTest::newRow("UTF-8 with one stray byte")
+      << stray << stray
+      << QStringList{"status: ''",
+                     "message: The file was read as Windows-1252. | Byte 0xE9 at offset 8 is not "
+                     "UTF-8; the rest of the file is."};
+  QTest::newRow("pure ASCII") << QByteArray("Dear Sir,\r\n") << QByteArray("Dear Sir,\r\n")
+                              << quiet;
+  QTest::newRow("Windows-1252") << greeting << greeting << quiet;
 }
 
-// The file through Browse and Send, as the organizer's device stores it.
+// The file through Browse and Send, as the organizer's device stores it, and what the import
+// told the user.
 void BrowseTest::textFileReachesTheOrganizerInItsEncoding() {
   QFETCH(QByteArray, file);
   QFETCH(QByteArray, organizer);
+  QFETCH(QStringList, shown);
   QTemporaryDir dir;
   const QString path = Put(dir, "notes.txt", file);
   AppFixture app;
   app.Start();
   Choose(app, path);
   app.Click("Command3");
+  QCOMPARE(app.Entries(), QStringList({Filter, "dialog: show", "pointer: busy"}) + shown +
+                              QStringList{"pointer: default"});
   app.Click("Command1");
   const std::vector<orlisk::test::DeviceMemo> memos = app.rig.Memos();
   if (organizer.isEmpty()) {  // nothing to send: the composer says so
@@ -290,90 +321,55 @@ void BrowseTest::textFileReachesTheOrganizerInItsEncoding() {
   QCOMPARE(QByteArray::fromStdString(memos[0].body), organizer);
 }
 
-void BrowseTest::textFileEncodings_data() {
-  QTest::addColumn<QByteArray>("file");
-  QTest::addColumn<QByteArray>("organizer");  // the body as the organizer stores it
-  QTest::addColumn<QString>("message");       // what the import says, or nothing
-  // "Grüße €" in each encoding.
-  const QByteArray greeting(
-      "Gr\xFC\xDF"
-      "e \x80");
-  const QByteArray le("G\0r\0\xFC\0\xDF\0e\0 \0\xAC\x20", 14);
-  const QByteArray be("\0G\0r\0\xFC\0\xDF\0e\0 \x20\xAC", 14);
-  const QByteArray le32("G\0\0\0r\0\0\0\xFC\0\0\0\xDF\0\0\0e\0\0\0 \0\0\0\xAC\x20\0\0", 28);
-  const QByteArray be32("\0\0\0G\0\0\0r\0\0\0\xFC\0\0\0\xDF\0\0\0e\0\0\0 \0\0\x20\xAC", 28);
-  QTest::newRow("UTF-16 LE without a mark") << le << greeting << "";
-  QTest::newRow("UTF-16 BE without a mark") << be << greeting << "";
-  QTest::newRow("UTF-32 LE with its mark")
-      << QByteArray("\xFF\xFE\0\0", 4) + le32 << greeting << "";
-  QTest::newRow("UTF-32 BE with its mark")
-      << QByteArray("\0\0\xFE\xFF", 4) + be32 << greeting << "";
-  QTest::newRow("UTF-16 LE with its mark") << QByteArray("\xFF\xFE") + le << greeting << "";
-  // Read byte for byte as before, and said: the user sees "Ã¼" for each "ü".
-  const QByteArray stray(
-      "Gr\xC3\xBC\xC3\x9F"
-      "e \xE9 \xE2\x82\xAC");
-  QTest::newRow("UTF-8 with one stray byte")
-      << stray << stray
-      << "message: The file was read as Windows-1252. | Byte 0xE9 at offset 8 is not UTF-8; "
-         "the rest of the file is.";
-  QTest::newRow("pure ASCII") << QByteArray("Dear Sir,\r\n") << QByteArray("Dear Sir,\r\n") << "";
-  QTest::newRow("Windows-1252") << greeting << greeting << "";
-}
-
-// Each encoding through Browse and Send, as the organizer's device stores it, and what the
-// import told the user.
-void BrowseTest::textFileEncodings() {
-  QFETCH(QByteArray, file);
-  QFETCH(QByteArray, organizer);
-  QFETCH(QString, message);
-  QTemporaryDir dir;
-  const QString path = Put(dir, "notes.txt", file);
-  AppFixture app;
-  app.Start();
-  Choose(app, path);
-  app.Click("Command3");
-  QStringList expected = {Filter, "dialog: show", "pointer: busy", "status: ''"};
-  if (!message.isEmpty()) {
-    expected << message;
-  }
-  expected << "pointer: default";
-  QCOMPARE(app.Entries(), expected);
-  app.Click("Command1");
-  const std::vector<orlisk::test::DeviceMemo> memos = app.rig.Memos();
-  QCOMPARE(memos.size(), std::size_t{1});
-  QCOMPARE(QByteArray::fromStdString(memos[0].body), organizer);
-}
-
-void BrowseTest::fileTooLongToHoldIsRefusedWithItsReason_data() {
+void BrowseTest::textFileNotLoadedLeavesTheBodyEmpty_data() {
+  QTest::addColumn<QString>("kind");      // "file", "folder" or "FIFO"
   QTest::addColumn<qint64>("size");       // a sparse file of zeros
   QTest::addColumn<QByteArray>("bytes");  // or a file of these bytes
-  QTest::addColumn<QString>("reason");
+  QTest::addColumn<QString>("reason");    // what the message says, or no message
   const QString tooLong = QStringLiteral(
       "The file is too long: the organizer holds at most 256 memos of 3584 characters.");
   const QString longLine = QStringLiteral("A line of the file is longer than 16384 characters.");
-  QTest::newRow("65 MiB") << qint64{65} * 1024 * 1024 << QByteArray() << tooLong;
+  QTest::newRow("65 MiB is too long")
+      << "file" << qint64{65} * 1024 * 1024 << QByteArray() << tooLong;
   // Four bytes a character at most: a larger file is refused before it is read.
-  QTest::newRow("one byte over 4 x 917,504") << qint64{4} * 917504 + 1 << QByteArray() << tooLong;
-  QTest::newRow("1,048,577 lines") << qint64{0} << QByteArray(1024 * 1024, '\n') << tooLong;
-  QTest::newRow("917,505 characters")
-      << qint64{0} << QByteArray("abcdefg\n").repeated(114688) + "x" << tooLong;
+  QTest::newRow("one byte over 4 x 917,504 is too long")
+      << "file" << qint64{4} * 917504 + 1 << QByteArray() << tooLong;
+  QTest::newRow("1,048,577 lines are too long")
+      << "file" << qint64{0} << QByteArray(1024 * 1024, '\n') << tooLong;
+  QTest::newRow("917,505 characters are too long")
+      << "file" << qint64{0} << QByteArray("abcdefg\n").repeated(114688) + "x" << tooLong;
   QTest::newRow("a line of 16,385 characters without a blank")
-      << qint64{0} << QByteArray(16385, 'x') << longLine;
+      << "file" << qint64{0} << QByteArray(16385, 'x') << longLine;
   QTest::newRow("a line of 16,385 characters between short ones")
-      << qint64{0} << "short\r\n" + QByteArray(16385, 'x') + "\rshort" << longLine;
+      << "file" << qint64{0} << "short\r\n" + QByteArray(16385, 'x') + "\rshort" << longLine;
+  // A name typed into the dialog can be a folder or a FIFO (which would wait for a writer): the
+  // text path then shows the name and an empty body, without a message, as for a missing file.
+  QTest::newRow("a folder is read as an empty file")
+      << "folder" << qint64{0} << QByteArray() << QString();
+  QTest::newRow("a FIFO is read as an empty file")
+      << "FIFO" << qint64{0} << QByteArray() << QString();
 }
 
 // A file the composer cannot hold leaves the body empty, as one that cannot be read, and says
 // why; its size decides before anything of it is read.
-void BrowseTest::fileTooLongToHoldIsRefusedWithItsReason() {
+void BrowseTest::textFileNotLoadedLeavesTheBodyEmpty() {
+  QFETCH(QString, kind);
   QFETCH(qint64, size);
   QFETCH(QByteArray, bytes);
   QFETCH(QString, reason);
   QTemporaryDir dir;
-  const QString path = Put(dir, "big.txt", bytes);
-  if (size > 0) {
-    QVERIFY(QFile::resize(path, size));
+  QString path;
+  if (kind == "folder") {
+    path = dir.filePath("folder");
+    QVERIFY(QDir().mkdir(path));
+  } else if (kind == "FIFO") {
+    path = dir.filePath("fifo");
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  } else {
+    path = Put(dir, "big.txt", bytes);
+    if (size > 0) {
+      QVERIFY(QFile::resize(path, size));
+    }
   }
   AppFixture app;
   app.Start();
@@ -381,9 +377,12 @@ void BrowseTest::fileTooLongToHoldIsRefusedWithItsReason() {
   app.journal.Clear();
   Choose(app, path);
   app.Click("Command3");
-  QCOMPARE(app.Entries(),
-           (QStringList{"status: ''", Filter, "dialog: show", "pointer: busy",
-                        "message: The file was not loaded. | " + reason, "pointer: default"}));
+  QStringList expected = {"status: ''", Filter, "dialog: show", "pointer: busy"};
+  if (!reason.isEmpty()) {
+    expected << "message: The file was not loaded. | " + reason;
+  }
+  expected << "pointer: default";
+  QCOMPARE(app.Entries(), expected);
   QCOMPARE(Title(app), path);
   QCOMPARE(Body(app), QByteArray());
 }
@@ -416,105 +415,60 @@ void BrowseTest::filesAtTheLimitsStayInTheComposer() {
   QCOMPARE(Body(app), organizer);
 }
 
-void BrowseTest::notAFileIsReadAsAnEmptyOne_data() {
-  QTest::addColumn<QString>("name");
-  QTest::newRow("folder") << "folder";
-  QTest::newRow("FIFO") << "fifo";
-}
-
-// A name typed into the dialog can be a folder or a FIFO (which would wait for a writer): the
-// text path then shows the name and an empty body, without a message, as for a missing file.
-void BrowseTest::notAFileIsReadAsAnEmptyOne() {
-  QFETCH(QString, name);
-  QTemporaryDir dir;
-  const QString path = dir.filePath(name);
-  if (name == "folder") {
-    QVERIFY(QDir().mkdir(path));
-  } else {
-    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-  }
-  AppFixture app;
-  app.Start();
-  app.SetBody("old");
-  app.journal.Clear();
-  Choose(app, path);
-  app.Click("Command3");
-  QCOMPARE(app.Entries(), (QStringList{"status: ''", Filter, "dialog: show", "pointer: busy",
-                                       "pointer: default"}));
-  QCOMPARE(Title(app), path);
-  QCOMPARE(Body(app), QByteArray());
-}
-
-void BrowseTest::brokenDocumentTakesTheFailurePath_data() {
+void BrowseTest::documentNotReadTakesTheFailurePath_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<bool>("outOfMemory");       // the text is too large for memory
+  QTest::addColumn<QStringList>("wordCalls");  // after "word: start", PATH for the file's path
   QTest::addColumn<QString>("reason");
+  const QStringList openFails = {"word: open PATH (failed)"};
   QTest::newRow("encrypted") << "secret.doc" << CorpusDocument("password_tika_binaryrc4.doc")
-                             << "The document is encrypted.";
+                             << false << openFails << "The document is encrypted.";
   QTest::newRow("Word 6 named .DOC")
-      << "APRIL.DOC" << CorpusDocument("cn.orthodox.www_divenbog_APRIL_30-APRIL.DOC")
-      << "Not a Word 97-2003 document.";
-  QTest::newRow("truncated") << "report.doc" << Fixture("table.doc").left(5000)
-                             << "The file is damaged.";
-  QTest::newRow("chain loops") << "loop.doc" << Fixture("looping-chain.doc")
+      << "APRIL.DOC" << CorpusDocument("cn.orthodox.www_divenbog_APRIL_30-APRIL.DOC") << false
+      << openFails << "Not a Word 97-2003 document.";
+  QTest::newRow("truncated") << "report.doc" << Fixture("table.doc").left(5000) << false
+                             << openFails << "The file is damaged.";
+  QTest::newRow("chain loops") << "loop.doc" << Fixture("looping-chain.doc") << false << openFails
                                << "The file is damaged.";
-  QTest::newRow("text named .doc")
-      << "report.doc" << QByteArray("Dear Sir,\r\n") << "Not a Word 97-2003 document.";
+  QTest::newRow("text named .doc") << "report.doc" << QByteArray("Dear Sir,\r\n") << false
+                                   << openFails << "Not a Word 97-2003 document.";
+  // The composer could not lay the paragraph out without freezing the window: the document is
+  // refused as one that cannot be read, with the reason.
+  QTest::newRow("a paragraph too long")
+      << "long-paragraph.doc" << Fixture("long-paragraph.doc") << false
+      << QStringList{"word: open PATH", "word: main text"}
+      << "A paragraph of the document is longer than 16384 characters.";
+  QTest::newRow("text too large for memory")
+      << "huge.doc" << Fixture("three-paragraphs.doc") << true
+      << QStringList{"word: open PATH", "word: main text (out of memory)"}
+      << "The file could not be read.";
 }
 
-void BrowseTest::brokenDocumentTakesTheFailurePath() {
+void BrowseTest::documentNotReadTakesTheFailurePath() {
   QFETCH(QString, name);
   QFETCH(QByteArray, bytes);
+  QFETCH(bool, outOfMemory);
+  QFETCH(QStringList, wordCalls);
   QFETCH(QString, reason);
   QTemporaryDir dir;
   const QString path = Put(dir, name, bytes);
   AppFixture app;
   app.Start();
   app.SetTitle("Kept");
+  app.word.outOfMemory = outOfMemory;
   app.journal.Clear();
   Choose(app, path);
   app.Click("Command3");
-  const QStringList expected = {Filter,
-                                "dialog: show",
-                                "pointer: busy",
-                                "status: ' Converting...'",
-                                "word: start",
-                                "word: open " + path + " (failed)",
-                                "message: Word must be installed for this to work! | " + reason,
-                                "pointer: default",
-                                "word: release"};
+  QStringList expected = {Filter, "dialog: show", "pointer: busy", "status: ' Converting...'",
+                          "word: start"};
+  expected << wordCalls.replaceInStrings(QStringLiteral("PATH"), path)
+           << "message: Word must be installed for this to work! | " + reason << "pointer: default"
+           << "word: release";
   QCOMPARE(app.Entries(), expected);
   QCOMPARE(Title(app), QStringLiteral("Kept"));
   QCOMPARE(Body(app), QByteArray());
   QCOMPARE(app.status.text, std::string(" Converting..."));
-}
-
-// The composer could not lay the paragraph out without freezing the window: the document is
-// refused as one that cannot be read, with the reason.
-void BrowseTest::documentWithAParagraphTooLongTakesTheFailurePath() {
-  QTemporaryDir dir;
-  const QString path = Put(dir, "long-paragraph.doc", Fixture("long-paragraph.doc"));
-  AppFixture app;
-  app.Start();
-  app.SetTitle("Kept");
-  app.journal.Clear();
-  Choose(app, path);
-  app.Click("Command3");
-  const QStringList expected = {
-      Filter,
-      "dialog: show",
-      "pointer: busy",
-      "status: ' Converting...'",
-      "word: start",
-      "word: open " + path,
-      "word: main text",
-      "message: Word must be installed for this to work! | A paragraph of the document is "
-      "longer than 16384 characters.",
-      "pointer: default",
-      "word: release"};
-  QCOMPARE(app.Entries(), expected);
-  QCOMPARE(Title(app), QStringLiteral("Kept"));
-  QCOMPARE(Body(app), QByteArray());
 }
 
 void BrowseTest::failureAfterTheTextIsShown() {
@@ -531,32 +485,6 @@ void BrowseTest::failureAfterTheTextIsShown() {
                                               "pointer: default", "word: release"}));
   QCOMPARE(Title(app), path);
   QCOMPARE(Body(app), ThreeParagraphs);
-}
-
-void BrowseTest::textTooLargeForMemoryTakesTheFailurePath() {
-  QTemporaryDir dir;
-  const QString path = Put(dir, "huge.doc", Fixture("three-paragraphs.doc"));
-  AppFixture app;
-  app.Start();
-  app.SetTitle("Kept");
-  app.word.outOfMemory = true;
-  app.journal.Clear();
-  Choose(app, path);
-  app.Click("Command3");
-  const QStringList expected = {Filter,
-                                "dialog: show",
-                                "pointer: busy",
-                                "status: ' Converting...'",
-                                "word: start",
-                                "word: open " + path,
-                                "word: main text (out of memory)",
-                                "message: Word must be installed for this to work! | The file "
-                                "could not be read.",
-                                "pointer: default",
-                                "word: release"};
-  QCOMPARE(app.Entries(), expected);
-  QCOMPARE(Title(app), QStringLiteral("Kept"));
-  QCOMPARE(Body(app), QByteArray());
 }
 
 void BrowseTest::importingTwiceReplaces() {

@@ -15,6 +15,7 @@
 #include "app/CommandLine.h"
 #include "app_base/AppServices.h"
 #include "platform/QtSettingsStore.h"
+#include "support/RecordingPlatform.h"
 
 class CommandLineTest : public QObject {
   Q_OBJECT
@@ -139,28 +140,13 @@ void CommandLineTest::deviceThatIsNotUtf8ChangesNothing() {
 namespace {
 
 // A store that cannot hold the devices it is given: it keeps them cut short.
-class CuttingStore : public orlisk::SettingsStore {
+class CuttingStore : public orlisk::test::MemorySettingsStore {
  public:
-  [[nodiscard]] std::string Read(std::string_view application, std::string_view section,
-                                 std::string_view key) const override {
-    const auto it = values.find(Path(application, section, key));
-    return it == values.end() ? std::string() : it->second;
-  }
   void Write(std::string_view application, std::string_view section, std::string_view key,
              std::string_view value) override {
-    values[Path(application, section, key)] =
-        std::string(section == "Ports" ? value.substr(0, 4) : value);
+    MemorySettingsStore::Write(application, section, key,
+                               section == "Ports" ? value.substr(0, 4) : value);
   }
-  void Remove(std::string_view application, std::string_view section,
-              std::string_view key) override {
-    values.erase(Path(application, section, key));
-  }
-  [[nodiscard]] std::string ReadFailure(std::string_view) const override { return {}; }
-  static std::string Path(std::string_view application, std::string_view section,
-                          std::string_view key) {
-    return std::string(application) + "/" + std::string(section) + "/" + std::string(key);
-  }
-  std::map<std::string, std::string> values;
 };
 
 }  // namespace

@@ -32,8 +32,8 @@ class MemoBrowserTest : public QObject {
   void refreshShowsTheFirstMemo();
   void refreshOfALockedOrganizerClearsThePanel();
   void refreshOfAnOrganizerFullerThanItsListSaysSo();
-  void refreshThatCannotOpenKeepsWhatItShowed();
-  void refreshOverALineThatStopsAnsweringKeepsWhatItShowed();
+  void refreshThatFailsKeepsWhatItShowed_data();
+  void refreshThatFailsKeepsWhatItShowed();
   void stepsStayInsideTheList();
   void deleteBoxHandlerRunsOnTheProgramsChanges();
   void aMemoNotReadCannotBeMarked();
@@ -61,6 +61,13 @@ orlisk::ListMemoFrm* Browser(AppFixture& app) {
 void StartWithBrowser(AppFixture& app) {
   app.Start();
   app.window->memoBrowser();
+}
+
+// The same over the real printer, printing into a PDF file.
+void StartWithPrinter(AppFixture& app, orlisk::QtPrinter& printer) {
+  app.window = app.Wiring(printer).Window(app.rig.link);
+  app.window->Load();
+  app.window->memoBrowser();  // made, not opened
 }
 
 // The organizer holds memos 100, 101, ... titled "Memo 0", "Memo 1", ..., bodies of two lines,
@@ -240,7 +247,29 @@ void MemoBrowserTest::refreshOfALockedOrganizerClearsThePanel() {
   QVERIFY(app.Find<QCheckBox>("DeleteChk")->isChecked());
 }
 
-void MemoBrowserTest::refreshThatCannotOpenKeepsWhatItShowed() {
+void MemoBrowserTest::refreshThatFailsKeepsWhatItShowed_data() {
+  QTest::addColumn<bool>("attached");      // false: nothing answers on the port
+  QTest::addColumn<int>("lineDiesAfter");  // calls the line carries, or -1 for all
+  QTest::addColumn<QStringList>("calls");  // after "pointer: busy"
+  QTest::newRow("cannot open") << false << -1 << orlisk::test::NoLinkOnPort(1);
+  QTest::newRow("the line stops answering at the tags")
+      << true << 2  // Begin, categories
+      << QStringList{orlisk::test::BeginCall(1),
+                     "TOPS_GetRecord(32772, 1)",
+                     "TOPS_GetTags(1, 8)",
+                     "TOPS_GetUnexpectedResponse()",
+                     "pointer: default",
+                     "message: Could not open Avigo - Check connection! | The organizer "
+                     "stopped answering. Is it switched on and connected?",
+                     "TOPS_EndSession()",
+                     "pointer: default",
+                     "status: ''"};
+}
+
+void MemoBrowserTest::refreshThatFailsKeepsWhatItShowed() {
+  QFETCH(bool, attached);
+  QFETCH(int, lineDiesAfter);
+  QFETCH(QStringList, calls);
   AppFixture app;
   Hold(app, 3);
   StartWithBrowser(app);
@@ -249,39 +278,16 @@ void MemoBrowserTest::refreshThatCannotOpenKeepsWhatItShowed() {
   app.Click("MemoRight");
   const QString before = Shown(app);
   QCOMPARE(before, QStringLiteral("' 3/ 3' 'Memo 2' 'Cat 2' | MemoLeft DeleteChk PrintBtn"));
-  app.rig.attached = false;
+  app.rig.attached = attached;
+  if (lineDiesAfter >= 0) {
+    app.rig.LineDiesAfter(static_cast<uint64_t>(lineDiesAfter));
+  }
   app.journal.Clear();
   app.Click("MemoRefresh");
-  QCOMPARE(app.Entries(), QStringList({"status: ' Refreshing list'", "pointer: busy"}) +
-                              orlisk::test::NoLinkOnPort(1));
+  QCOMPARE(app.Entries(), QStringList({"status: ' Refreshing list'", "pointer: busy"}) + calls);
   QCOMPARE(app.window->state().MemoCount, 3);
   QCOMPARE(Shown(app), before);
   // The position is still on the last memo, so the way back works and leads inside the list.
-  app.Click("MemoLeft");
-  QCOMPARE(Shown(app),
-           QStringLiteral("' 2/ 3' 'Memo 1' 'Cat 1' | MemoLeft MemoRight DeleteChk PrintBtn"));
-}
-
-void MemoBrowserTest::refreshOverALineThatStopsAnsweringKeepsWhatItShowed() {
-  AppFixture app;
-  Hold(app, 3);
-  StartWithBrowser(app);
-  app.Click("MemoRefresh");
-  app.Click("MemoRight");
-  app.Click("MemoRight");
-  const QString before = Shown(app);
-  app.rig.LineDiesAfter(2);  // Begin, categories
-  app.journal.Clear();
-  app.Click("MemoRefresh");
-  QCOMPARE(app.Entries(),
-           (QStringList{"status: ' Refreshing list'", "pointer: busy", orlisk::test::BeginCall(1),
-                        "TOPS_GetRecord(32772, 1)", "TOPS_GetTags(1, 8)",
-                        "TOPS_GetUnexpectedResponse()", "pointer: default",
-                        "message: Could not open Avigo - Check connection! | The organizer "
-                        "stopped answering. Is it switched on and connected?",
-                        "TOPS_EndSession()", "pointer: default", "status: ''"}));
-  QCOMPARE(app.window->state().MemoCount, 3);
-  QCOMPARE(Shown(app), before);
   app.Click("MemoLeft");
   QCOMPARE(Shown(app),
            QStringLiteral("' 2/ 3' 'Memo 1' 'Cat 1' | MemoLeft MemoRight DeleteChk PrintBtn"));
@@ -506,9 +512,7 @@ void MemoBrowserTest::printedPdfHoldsTheMemoAtItsMargins() {
   const QString pdf = folder.filePath(QStringLiteral("memo.pdf"));
   orlisk::QtPrinter printer(pdf);
   AppFixture app;
-  app.window = app.Wiring(printer).Window(app.rig.link);
-  app.window->Load();
-  app.window->memoBrowser();  // made, not opened
+  StartWithPrinter(app, printer);
   QString longLine;
   for (int i = 1; i <= 60; ++i) {
     longLine += QStringLiteral("word%1 ").arg(i);
@@ -553,9 +557,7 @@ void MemoBrowserTest::printedPdfHoldsTheMemoAtItsMargins() {
 void MemoBrowserTest::printIntoAnUnwritableFileSaysSo() {
   orlisk::QtPrinter printer(QStringLiteral("/nonexistent-folder/memo.pdf"));
   AppFixture app;
-  app.window = app.Wiring(printer).Window(app.rig.link);
-  app.window->Load();
-  app.window->memoBrowser();  // made, not opened
+  StartWithPrinter(app, printer);
   Type(app, "Trip", "Tent");
   app.journal.Clear();
   Browser(app)->Print();

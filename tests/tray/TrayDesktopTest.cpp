@@ -190,6 +190,12 @@ class TrayDesktopTest : public ::testing::Test {
         << "trayer did not take the tray selection";
   }
 
+  void StartInTray() {
+    StartTrayHost();
+    StartProgram("YES");
+    ASSERT_TRUE(Eventually([this] { return IconShown(); })) << "no icon in the tray";
+  }
+
   void StartProgram(const char* showSysTray) {
     fs::create_directories(home_ / "Orlisk");
     std::ofstream(home_ / "Orlisk" / "Orlisk.conf")
@@ -304,21 +310,61 @@ class TrayDesktopTest : public ::testing::Test {
     return found;
   }
   bool MainWindowShown() { return Viewable(MainWindow()); }
+
+  // A message of the window manager's protocols, as a window manager sends it.
+  bool SendProtocol(Window window, const char* protocol, long timestamp) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, protocol, False));
+    event.xclient.data.l[1] = timestamp;
+    event.xclient.data.l[2] = static_cast<long>(window);
+    if (window == None || XSendEvent(display_, window, False, NoEventMask, &event) == 0) {
+      return false;
+    }
+    XFlush(display_);
+    return true;
+  }
+  // A round trip through the program's event loop: _NET_WM_PING sent to one of its windows,
+  // which the program answers by sending it back to the root window. Whatever the program did
+  // before the answer, the X server has seen by the time the answer arrives.
+  bool Answers(Window window) {
+    const Window root = DefaultRootWindow(display_);
+    XSelectInput(display_, root, StructureNotifyMask);
+    const long token = ++pings_;  // as the timestamp, which the answer carries back
+    if (!SendProtocol(window, "_NET_WM_PING", token)) {
+      return false;
+    }
+    return Eventually([&] {
+      XSync(display_, False);
+      XEvent answer{};
+      while (XCheckTypedWindowEvent(display_, root, ClientMessage, &answer) != 0) {
+        if (answer.xclient.data.l[1] == token) {
+          return true;
+        }
+      }
+      return false;
+    });
+  }
   bool IconShown() { return Viewable(TrayIcon()); }
 
   // What a window manager sends when the user presses the close box.
   void PressCloseBox() {
     const Window window = MainWindow();
     ASSERT_NE(window, None);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    ASSERT_NE(XSendEvent(display_, window, False, NoEventMask, &event), 0);
-    XFlush(display_);
+    ASSERT_TRUE(SendProtocol(window, "WM_DELETE_WINDOW", CurrentTime));
+  }
+
+  void CloseBoxHides() {
+    PressCloseBox();
+    ASSERT_TRUE(Eventually([this] { return !MainWindowShown(); })) << "close box did not hide";
+  }
+  void CloseBoxEndsTheProgram() {
+    PressCloseBox();
+    ASSERT_TRUE(program_->WaitExit(Patience)) << "the close box did not end the program";
+    EXPECT_EQ(program_->ExitCode(), 0) << ProgramOutput();
   }
 
   void Xdotool(std::vector<std::string> arguments) {
@@ -332,6 +378,10 @@ class TrayDesktopTest : public ::testing::Test {
     ASSERT_NE(icon, None);
     Xdotool({"mousemove", "--window", std::to_string(icon), "8", "8", "click", "--repeat", times,
              "--delay", "100", button});
+  }
+  void DoubleClickShows() {
+    ClickIcon("1", "2");
+    ASSERT_TRUE(Eventually([this] { return MainWindowShown(); })) << "double-click showed nothing";
   }
 
   // A click at a point of the main window's area below its menu bar, in twips as the panels
@@ -390,29 +440,27 @@ class TrayDesktopTest : public ::testing::Test {
   std::unique_ptr<Child> xServer_;
   std::unique_ptr<Child> trayHost_;
   std::unique_ptr<Child> program_;
+  long pings_ = 0;
 };
 
 TEST_F(TrayDesktopTest, OptionOnStartsInTrayDoubleClickShowsCloseBoxHides) {
-  StartTrayHost();
-  StartProgram("YES");
-  ASSERT_TRUE(Eventually([this] { return IconShown(); })) << "no icon in the tray";
-  std::this_thread::sleep_for(500ms);
+  ASSERT_NO_FATAL_FAILURE(StartInTray());
+  // Answering from its event loop, the program is past its start, where it shows the window.
+  ASSERT_TRUE(Answers(TrayIcon())) << "the program does not answer";
   EXPECT_FALSE(MainWindowShown()) << "the program should start with its icon alone";
 
-  ClickIcon("1", "2");
-  ASSERT_TRUE(Eventually([this] { return MainWindowShown(); })) << "double-click showed nothing";
+  ASSERT_NO_FATAL_FAILURE(DoubleClickShows());
 
-  PressCloseBox();
-  ASSERT_TRUE(Eventually([this] { return !MainWindowShown(); })) << "close box did not hide";
-  std::this_thread::sleep_for(500ms);
+  ASSERT_NO_FATAL_FAILURE(CloseBoxHides());
+  // A quit the close box had set off would come before the loop's next events: two answers
+  // after it, the loop is still running.
+  EXPECT_TRUE(Answers(TrayIcon()) && Answers(MainWindow())) << "the close box ended the program";
   EXPECT_TRUE(program_->Running()) << "the close box ended the program";
   EXPECT_TRUE(IconShown());
 }
 
 TEST_F(TrayDesktopTest, IconMenuQuitEndsTheProgram) {
-  StartTrayHost();
-  StartProgram("YES");
-  ASSERT_TRUE(Eventually([this] { return IconShown(); })) << "no icon in the tray";
+  ASSERT_NO_FATAL_FAILURE(StartInTray());
   ClickIcon("3", "1");
   // The menu opens with nothing selected: Up comes round to its last entry, "Quit".
   ASSERT_TRUE(Eventually([this] { return Popup() != None; })) << "the icon's menu did not open";
@@ -430,36 +478,46 @@ TEST_F(TrayDesktopTest, EnableAndDisableSwitchTheIconAtOnce) {
   // The icon comes at once; the settings file follows when the store writes it out.
   EXPECT_TRUE(Eventually([this] { return StoredOption() == "YES"; })) << StoredOption();
 
-  PressCloseBox();
-  ASSERT_TRUE(Eventually([this] { return !MainWindowShown(); })) << "close box did not hide";
-  ClickIcon("1", "2");
-  ASSERT_TRUE(Eventually([this] { return MainWindowShown(); })) << "double-click showed nothing";
+  ASSERT_NO_FATAL_FAILURE(CloseBoxHides());
+  ASSERT_NO_FATAL_FAILURE(DoubleClickShows());
 
   ClickDisable();
   ASSERT_TRUE(Eventually([this] { return !IconShown(); })) << "Disable left the icon";
   EXPECT_TRUE(Eventually([this] { return StoredOption() == "NO"; })) << StoredOption();
-  PressCloseBox();
-  ASSERT_TRUE(program_->WaitExit(Patience)) << "the close box did not end the program";
-  EXPECT_EQ(program_->ExitCode(), 0) << ProgramOutput();
+  CloseBoxEndsTheProgram();
 }
 
-TEST_F(TrayDesktopTest, OptionOffCloseBoxEndsTheProgram) {
-  StartTrayHost();
-  StartProgram("NO");
-  ASSERT_TRUE(Eventually([this] { return MainWindowShown(); }));
+// A program with no icon in the tray: its window shows at the start, and the close box ends it.
+struct WindowAloneRow {
+  const char* name;
+  bool trayHost;
+  const char* showSysTray;
+  const char* why;  // for a window that did not show
+};
+
+void PrintTo(const WindowAloneRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class TrayDesktopWindowAloneTest : public TrayDesktopTest,
+                                   public testing::WithParamInterface<WindowAloneRow> {};
+
+TEST_P(TrayDesktopWindowAloneTest, WindowShowsAndCloseBoxEndsTheProgram) {
+  const WindowAloneRow& row = GetParam();
+  if (row.trayHost) {
+    ASSERT_NO_FATAL_FAILURE(StartTrayHost());
+  }
+  StartProgram(row.showSysTray);
+  ASSERT_TRUE(Eventually([this] { return MainWindowShown(); })) << row.why;
   EXPECT_FALSE(IconShown());
-  PressCloseBox();
-  ASSERT_TRUE(program_->WaitExit(Patience)) << "the close box did not end the program";
-  EXPECT_EQ(program_->ExitCode(), 0) << ProgramOutput();
+  CloseBoxEndsTheProgram();
 }
 
-TEST_F(TrayDesktopTest, WithoutTrayHostWindowShowsAndCloseBoxEndsTheProgram) {
-  StartProgram("YES");
-  ASSERT_TRUE(Eventually([this] { return MainWindowShown(); }))
-      << "without a tray the window must show";
-  PressCloseBox();
-  ASSERT_TRUE(program_->WaitExit(Patience)) << "the close box did not end the program";
-  EXPECT_EQ(program_->ExitCode(), 0) << ProgramOutput();
-}
+INSTANTIATE_TEST_SUITE_P(
+    NoIcon, TrayDesktopWindowAloneTest,
+    testing::Values(WindowAloneRow{"option_off", true, "NO", "the window must show"},
+                    WindowAloneRow{"option_on_without_tray_host", false, "YES",
+                                   "without a tray the window must show"}),
+    [](const testing::TestParamInfo<WindowAloneRow>& row) { return std::string(row.param.name); });
 
 }  // namespace
