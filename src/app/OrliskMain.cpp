@@ -139,7 +139,7 @@ ConfigFrm* OrliskMain::configuration() {
     return configFrm_;
   }
   // Its fields are filled when it is opened (Fill), from the state Load read.
-  configFrm_ = new ConfigFrm(services_.settings, state_, centralWidget());
+  configFrm_ = new ConfigFrm(services_.settings, state_, credentials_, centralWidget());
   configFrm_->setGeometry(PanelPlace);
   configFrm_->setVisible(false);
   // Enable and Disable: the icon is added or removed at once, before the option is saved.
@@ -151,9 +151,11 @@ ListMemoFrm* OrliskMain::memoBrowser() {
   if (listMemoFrm_ != nullptr) {
     return listMemoFrm_;
   }
-  const ConfigFrm& config = *configuration();  // Refresh reads the password from it
-  listMemoFrm_ = new ListMemoFrm(MemoListServices{services_, services_.printer, services_.archive},
-                                 link_.sessions, link_.memoList, state_, config, centralWidget());
+  // The configuration panel comes first, as the box that fills the credentials Refresh gives.
+  configuration();
+  listMemoFrm_ =
+      new ListMemoFrm(MemoListServices{services_, services_.printer, services_.archive},
+                      link_.sessions, link_.memoList, state_, credentials_, centralWidget());
   listMemoFrm_->setGeometry(PanelPlace);
   listMemoFrm_->setVisible(false);
   return listMemoFrm_;
@@ -265,9 +267,10 @@ void OrliskMain::ShowArchive() {
     return;
   }
   if (archiveFrm_ == nullptr) {
+    configuration();  // as for the memo browser: its box fills the credentials a restore gives
     archiveFrm_ = new ArchiveFrm(ArchiveWindowServices{services_, services_.archive,
                                                        services_.fileDialog, services_.settings},
-                                 link_.sessions, restore_, state_, *configuration(), this);
+                                 link_.sessions, restore_, state_, credentials_, this);
   }
   archiveFrm_->Open();
 }

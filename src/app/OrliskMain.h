@@ -9,6 +9,7 @@
 #include "app_base/AppServices.h"
 #include "app_base/WindowState.h"
 #include "archive/MemoRestore.h"
+#include "link/Credentials.h"
 #include "link/ViveZir.h"
 #include "tray/cSysTray.h"
 
@@ -65,8 +66,9 @@ class OrliskMain : public QMainWindow {
   WebFrm* webPanel();
   // Called with the web panel as it is made; the program gives it the browser's preview.
   void WhenWebPanelMade(std::function<void(WebFrm&)> made) { webPanelMade_ = std::move(made); }
-  // The configuration panel, made (hidden) when first opened or asked for; the memo browser
-  // and the archive window read the organizer's password from it, so they make it first.
+  // The configuration panel, made (hidden) when first opened or asked for, and before the memo
+  // browser and the archive window: its password box fills the window's credentials, which
+  // those two read.
   ConfigFrm* configuration();
   // The memo browser, made (hidden) when first opened or asked for.
   ListMemoFrm* memoBrowser();
@@ -94,6 +96,7 @@ class OrliskMain : public QMainWindow {
   ViveZir& link_;  // its memo list's deletion marks are emptied at start-up
   MemoRestore restore_;
   WindowState state_;
+  Credentials credentials_;  // the organizer's password, for this run only
   NewMemoFrm* newMemoFrm_;
   ListMemoFrm* listMemoFrm_ = nullptr;
   WebFrm* webFrm_ = nullptr;
