@@ -1,0 +1,43 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
+#include "base/Utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace orlisk {
+namespace {
+
+struct Utf8Row {
+  const char* name;
+  std::u16string text;
+  std::string utf8;
+};
+
+class Utf8Test : public testing::TestWithParam<Utf8Row> {};
+
+TEST_P(Utf8Test, EncodesAtEveryLengthBoundary) {
+  EXPECT_EQ(ToUtf8(GetParam().text), GetParam().utf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Utf8Test,
+    testing::Values(Utf8Row{"last_one_byte", u"\u007F", "\x7F"},
+                    Utf8Row{"first_two_bytes", u"\u0080", "\xC2\x80"},
+                    Utf8Row{"last_two_bytes", u"\u07FF", "\xDF\xBF"},
+                    Utf8Row{"first_three_bytes", u"\u0800", "\xE0\xA0\x80"},
+                    Utf8Row{"euro_sign", u"\u20AC", "\xE2\x82\xAC"},
+                    Utf8Row{"last_three_bytes", u"\uFFFF", "\xEF\xBF\xBF"},
+                    Utf8Row{"first_four_bytes", u"\U00010000", "\xF0\x90\x80\x80"},
+                    Utf8Row{"last_code_point", u"\U0010FFFF", "\xF4\x8F\xBF\xBF"},
+                    Utf8Row{"lone_high_surrogate", std::u16string(1, char16_t{0xD800}) + u"a",
+                            "\xEF\xBF\xBD"
+                            "a"},
+                    Utf8Row{"lone_low_surrogate", std::u16string(1, char16_t{0xDC00}),
+                            "\xEF\xBF\xBD"}),
+    [](const testing::TestParamInfo<Utf8Row>& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace orlisk
