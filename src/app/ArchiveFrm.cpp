@@ -58,7 +58,7 @@ std::string Plural(int n, const char* one, const char* many) {
 }  // namespace
 
 ArchiveFrm::ArchiveFrm(ArchiveWindowServices services, LinkSessions& sessions, MemoRestore& restore,
-                       WindowState& state, const Credentials& credentials, QWidget* parent)
+                       const WindowState& state, const Credentials& credentials, QWidget* parent)
     : QWidget(parent, Qt::Window),
       services_(services),
       sessions_(sessions),

@@ -41,7 +41,7 @@ class ArchiveFrm : public QWidget {
  public:
   // A restore's download gives the password that credentials hold then.
   ArchiveFrm(ArchiveWindowServices services, LinkSessions& sessions, MemoRestore& restore,
-             WindowState& state, const Credentials& credentials, QWidget* parent = nullptr);
+             const WindowState& state, const Credentials& credentials, QWidget* parent = nullptr);
   ~ArchiveFrm() override;
 
   // Shows the window where it was last, with the list read afresh.
@@ -67,7 +67,7 @@ class ArchiveFrm : public QWidget {
   ArchiveWindowServices services_;
   LinkSessions& sessions_;
   MemoRestore& restore_;
-  WindowState& state_;
+  const WindowState& state_;  // read only: the port of every session
   const Credentials& credentials_;
   ArchiveListModel* model_;
   QLineEdit* search_;

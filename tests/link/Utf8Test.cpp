@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace orlisk {
@@ -15,6 +16,10 @@ struct Utf8Row {
   std::u16string text;
   std::string utf8;
 };
+
+void PrintTo(const Utf8Row& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class Utf8Test : public testing::TestWithParam<Utf8Row> {};
 
