@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 
 #pragma once
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,5 +14,15 @@ namespace orlisk {
 void AppendUtf8(std::string& out, char32_t c);
 // UTF-16 as UTF-8; a surrogate without its partner becomes U+FFFD.
 [[nodiscard]] std::string ToUtf8(std::u16string_view text);
+
+// The program's one UTF-8 decoder. The code point of the sequence at bytes[i] (i inside bytes)
+// and its length in bytes; nullopt, length 1, when the sequence is not well formed: overlong, a
+// surrogate, beyond U+10FFFF, or cut short.
+[[nodiscard]] std::optional<char32_t> Utf8At(std::string_view bytes, std::size_t i,
+                                             std::size_t& length);
+// Appends code point c (a scalar value) to text as UTF-16.
+void AppendUtf16(std::u16string& text, char32_t c);
+// UTF-8 as UTF-16; a malformed sequence becomes U+FFFD, one for each byte that starts none.
+[[nodiscard]] std::u16string Utf16FromUtf8(std::string_view utf8);
 
 }  // namespace orlisk

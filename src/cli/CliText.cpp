@@ -11,50 +11,7 @@
 namespace orlisk::cli {
 
 std::u16string FromUtf8(std::string_view utf8) {
-  std::u16string text;
-  text.reserve(utf8.size());
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    std::size_t length = 0;
-    char32_t c = 0;
-    if (lead < 0x80) {
-      length = 1;
-      c = lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      c = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      c = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      c = lead & 0x07;
-    }
-    bool good = length > 0 && i + length <= utf8.size();
-    for (std::size_t k = 1; good && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(utf8[i + k]);
-      good = (next & 0xC0) == 0x80;
-      c = (c << 6) | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF are no characters.
-    good = good && !(length == 3 && c < 0x800) && !(length == 4 && c < 0x10000) &&
-           !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF;
-    if (!good) {
-      text.push_back(u'\uFFFD');
-      ++i;
-      continue;
-    }
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      text.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      text.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-      text.push_back(static_cast<char16_t>(c));
-    }
-    i += length;
-  }
-  return text;
+  return Utf16FromUtf8(utf8);
 }
 
 std::string Utf8FromOrganizer(std::string_view organizerText) {

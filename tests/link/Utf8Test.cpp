@@ -44,5 +44,36 @@ INSTANTIATE_TEST_SUITE_P(
                             "\xEF\xBF\xBD"}),
     [](const testing::TestParamInfo<Utf8Row>& row) { return std::string(row.param.name); });
 
+struct Utf16Row {
+  const char* name;
+  std::string utf8;
+  std::u16string text;
+};
+
+void PrintTo(const Utf16Row& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class Utf16FromUtf8Test : public testing::TestWithParam<Utf16Row> {};
+
+TEST_P(Utf16FromUtf8Test, DecodesWellFormedTextAndReplacesEachBadByte) {
+  EXPECT_EQ(Utf16FromUtf8(GetParam().utf8), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Utf16FromUtf8Test,
+    testing::Values(Utf16Row{"ascii", "memo", u"memo"},
+                    Utf16Row{"two_bytes", "caf\xC3\xA9", u"caf\u00E9"},
+                    Utf16Row{"three_bytes", "\xE2\x82\xAC", u"\u20AC"},
+                    Utf16Row{"four_bytes_as_a_pair", "\xF0\x9F\x98\x80", u"\U0001F600"},
+                    Utf16Row{"overlong_two", "\xC0\xAF", u"\uFFFD\uFFFD"},
+                    Utf16Row{"overlong_three", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
+                    Utf16Row{"surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+                    Utf16Row{"beyond_10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+                    Utf16Row{"cut_short_at_the_end", "a\xE2\x82", u"a\uFFFD\uFFFD"},
+                    Utf16Row{"lead_without_continuation", "\xC3(", u"\uFFFD("},
+                    Utf16Row{"lone_continuation", "\x80", u"\uFFFD"}),
+    [](const testing::TestParamInfo<Utf16Row>& row) { return std::string(row.param.name); });
+
 }  // namespace
 }  // namespace orlisk
