@@ -22,7 +22,6 @@
 #include <set>
 
 #include "app/ArchiveListModel.h"
-#include "app/ConfigFrm.h"
 #include "app_base/Command.h"
 #include "app_base/LinkSession.h"
 #include "app_base/Text.h"
@@ -59,13 +58,13 @@ std::string Plural(int n, const char* one, const char* many) {
 }  // namespace
 
 ArchiveFrm::ArchiveFrm(ArchiveWindowServices services, LinkSessions& sessions, MemoRestore& restore,
-                       WindowState& state, const ConfigFrm& config, QWidget* parent)
+                       const WindowState& state, const Credentials& credentials, QWidget* parent)
     : QWidget(parent, Qt::Window),
       services_(services),
       sessions_(sessions),
       restore_(restore),
       state_(state),
-      config_(config) {
+      credentials_(credentials) {
   setObjectName(QStringLiteral("ArchiveFrm"));
   setWindowTitle(QLatin1String(Caption));
   setMinimumSize(LeastSize);
@@ -254,7 +253,7 @@ void ArchiveFrm::Restore() {
   RestoreResult result;
   InLinkSession(services_, sessions_, state_.PortNumber, [&] {
     opened = true;
-    result = restore_.RestoreMemos(services_.archive, ids, ids.empty(), config_.Password());
+    result = restore_.RestoreMemos(services_.archive, ids, ids.empty(), credentials_.Password());
     if (result.code == ResultLocked) {
       services_.messages.ShowMessage(LockedMessage);
     } else if (result.code == ResultLineFailed) {

@@ -7,6 +7,7 @@
 #include "app_base/AppServices.h"
 #include "app_base/WindowState.h"
 #include "archive/MemoRestore.h"
+#include "link/Credentials.h"
 #include "link/LinkSessions.h"
 
 class QLabel;
@@ -19,7 +20,6 @@ class QTimer;
 namespace orlisk {
 
 class ArchiveListModel;
-class ConfigFrm;
 
 // What the archive window acts through besides its commands: the archive, the file dialog of
 // export and import, and the settings that keep its place.
@@ -39,9 +39,9 @@ class ArchiveFrm : public QWidget {
   Q_OBJECT
 
  public:
-  // The password for a restore's download is read from config's password box.
+  // A restore's download gives the password that credentials hold then.
   ArchiveFrm(ArchiveWindowServices services, LinkSessions& sessions, MemoRestore& restore,
-             WindowState& state, const ConfigFrm& config, QWidget* parent = nullptr);
+             const WindowState& state, const Credentials& credentials, QWidget* parent = nullptr);
   ~ArchiveFrm() override;
 
   // Shows the window where it was last, with the list read afresh.
@@ -67,8 +67,8 @@ class ArchiveFrm : public QWidget {
   ArchiveWindowServices services_;
   LinkSessions& sessions_;
   MemoRestore& restore_;
-  WindowState& state_;
-  const ConfigFrm& config_;
+  const WindowState& state_;  // read only: the port of every session
+  const Credentials& credentials_;
   ArchiveListModel* model_;
   QLineEdit* search_;
   QTimer* searchPause_;  // the pause in typing that starts a search

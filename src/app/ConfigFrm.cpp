@@ -33,8 +33,12 @@ constexpr int PasswordLength = 8;
 
 }  // namespace
 
-ConfigFrm::ConfigFrm(SettingsStore& settings, WindowState& state, QWidget* parent)
-    : QGroupBox(QStringLiteral("Configuration"), parent), settings_(settings), state_(state) {
+ConfigFrm::ConfigFrm(SettingsStore& settings, WindowState& state, Credentials& credentials,
+                     QWidget* parent)
+    : QGroupBox(QStringLiteral("Configuration"), parent),
+      settings_(settings),
+      state_(state),
+      credentials_(credentials) {
   setObjectName(QStringLiteral("ConfigFrm"));
 
   QGroupBox* portFrame = MakeFrame(this, QStringLiteral("COM Port"), Twips(240, 360, 1455, 855));
@@ -78,6 +82,12 @@ ConfigFrm::ConfigFrm(SettingsStore& settings, WindowState& state, QWidget* paren
   ConnectLocal(this, enableOpt_, &QRadioButton::clicked, &ConfigFrm::Enable);
   ConnectLocal(this, disableOpt_, &QRadioButton::clicked, &ConfigFrm::Disable);
   ConnectLocal(this, clear, &QPushButton::clicked, &ConfigFrm::ClearPassword);
+  // Whatever changes the box (typing, Clear) changes the password the handlers give.
+  connect(password_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    // The organizer matches a password byte for byte: never transliterated, only encoded.
+    std::string password = EncodeCp1252(TextView(text));
+    credentials_.Take(password);
+  });
 }
 
 bool ConfigFrm::eventFilter(QObject* watched, QEvent* event) {
@@ -133,11 +143,6 @@ void ConfigFrm::Disable() {
 
 void ConfigFrm::ClearPassword() {
   password_->clear();
-}
-
-std::string ConfigFrm::Password() const {
-  // The organizer matches a password byte for byte: never transliterated, only encoded.
-  return EncodeCp1252(TextView(password_->text()));
 }
 
 }  // namespace orlisk

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app_base/WindowState.h"
+#include "link/Credentials.h"
 #include "platform/SettingsStore.h"
 
 class QComboBox;
@@ -18,12 +19,13 @@ class PortDeviceRow;
 
 // The configuration panel: the COM port, the tray option and the organizer's password, and
 // below them the device of the selected port. Port, tray option and device are stored at once;
-// the password lives only in its box, for this run.
+// the password lives only in its box and in the window's credentials, which follow the box.
 class ConfigFrm : public QGroupBox {
   Q_OBJECT
 
  public:
-  ConfigFrm(SettingsStore& settings, WindowState& state, QWidget* parent = nullptr);
+  ConfigFrm(SettingsStore& settings, WindowState& state, Credentials& credentials,
+            QWidget* parent = nullptr);
 
   // The panel's part of opening it: refills the port list, selects the entry of PortNumber
   // (none when it names no entry) and the option of TrayOption, running its handler when
@@ -37,7 +39,7 @@ class ConfigFrm : public QGroupBox {
   void ClearPassword();
 
   // The password as the organizer takes it (8-bit text); empty when none is typed.
-  [[nodiscard]] std::string Password() const;
+  [[nodiscard]] const std::string& Password() const { return credentials_.Password(); }
 
   QComboBox* ports() const { return comCombo_; }
   QLineEdit* password() const { return password_; }
@@ -56,6 +58,7 @@ class ConfigFrm : public QGroupBox {
 
   SettingsStore& settings_;
   WindowState& state_;
+  Credentials& credentials_;
   QComboBox* comCombo_;
   QRadioButton* enableOpt_;
   QRadioButton* disableOpt_;

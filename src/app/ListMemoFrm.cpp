@@ -12,7 +12,6 @@
 #include <QTimer>
 #include <limits>
 
-#include "app/ConfigFrm.h"
 #include "app/Fonts.h"
 #include "app/ProgramIcon.h"
 #include "app_base/Command.h"
@@ -56,13 +55,13 @@ std::string CutListStatus(const MemoListCache& memoList) {
 }  // namespace
 
 ListMemoFrm::ListMemoFrm(MemoListServices services, LinkSessions& sessions, MemoListCache& memoList,
-                         WindowState& state, const ConfigFrm& config, QWidget* parent)
+                         WindowState& state, const Credentials& credentials, QWidget* parent)
     : QGroupBox(QStringLiteral("ListMemo"), parent),
       services_(services),
       sessions_(sessions),
       memoList_(memoList),
       state_(state),
-      config_(config) {
+      credentials_(credentials) {
   setObjectName(QStringLiteral("ListMemoFrm"));
 
   MakeLabel(this, "Label5", QStringLiteral("Title"), Twips(480, 480, 495, 375));
@@ -121,7 +120,7 @@ void ListMemoFrm::Refresh() {
   services_.pointer.SetBusy();
   bool opened = false;
   InLinkSession(services_, sessions_, state_.PortNumber, [&] {
-    const int16_t result = memoList_.RefreshMemoList(config_.Password());
+    const int16_t result = memoList_.RefreshMemoList(credentials_.Password());
     if (result == ResultLineFailed) {
       // Said and left as a session that did not open: MemoCount and the panel stay.
       services_.pointer.SetDefault();

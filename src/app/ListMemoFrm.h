@@ -6,6 +6,7 @@
 
 #include "app_base/AppServices.h"
 #include "app_base/WindowState.h"
+#include "link/Credentials.h"
 #include "link/LinkSessions.h"
 #include "link/MemoListCache.h"
 
@@ -16,8 +17,6 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace orlisk {
-
-class ConfigFrm;
 
 // What the memo list acts through besides its commands: the printer and the archive that every
 // Refresh fills.
@@ -33,10 +32,10 @@ class ListMemoFrm : public QGroupBox {
   Q_OBJECT
 
  public:
-  // Uses the link's sessions and its memo list cache; the password for Refresh is read from
-  // config's password box.
+  // Uses the link's sessions and its memo list cache; Refresh gives the password
+  // that credentials hold then.
   ListMemoFrm(MemoListServices services, LinkSessions& sessions, MemoListCache& memoList,
-              WindowState& state, const ConfigFrm& config, QWidget* parent = nullptr);
+              WindowState& state, const Credentials& credentials, QWidget* parent = nullptr);
 
   // Handlers.
   void Refresh();
@@ -55,7 +54,7 @@ class ListMemoFrm : public QGroupBox {
   LinkSessions& sessions_;
   MemoListCache& memoList_;
   WindowState& state_;
-  const ConfigFrm& config_;
+  const Credentials& credentials_;
   QLineEdit* memoTitle_;
   QPlainTextEdit* memoBody_;
   QLabel* posLbl_;

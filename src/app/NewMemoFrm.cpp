@@ -96,7 +96,7 @@ const OrganizerTextSummary& SummaryOf(QTextBlock block) {
 }  // namespace
 
 NewMemoFrm::NewMemoFrm(ComposerServices services, LinkSessions& sessions, CategoryTable& categories,
-                       MemoUpload& upload, WindowState& state, QWidget* parent)
+                       MemoUpload& upload, const WindowState& state, QWidget* parent)
     : QGroupBox(QStringLiteral("NewMemo"), parent),
       services_(services),
       sessions_(sessions),

@@ -35,7 +35,7 @@ class NewMemoFrm : public QGroupBox {
  public:
   // Uses the link's sessions, its category table and memo upload.
   NewMemoFrm(ComposerServices services, LinkSessions& sessions, CategoryTable& categories,
-             MemoUpload& upload, WindowState& state, QWidget* parent = nullptr);
+             MemoUpload& upload, const WindowState& state, QWidget* parent = nullptr);
 
   // Empties the category list and fills it with the eight category names, first selected.
   void RefillCategoryList();
@@ -82,7 +82,7 @@ class NewMemoFrm : public QGroupBox {
   LinkSessions& sessions_;
   CategoryTable& categoryTable_;
   MemoUpload& upload_;
-  WindowState& state_;
+  const WindowState& state_;  // read only: the port of every session
   QLineEdit* title_;
   QPlainTextEdit* memo_;
   QComboBox* catCombo_;

@@ -6,32 +6,24 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGroupBox>
 #include <QIcon>
 #include <QMenuBar>
 #include <QStatusBar>
 
 #include "app/AboutFrm.h"
-#include "app/ArchiveFrm.h"
-#include "app/ConfigFrm.h"
 #include "app/Fonts.h"
-#include "app/ListMemoFrm.h"
-#include "app/NewMemoFrm.h"
+#include "app/MainPanels.h"
 #include "app/ProgramIcon.h"
 #include "app_base/Command.h"
 #include "base/Twips.h"
 #include "base/Version.h"
 #include "link/StrNumber.h"
 #include "platform/QtText.h"
-#include "tray/SysTrayFace.h"
-#include "web/WebFrm.h"
 
 namespace orlisk {
 namespace {
 
 constexpr int StatusBarHeight = 375 / TwipsPerPixel;
-// Where every panel lies, one at a time.
-constexpr PixelRect PanelPlace = Twips(120, 120, 4935, 3015);
 
 }  // namespace
 
@@ -41,17 +33,12 @@ OrliskMain::OrliskMain(AppServices services, ViveZir& link, QWidget* parent)
                               Qt::MSWindowsFixedSizeDialogHint),
       services_(services),
       link_(link),
-      restore_(link.core, link.sessions, link.categories, link.upload),
       sysTray_(services.tray) {
   setObjectName(QStringLiteral("OrliskMain"));
   setWindowTitle(QStringLiteral("Orlisk (") + FromUtf8(ProgramVersion()) + QStringLiteral(")"));
   setFont(WindowFont());
 
-  auto* area = new QWidget(this);
-  setCentralWidget(area);
-  newMemoFrm_ = new NewMemoFrm(ComposerServices{services_, services_.fileDialog, services_.word},
-                               link.sessions, link.categories, link.upload, state_, area);
-  newMemoFrm_->setGeometry(PanelPlace);
+  panels_ = std::make_unique<MainPanels>(services_, link, state_, credentials_, sysTray_, *this);
 
   auto* bar = new QStatusBar(this);
   bar->setObjectName(QStringLiteral("StatusBar1"));
@@ -96,10 +83,7 @@ void OrliskMain::BuildMenus() {
   ConnectLocal(this, about, &QAction::triggered, &OrliskMain::ShowAbout);
 }
 
-OrliskMain::~OrliskMain() {
-  // The face goes with the panels; the control, ending after it, removes the icon.
-  delete sysTrayFace_;
-}
+OrliskMain::~OrliskMain() = default;
 
 void OrliskMain::BuildTray() {
   // The instance's stored properties, as the window's form keeps them.
@@ -113,52 +97,6 @@ void OrliskMain::BuildTray() {
   sysTray_.events.MouseDblClick = [this](int16_t&, int32_t&) { ShowFromTray(); };
   services_.tray.SetMenu(
       {{"Show Orlisk", [this] { ShowFromTray(); }}, {"Quit", [this] { QuitProgram(); }}});
-}
-
-WebFrm* OrliskMain::webPanel() {
-  if (webFrm_ != nullptr) {
-    return webFrm_;
-  }
-  webFrm_ = new WebFrm(
-      WebServices{services_, services_.browser, services_.fileDialog, services_.settings},
-      link_.sessions, link_.categories, link_.upload, state_,
-      [this](const QString& title, const QString& body) { ShowPageInComposer(title, body); },
-      centralWidget());
-  webFrm_->setGeometry(PanelPlace);
-  webFrm_->setVisible(false);
-  // The tray control's face has no use at run time; it sits hidden in the web panel.
-  sysTrayFace_ = new SysTrayFace(sysTray_, webFrm_);
-  sysTrayFace_->move(QRect(Twips(4320, 240, 0, 0)).topLeft());
-  sysTrayFace_->setVisible(false);
-  if (webPanelMade_) {
-    webPanelMade_(*webFrm_);
-  }
-  return webFrm_;
-}
-
-ConfigFrm* OrliskMain::configuration() {
-  if (configFrm_ != nullptr) {
-    return configFrm_;
-  }
-  // Its fields are filled when it is opened (Fill), from the state Load read.
-  configFrm_ = new ConfigFrm(services_.settings, state_, centralWidget());
-  configFrm_->setGeometry(PanelPlace);
-  configFrm_->setVisible(false);
-  // Enable and Disable: the icon is added or removed at once, before the option is saved.
-  ConnectLocal(this, configFrm_, &ConfigFrm::TrayOptionChanged, &OrliskMain::SetInTray);
-  return configFrm_;
-}
-
-ListMemoFrm* OrliskMain::memoBrowser() {
-  if (listMemoFrm_ != nullptr) {
-    return listMemoFrm_;
-  }
-  const ConfigFrm& config = *configuration();  // Refresh reads the password from it
-  listMemoFrm_ = new ListMemoFrm(MemoListServices{services_, services_.printer, services_.archive},
-                                 link_.sessions, link_.memoList, state_, config, centralWidget());
-  listMemoFrm_->setGeometry(PanelPlace);
-  listMemoFrm_->setVisible(false);
-  return listMemoFrm_;
 }
 
 void OrliskMain::Load() {
@@ -175,8 +113,7 @@ void OrliskMain::Load() {
   state_.TrayOption = ShowSysTraySetting().Read(services_.settings) == "YES";
   sysTray_.SetInTray(state_.TrayOption);
 
-  PlaceAndShow(newMemoFrm_);
-  HideAll({listMemoFrm_, webFrm_, configFrm_});
+  panels_->ShowStartPanel();
   state_.PageLoadFailed = false;
   hiddenAtStart_ = LivesInTray();
 }
@@ -233,67 +170,6 @@ void OrliskMain::closeEvent(QCloseEvent* event) {
     return;
   }
   QMainWindow::closeEvent(event);
-}
-
-void OrliskMain::PlaceAndShow(QWidget* panel) {
-  panel->move(QRect(Twips(120, 120, 0, 0)).topLeft());
-  panel->setVisible(true);
-}
-
-void OrliskMain::HideAll(std::initializer_list<QWidget*> panels) {
-  for (QWidget* panel : panels) {
-    if (panel != nullptr) {  // a panel not made yet is hidden
-      panel->setVisible(false);
-    }
-  }
-}
-
-void OrliskMain::ShowComposer() {
-  PlaceAndShow(newMemoFrm_);
-  HideAll({listMemoFrm_, webFrm_, configFrm_});
-  services_.status.SetText("");
-  newMemoFrm_->RefillCategoryList();
-}
-
-void OrliskMain::ShowMemoList() {
-  PlaceAndShow(memoBrowser());
-  HideAll({newMemoFrm_, webFrm_, configFrm_});
-  services_.status.SetText("");
-}
-
-void OrliskMain::ShowArchive() {
-  if (services_.archive.Archive() == nullptr) {
-    services_.messages.ShowMessage(ArchiveUnusableMessage, services_.archive.Problem());
-    return;
-  }
-  if (archiveFrm_ == nullptr) {
-    archiveFrm_ = new ArchiveFrm(ArchiveWindowServices{services_, services_.archive,
-                                                       services_.fileDialog, services_.settings},
-                                 link_.sessions, restore_, state_, *configuration(), this);
-  }
-  archiveFrm_->Open();
-}
-
-void OrliskMain::ShowWebPanel() {
-  WebFrm* panel = webPanel();
-  PlaceAndShow(panel);
-  HideAll({listMemoFrm_, newMemoFrm_, configFrm_});
-  panel->Open();
-}
-
-void OrliskMain::ShowPageInComposer(const QString& title, const QString& body) {
-  newMemoFrm_->SetPage(title, body);
-  PlaceAndShow(newMemoFrm_);
-  HideAll({listMemoFrm_, webFrm_, configFrm_});
-}
-
-void OrliskMain::ShowConfiguration() {
-  ConfigFrm* panel = configuration();
-  panel->move(QRect(Twips(120, 120, 0, 0)).topLeft());
-  HideAll({listMemoFrm_, newMemoFrm_, webFrm_});
-  services_.status.SetText("");
-  panel->Fill();
-  panel->setVisible(true);
 }
 
 void OrliskMain::ShowAbout() {

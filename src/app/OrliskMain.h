@@ -6,22 +6,14 @@
 #include <functional>
 #include <memory>
 
+#include "app/MainPanels.h"
 #include "app_base/AppServices.h"
 #include "app_base/WindowState.h"
-#include "archive/MemoRestore.h"
+#include "link/Credentials.h"
 #include "link/ViveZir.h"
 #include "tray/cSysTray.h"
 
-class QGroupBox;
-
 namespace orlisk {
-
-class ArchiveFrm;
-class ConfigFrm;
-class ListMemoFrm;
-class NewMemoFrm;
-class SysTrayFace;
-class WebFrm;
 
 // The main window: three menus, four panels in one rectangle (one shown at a time) and the
 // status line. Load() is the start-up, run once before the window is first shown; the window is
@@ -48,29 +40,34 @@ class OrliskMain : public QMainWindow {
   // The icon menu's "Quit": ends the program as a close with the tray option off does.
   void QuitProgram();
 
-  // Menu handlers.
-  void ShowComposer();       // "New"
-  void ShowMemoList();       // "List"
-  void ShowArchive();        // "Archive": the archive window, made when first opened
-  void ShowWebPanel();       // "Get and Send"
-  void ShowConfiguration();  // "Configuration"
-  void ShowAbout();          // "About"
+  // Menu handlers: the panel switches are the panels' (MainPanels).
+  void ShowComposer() { panels_->ShowComposer(); }            // "New"
+  void ShowMemoList() { panels_->ShowMemoList(); }            // "List"
+  void ShowArchive() { panels_->ShowArchive(); }              // "Archive"
+  void ShowWebPanel() { panels_->ShowWebPanel(); }            // "Get and Send"
+  void ShowConfiguration() { panels_->ShowConfiguration(); }  // "Configuration"
+  void ShowAbout();                                           // "About"
   // A captured page: the composer's title and body filled, then the composer shown; its
   // category list is not refilled.
-  void ShowPageInComposer(const QString& title, const QString& body);
+  void ShowPageInComposer(const QString& title, const QString& body) {
+    panels_->ShowPageInComposer(title, body);
+  }
 
   WindowState& state() { return state_; }
-  NewMemoFrm* composer() const { return newMemoFrm_; }
+  NewMemoFrm* composer() const { return panels_->composer(); }
   // The web panel, made (hidden) when first opened or asked for: no start-up pays for it.
-  WebFrm* webPanel();
+  WebFrm* webPanel() { return panels_->webPanel(); }
   // Called with the web panel as it is made; the program gives it the browser's preview.
-  void WhenWebPanelMade(std::function<void(WebFrm&)> made) { webPanelMade_ = std::move(made); }
-  // The configuration panel, made (hidden) when first opened or asked for; the memo browser
-  // and the archive window read the organizer's password from it, so they make it first.
-  ConfigFrm* configuration();
+  void WhenWebPanelMade(std::function<void(WebFrm&)> made) {
+    panels_->WhenWebPanelMade(std::move(made));
+  }
+  // The configuration panel, made (hidden) when first opened or asked for, and before the memo
+  // browser and the archive window: its password box fills the window's credentials, which
+  // those two read.
+  ConfigFrm* configuration() { return panels_->configuration(); }
   // The memo browser, made (hidden) when first opened or asked for.
-  ListMemoFrm* memoBrowser();
-  ArchiveFrm* archiveWindow() const { return archiveFrm_; }
+  ListMemoFrm* memoBrowser() { return panels_->memoBrowser(); }
+  ArchiveFrm* archiveWindow() const { return panels_->archiveWindow(); }
   cSysTray& sysTray() { return sysTray_; }
 
   // The area below the menu bar, status bar included: 5160 x 3540 twips.
@@ -86,21 +83,13 @@ class OrliskMain : public QMainWindow {
   void BuildMenus();
   void BuildTray();
   [[nodiscard]] bool LivesInTray() const;
-  void PlaceAndShow(QWidget* panel);
-  void HideAll(std::initializer_list<QWidget*> panels);
 
   AppServices services_;
   ViveZir& link_;  // its memo list's deletion marks are emptied at start-up
-  MemoRestore restore_;
   WindowState state_;
-  NewMemoFrm* newMemoFrm_;
-  ListMemoFrm* listMemoFrm_ = nullptr;
-  WebFrm* webFrm_ = nullptr;
-  std::function<void(WebFrm&)> webPanelMade_;
-  ConfigFrm* configFrm_ = nullptr;
-  ArchiveFrm* archiveFrm_ = nullptr;
+  Credentials credentials_;  // the organizer's password, for this run only
   cSysTray sysTray_;
-  SysTrayFace* sysTrayFace_ = nullptr;
+  std::unique_ptr<MainPanels> panels_;  // ends before the tray control: its face goes first
   bool hiddenAtStart_ = false;
   bool quitRequested_ = false;
 };

@@ -4,12 +4,10 @@
 #include "app/OrliskProgram.h"
 
 #include <QPointer>
-#include <QStatusBar>
 #include <QTimer>
 
 #include "app/AppWiring.h"
 #include "app/ShownReport.h"
-#include "web/WebFrm.h"
 
 namespace orlisk {
 namespace {
@@ -27,31 +25,17 @@ SerialOptions LinkOptions(const SettingsStore& settings) {
 }  // namespace
 
 OrliskProgram::OrliskProgram()
-    : serial_(LinkOptions(settings_)),
+    : serial_(LinkOptions(platform_.settings)),
       tops_(serial_.Library(), runner_),
-      link_(tops_.Library(), messages_, progress_, serial_),
+      link_(tops_.Library(), platform_.messages, platform_.progress, serial_),
       // Closing during work: the rest of the calls fail at once, and nobody is left to read
       // a message about it.
       gate_([this] {
         tops_.Stop();
-        messages_.Silence();
+        platform_.messages.Silence();
       }),
-      window_(AppWiring(AppPlatform{.messages = messages_,
-                                    .pointer = pointer_,
-                                    .status = status_,
-                                    .settings = settings_,
-                                    .printer = printer_,
-                                    .fileDialog = fileDialog_,
-                                    .word = word_,
-                                    .browser = browser_,
-                                    .tray = tray_},
-                        gate_, archive_)
-                  .Window(link_)) {
-  messages_.Attach(window_.get());
-  status_.Attach(window_->statusBar());
-  progress_.Attach(window_->statusBar());
-  fileDialog_.Attach(window_.get());
-  window_->WhenWebPanelMade([this](WebFrm& panel) { browser_.Attach(panel.previewHost()); });
+      window_(AppWiring(platform_.Platform(), gate_, archive_).Window(link_)) {
+  platform_.Attach(*window_);
 }
 
 void OrliskProgram::Start() {

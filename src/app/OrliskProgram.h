@@ -5,22 +5,13 @@
 #include <memory>
 
 #include "app/OrliskMain.h"
+#include "app/QtPlatform.h"
 #include "app_base/WorkGate.h"
 #include "archive/ArchiveService.h"
-#include "import/DocWordApplication.h"
 #include "link/RoutedTops.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
-#include "platform/LoadedBrowser.h"
 #include "platform/QtCallRunner.h"
-#include "platform/QtFileDialog.h"
-#include "platform/QtMessageSink.h"
-#include "platform/QtPointer.h"
-#include "platform/QtPrinter.h"
-#include "platform/QtProgress.h"
-#include "platform/QtSettingsStore.h"
-#include "platform/QtStatusLine.h"
-#include "platform/QtTrayShell.h"
 
 namespace orlisk {
 
@@ -37,16 +28,7 @@ class OrliskProgram {
   OrliskMain& window() { return *window_; }
 
  private:
-  QtSettingsStore settings_;
-  QtMessageSink messages_;
-  QtPointer pointer_;
-  QtStatusLine status_;
-  QtPrinter printer_;
-  QtFileDialog fileDialog_;
-  DocWordApplication word_;
-  LoadedBrowser browser_;  // outlives the window, whose panel holds its preview
-  QtTrayShell tray_;       // outlives the window, whose control removes its icon as it ends
-  QtProgress progress_;
+  QtPlatform platform_;  // outlives the window (its browser's preview, its tray icon)
   QtCallRunner runner_;
   SerialTops serial_;
   RoutedTops tops_;

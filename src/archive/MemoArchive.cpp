@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "base/Cp1252.h"
+#include "base/Utf8.h"
 
 namespace orlisk {
 namespace {
@@ -238,19 +239,6 @@ int64_t ContentKey(uint8_t category, std::string_view title, std::string_view bo
   return static_cast<int64_t>(hash);
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // What a search may ask. The window searches as the user types, and FTS5 reads the whole
 // list of memos of every word a term matches: a prefix of one letter matches a good part of
 // all words, and each term adds its lists. A word of the index is what the tokenizer cuts: a
@@ -459,13 +447,7 @@ std::string FileProblem(const std::filesystem::path& path, std::string_view why)
 }  // namespace
 
 std::string OrganizerTextToUtf8(std::string_view bytes) {
-  const std::u16string text = DecodeCp1252(bytes);
-  std::string out;
-  out.reserve(text.size());
-  for (const char16_t c : text) {
-    AppendUtf8(out, c);  // Windows-1252 lies in the basic plane: no surrogates
-  }
-  return out;
+  return ToUtf8(DecodeCp1252(bytes));
 }
 
 std::filesystem::path MemoArchive::DefaultPath() {

@@ -3,12 +3,15 @@
 
 #pragma once
 // Text between the terminal (UTF-8) and the organizer (one Windows-1252 byte a character),
-// and the two shapes the subcommands print it in: tab-separated lines and JSON.
+// and the two shapes the subcommands print it in: tab-separated lines and JSON (base's
+// JsonWriter).
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/JsonWriter.h"
 
 namespace orlisk::cli {
 
@@ -27,33 +30,5 @@ namespace orlisk::cli {
 // Equal when each character matches the other's, upper and lower case of a letter of the
 // organizer's code page counting as the same.
 [[nodiscard]] bool SameIgnoringCase(std::u16string_view a, std::u16string_view b);
-
-// One JSON document built as it is written: values and keys in order, commas and escapes
-// supplied. Text must be UTF-8.
-class JsonWriter {
- public:
-  void BeginArray();
-  void EndArray();
-  void BeginObject();
-  void EndObject();
-  void Key(std::string_view key);
-  void String(std::string_view utf8);
-  void Number(int64_t value);
-  void Bool(bool value);
-  void Null();
-  // Ends each element of the outermost array with a line break, so a listing reads as lines.
-  [[nodiscard]] const std::string& Text() const { return text_; }
-  // Hands over the text written since the last Take and forgets it, so that a long document is
-  // written out as it is built; the document goes on as before.
-  [[nodiscard]] std::string Take();
-
- private:
-  void BeforeValue();
-  void Quoted(std::string_view utf8);
-
-  std::string text_;
-  std::vector<bool> first_;  // per open array or object: no element written yet
-  bool afterKey_ = false;
-};
 
 }  // namespace orlisk::cli

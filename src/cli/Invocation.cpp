@@ -130,7 +130,7 @@ Invocation::Invocation(const Subcommand& command, Arguments args, SettingsStore&
 
 Invocation::~Invocation() {
   // Nothing keeps the password past the command.
-  std::fill(password_.begin(), password_.end(), '\0');
+  credentials_.Clear();
 }
 
 int Invocation::Fail(int status, std::string_view what, std::string_view why) {
@@ -227,15 +227,15 @@ int Invocation::ReadPassword(const std::string& file) {
   if (!line.empty() && line.back() == '\r') {
     line.pop_back();
   }
-  password_ = EncodeCp1252(FromUtf8(line));
+  std::string password = EncodeCp1252(FromUtf8(line));
   std::fill(line.begin(), line.end(), '\0');
-  if (overlong || password_.size() > PasswordCapacity) {
-    password_.assign(password_.size(), '\0');
-    password_.clear();
+  if (overlong || password.size() > PasswordCapacity) {
+    std::fill(password.begin(), password.end(), '\0');
     return Fail(
         ExitUsage, what,
         "the organizer's password has at most " + std::to_string(PasswordCapacity) + " characters");
   }
+  credentials_.Take(password);
   return ExitDone;
 }
 
@@ -266,19 +266,20 @@ int Invocation::InSession(const std::function<int(ViveZir&)>& work) {
 }
 
 bool Invocation::UnlockAfterLock(ViveZir& link) {
-  if (password_.empty() || unlockTried_ || link.sessions.LastResponse() != code::Locked) {
+  if (credentials_.Empty() || unlockTried_ || link.sessions.LastResponse() != code::Locked) {
     return false;
   }
   unlockTried_ = true;
-  return link.sessions.UnlockOrganizer(password_);
+  return link.sessions.UnlockOrganizer(credentials_.Password());
 }
 
 int Invocation::Refused(ViveZir& link, std::string_view lost) {
   const std::optional<int32_t> response = link.sessions.LastResponse();
   if (response == code::Locked) {
-    return Fail(ExitLocked, password_.empty() ? "the organizer is locked: give its password with "
-                                                "--password-file FILE or ORLISK_PASSWORD_FILE"
-                                              : "the organizer is locked and refused the password");
+    return Fail(ExitLocked, credentials_.Empty()
+                                ? "the organizer is locked: give its password with "
+                                  "--password-file FILE or ORLISK_PASSWORD_FILE"
+                                : "the organizer is locked and refused the password");
   }
   const bool explained = response && !ResponseMessage(*response).empty();
   const bool noRoom =
@@ -298,10 +299,10 @@ int Invocation::RefusedWith(std::optional<int32_t> response, std::string_view lo
   }
   if (*response == code::Locked) {
     return Fail(ExitLocked,
-                std::string(lost) + (password_.empty() ? ": the organizer is locked: give its "
-                                                         "password with --password-file FILE or "
-                                                         "ORLISK_PASSWORD_FILE"
-                                                       : ": the organizer is locked"));
+                std::string(lost) + (credentials_.Empty() ? ": the organizer is locked: give its "
+                                                            "password with --password-file FILE or "
+                                                            "ORLISK_PASSWORD_FILE"
+                                                          : ": the organizer is locked"));
   }
   const std::string_view message = ResponseMessage(*response);
   const bool noRoom =

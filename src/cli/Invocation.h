@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "cli/Cli.h"
+#include "link/Credentials.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
 #include "platform/MessageSink.h"
@@ -133,7 +134,7 @@ class Invocation {
   // Whether the password is read from standard input.
   [[nodiscard]] bool PasswordFromInput() const { return passwordFromInput_; }
   // The organizer's password as organizer text; empty when none was given.
-  [[nodiscard]] const std::string& Password() const { return password_; }
+  [[nodiscard]] const std::string& Password() const { return credentials_.Password(); }
 
   // Opens a link session, runs work in it and closes it in every case. A session that cannot
   // be opened is reported ("could not open the organizer" and why) and gives ExitUnreachable.
@@ -175,7 +176,7 @@ class Invocation {
   std::unique_ptr<Progress> progress_;
   int port_ = 0;
   std::string device_;
-  std::string password_;
+  Credentials credentials_;
   bool passwordFromInput_ = false;
   bool unlockTried_ = false;
   int writeError_ = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/Cp1252.h"
+#include "base/Utf8.h"
 #include "import/FileBytes.h"
 
 namespace orlisk {
@@ -21,53 +22,6 @@ constexpr char32_t Replacement = 0xFFFD;
 
 bool IsContinuation(unsigned char b) {
   return (b & 0xC0) == 0x80;
-}
-
-// The code point of the UTF-8 sequence at bytes[i] and its length, or nullopt (length 1) when
-// the sequence is not well formed: overlong, a surrogate, beyond U+10FFFF, or cut short.
-std::optional<char32_t> Utf8At(std::string_view bytes, std::size_t i, std::size_t& length) {
-  const auto lead = static_cast<unsigned char>(bytes[i]);
-  length = 1;
-  if (lead < 0x80) {
-    return lead;
-  }
-  std::size_t need = 0;
-  char32_t c = 0;
-  char32_t least = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    need = 1, c = lead & 0x1F, least = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    need = 2, c = lead & 0x0F, least = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    need = 3, c = lead & 0x07, least = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (bytes.size() - i <= need) {
-    return std::nullopt;
-  }
-  for (std::size_t k = 1; k <= need; ++k) {
-    const auto b = static_cast<unsigned char>(bytes[i + k]);
-    if (!IsContinuation(b)) {
-      return std::nullopt;
-    }
-    c = (c << 6) | (b & 0x3F);
-  }
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    return std::nullopt;
-  }
-  length = need + 1;
-  return c;
-}
-
-void Append(std::u16string& text, char32_t c) {
-  if (c < 0x10000) {
-    text.push_back(static_cast<char16_t>(c));
-  } else {
-    c -= 0x10000;
-    text.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-    text.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-  }
 }
 
 // Strict UTF-8 into text; false at the first sequence that is not well formed. One pass, and
@@ -98,18 +52,6 @@ bool DecodeUtf8(std::string_view bytes, std::u16string& text) {
   return true;
 }
 
-// After a byte-order mark: UTF-8, a bad sequence as U+FFFD.
-std::u16string FromUtf8(std::string_view bytes) {
-  std::u16string text;
-  text.reserve(bytes.size());
-  std::size_t length = 1;
-  for (std::size_t i = 0; i < bytes.size(); i += length) {
-    const std::optional<char32_t> c = Utf8At(bytes, i, length);
-    Append(text, c ? *c : Replacement);
-  }
-  return text;
-}
-
 std::u16string FromUtf16(std::string_view bytes, bool bigEndian) {
   std::u16string text;
   text.reserve(bytes.size() / 2 + 1);
@@ -134,10 +76,10 @@ std::u16string FromUtf32(std::string_view bytes, bool bigEndian) {
       const auto b = static_cast<unsigned char>(bytes[i + (bigEndian ? k : 3 - k)]);
       c = (c << 8) | b;
     }
-    Append(text, c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? Replacement : c);
+    AppendUtf16(text, c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? Replacement : c);
   }
   if (bytes.size() % 4 != 0) {
-    Append(text, Replacement);  // a last unit cut short
+    AppendUtf16(text, Replacement);  // a last unit cut short
   }
   return text;
 }
@@ -234,7 +176,7 @@ std::string StrayBytesNote(std::string_view bytes) {
 
 DecodedText DecodeTextFile(std::string_view bytes) {
   if (bytes.starts_with("\xEF\xBB\xBF")) {
-    return {FromUtf8(bytes.substr(3)), {}};
+    return {Utf16FromUtf8(bytes.substr(3)), {}};
   }
   if (bytes.starts_with(std::string_view("\xFF\xFE\0\0", 4))) {
     return {FromUtf32(bytes.substr(4), false), {}};

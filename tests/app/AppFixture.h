@@ -18,9 +18,9 @@
 #include "app/AppWiring.h"
 #include "app/NewMemoFrm.h"
 #include "app/OrliskMain.h"
-#include "import/DocWordApplication.h"
 #include "support/LinkRig.h"
 #include "support/MemoryArchive.h"
+#include "support/RecordingAppPlatform.h"
 #include "support/RecordingPlatform.h"
 
 namespace orlisk::test {
@@ -29,21 +29,21 @@ struct AppFixture {
   LinkRig rig;  // its journal and message sink are the window's too
   Journal& journal = rig.journal;
   RecordingMessageSink& messages = rig.messages;
-  RecordingPointer pointer{journal};
-  RecordingStatusLine status{journal};
-  MemorySettingsStore settings;
-  RecordingPrinter printer{journal};
-  RecordingFileDialog fileDialog{journal};
-  DocWordApplication reader;
-  RecordingWordApplication word{journal, reader};
-  RecordingBrowser browser{journal};
+  RecordingAppPlatform platform{journal, messages};
+  RecordingPointer& pointer = platform.pointer;
+  RecordingStatusLine& status = platform.status;
+  MemorySettingsStore& settings = platform.settings;
+  RecordingPrinter& printer = platform.printer;
+  RecordingFileDialog& fileDialog = platform.fileDialog;
+  RecordingWordApplication& word = platform.word;
+  RecordingBrowser& browser = platform.browser;
+  RecordingTrayShell& tray = platform.tray;
   std::function<void()> cutShort;  // what a close during work does to the work; a test sets it
   WorkGate gate{[this] {
     if (cutShort) {
       cutShort();
     }
   }};
-  RecordingTrayShell tray{journal};
   FixedPortDiagnosis& ports = rig.ports;  // why the serial client could not open a port
   MemoryArchiveService archive;           // every download lands here
   bool archiving = true;                  // false: the window is built without an archive
@@ -67,16 +67,9 @@ struct AppFixture {
   // own.
   AppWiring Wiring() { return Wiring(printer); }
   AppWiring Wiring(Printer& printing) {
-    return AppWiring(AppPlatform{.messages = messages,
-                                 .pointer = pointer,
-                                 .status = status,
-                                 .settings = settings,
-                                 .printer = printing,
-                                 .fileDialog = fileDialog,
-                                 .word = word,
-                                 .browser = browser,
-                                 .tray = tray},
-                     gate, archiving ? static_cast<ArchiveService&>(archive) : NoArchive());
+    platform.Use(printing);
+    return AppWiring(platform.Platform(), gate,
+                     archiving ? static_cast<ArchiveService&>(archive) : NoArchive());
   }
 
   template <typename T>

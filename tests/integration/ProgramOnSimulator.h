@@ -25,7 +25,7 @@
 #include "link/serial/SerialTops.h"
 #include "sim/harness/SimulatorProcess.h"
 #include "support/MemoryArchive.h"
-#include "support/RecordingPlatform.h"
+#include "support/RecordingAppPlatform.h"
 
 namespace orlisk::test {
 
@@ -38,15 +38,10 @@ struct Program {
   QTemporaryDir folder;
   test::Journal journal;
   test::RecordingMessageSink messages{journal};
-  test::RecordingPointer pointer{journal};
-  test::RecordingStatusLine status{journal};
-  test::MemorySettingsStore settings;
-  test::RecordingPrinter printer{journal};
-  test::RecordingFileDialog fileDialog{journal};
+  test::RecordingAppPlatform platform{journal, messages};  // with the word processor below
+  test::MemorySettingsStore& settings = platform.settings;
   orlisk::DocWordApplication word;
-  test::RecordingBrowser browser{journal};
   orlisk::WorkGate gate;
-  test::RecordingTrayShell tray{journal};
   test::MemoryArchiveService archive;
   orlisk::SerialTops tops{orlisk::SerialOptions{
       115200, [this](int port) { return port == SimPort ? LinkPath() : std::string(); }}};
@@ -55,18 +50,9 @@ struct Program {
   std::unique_ptr<orlisk::OrliskMain> window;
 
   Program() {
+    platform.Use(word);
     settings.Write("Orlisk", "Configuration", "ComPort", " 1");
-    window = orlisk::AppWiring(orlisk::AppPlatform{.messages = messages,
-                                                   .pointer = pointer,
-                                                   .status = status,
-                                                   .settings = settings,
-                                                   .printer = printer,
-                                                   .fileDialog = fileDialog,
-                                                   .word = word,
-                                                   .browser = browser,
-                                                   .tray = tray},
-                               gate, archive)
-                 .Window(link);
+    window = orlisk::AppWiring(platform.Platform(), gate, archive).Window(link);
     window->Load();
   }
 

@@ -28,6 +28,8 @@ void PrepareBrowserTests(const QString& home) {
 }
 
 BrowserFixture::BrowserFixture(BrowserLimits limits) : browser(limits) {
+  platform.Use(word);
+  platform.Use(browser);
   settings.Write("Orlisk", "Configuration", "ComPort", " 1");
 }
 
@@ -65,16 +67,7 @@ std::vector<sim::ListedMemo> BrowserFixture::Memos() const {
 }
 
 AppWiring BrowserFixture::Wiring() {
-  return AppWiring(AppPlatform{.messages = messages,
-                               .pointer = pointer,
-                               .status = status,
-                               .settings = settings,
-                               .printer = printer,
-                               .fileDialog = fileDialog,
-                               .word = word,
-                               .browser = browser,
-                               .tray = tray},
-                   gate);
+  return AppWiring(platform.Platform(), gate);
 }
 
 void BrowserFixture::OpenWebPanel() {

@@ -25,6 +25,7 @@
 #include "link/serial/SerialTops.h"
 #include "platform/LoadedBrowser.h"
 #include "sim/harness/SimulatorProcess.h"
+#include "support/RecordingAppPlatform.h"
 #include "support/RecordingPlatform.h"
 #include "tests/web/LoopbackServer.h"
 
@@ -35,15 +36,16 @@ struct BrowserFixture {
   LoopbackServer server;
   Journal journal;
   RecordingMessageSink messages{journal};
-  RecordingPointer pointer{journal};
-  RecordingStatusLine status{journal};
-  MemorySettingsStore settings;
-  RecordingPrinter printer{journal};
-  RecordingFileDialog fileDialog{journal};
+  RecordingAppPlatform platform{journal, messages};  // with the word processor and browser below
+  RecordingPointer& pointer = platform.pointer;
+  RecordingStatusLine& status = platform.status;
+  MemorySettingsStore& settings = platform.settings;
+  RecordingPrinter& printer = platform.printer;
+  RecordingFileDialog& fileDialog = platform.fileDialog;
+  RecordingTrayShell& tray = platform.tray;
   DocWordApplication word;  // Browse in the composer; unused by these tests
   LoadedBrowser browser;
   WorkGate gate;
-  RecordingTrayShell tray{journal};
   SerialTops tops{
       SerialOptions{115200, [this](int port) { return port == 1 ? LinkPath() : std::string(); }}};
   ViveZir link{tops.Library(), messages, tops};

@@ -3,8 +3,8 @@
 
 // page-capture URL-or-FILE: loads a page in Orlisk's browser, offscreen, and prints the
 // capture Orlisk would make of it as one JSON object on one line:
-//   {"url": ..., "title": ..., "text": ..., "html": ...}   a page read
-//   {"url": ..., "error": ...}                             a page that takes the failure path
+//   {"url":...,"title":...,"text":...,"html":...}   a page read
+//   {"url":...,"error":...}                         a page that takes the failure path
 // One fetch captures one page, so it exits 0 once the page is printed; 1 when no page has
 // completed within 60 seconds; 2 for bad arguments.
 
@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/JsonWriter.h"
 #include "platform/LoadedBrowser.h"
 #include "web/PageCapture.h"
 
@@ -28,38 +29,6 @@ constexpr const char* Usage =
     "usage: page-capture URL-or-FILE\n"
     "Loads the page (an http://, https:// or file:// address, or a local HTML file) as Orlisk\n"
     "would and prints its capture as one JSON object on one line.\n";
-
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-          out += escaped;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
-}
 
 // The address a command-line argument names, or empty when it names none.
 QString AddressFor(const QString& argument) {
@@ -86,14 +55,23 @@ class CapturePrinter : public orlisk::BrowserEvents {
     }
     printed_ = true;
     const orlisk::CaptureReading page = orlisk::ReadCapture(document);
-    std::string line = "{\"url\": " + JsonString(document.address);
+    orlisk::JsonWriter line;
+    line.BeginObject();
+    line.Key("url");
+    line.String(document.address);
     if (!page.failure.empty()) {
-      line += ", \"error\": " + JsonString(page.failure);
+      line.Key("error");
+      line.String(page.failure);
     } else {
-      line += ", \"title\": " + JsonString(page.title) + ", \"text\": " + JsonString(page.text) +
-              ", \"html\": " + JsonString(page.html);
+      line.Key("title");
+      line.String(page.title);
+      line.Key("text");
+      line.String(page.text);
+      line.Key("html");
+      line.String(page.html);
     }
-    std::printf("%s}\n", line.c_str());
+    line.EndObject();
+    std::printf("%s\n", line.Text().c_str());
     std::fflush(stdout);
     browser_.Stop();
     QCoreApplication::exit(0);

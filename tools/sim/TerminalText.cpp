@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "base/Cp1252.h"
+#include "base/Utf8.h"
 
 namespace orlisk::sim {
 
@@ -14,7 +15,7 @@ namespace {
 std::string AsUtf8(std::string_view organizerText, bool escape) {
   std::string out;
   out.reserve(organizerText.size());
-  // Windows-1252 lies inside the Basic Multilingual Plane: three UTF-8 bytes at most.
+  // Windows-1252 lies inside the Basic Multilingual Plane: no surrogates.
   for (char16_t c : DecodeCp1252(organizerText)) {
     if (escape && (c < 0x20 || (c >= 0x7F && c <= 0x9F))) {
       char escaped[8];
@@ -22,15 +23,8 @@ std::string AsUtf8(std::string_view organizerText, bool escape) {
       out += escaped;
     } else if (escape && c == '\\') {
       out += "\\\\";
-    } else if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      AppendUtf8(out, c);
     }
   }
   return out;

@@ -29,21 +29,13 @@
 #include "app/AppWiring.h"
 #include "app/ArchiveFrm.h"
 #include "app/OrliskMain.h"
+#include "app/QtPlatform.h"
 #include "app_base/WorkGate.h"
 #include "archive/ArchiveFolder.h"
 #include "archive/ArchiveService.h"
 #include "bench/BenchSupport.h"
-#include "import/DocWordApplication.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
-#include "platform/LoadedBrowser.h"
-#include "platform/QtFileDialog.h"
-#include "platform/QtMessageSink.h"
-#include "platform/QtPointer.h"
-#include "platform/QtPrinter.h"
-#include "platform/QtSettingsStore.h"
-#include "platform/QtStatusLine.h"
-#include "platform/QtTrayShell.h"
 
 namespace orlisk {
 namespace {
@@ -144,29 +136,15 @@ bool Fill(MemoArchive& archive, int memos, const Words& words) {
 // The real window over the archive file; Notivex > Archive until its list has painted rows.
 double OpenWindowMs(FileArchiveService& archive) {
   bench::PrintedMessages messages("archive-bench: the program", true);
-  QtPointer pointer;
-  QtStatusLine status;
-  QtSettingsStore settings;
-  QtPrinter printer;
-  QtFileDialog fileDialog;
-  DocWordApplication word;
-  LoadedBrowser browser;
+  QtPlatform platform;
+  platform.Use(messages);
   WorkGate gate;
-  QtTrayShell tray;
   SerialTops tops{SerialOptions{}};  // no organizer: the window only opens
   ViveZir link(tops.Library(), messages, tops);
-  const std::unique_ptr<OrliskMain> owned = AppWiring(AppPlatform{.messages = messages,
-                                                                  .pointer = pointer,
-                                                                  .status = status,
-                                                                  .settings = settings,
-                                                                  .printer = printer,
-                                                                  .fileDialog = fileDialog,
-                                                                  .word = word,
-                                                                  .browser = browser,
-                                                                  .tray = tray},
-                                                      gate, archive)
-                                                .Window(link);
+  const std::unique_ptr<OrliskMain> owned =
+      AppWiring(platform.Platform(), gate, archive).Window(link);
   OrliskMain& window = *owned;
+  platform.Attach(window);
   window.Load();
   window.OpenArchive();  // as the program does right after its start
   window.show();

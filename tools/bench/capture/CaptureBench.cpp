@@ -32,20 +32,11 @@
 
 #include "app/AppWiring.h"
 #include "app/OrliskMain.h"
+#include "app/QtPlatform.h"
 #include "app_base/WorkGate.h"
-#include "import/DocWordApplication.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
-#include "platform/LoadedBrowser.h"
-#include "platform/QtFileDialog.h"
-#include "platform/QtMessageSink.h"
-#include "platform/QtPointer.h"
-#include "platform/QtPrinter.h"
-#include "platform/QtSettingsStore.h"
-#include "platform/QtStatusLine.h"
-#include "platform/QtTrayShell.h"
 #include "settings/Settings.h"
-#include "web/WebFrm.h"
 
 namespace {
 
@@ -111,35 +102,16 @@ int main(int argc, char* argv[]) {
   const QString address = QStringLiteral("file://") + path;
 
   // Orlisk: the real window, panel and browser; the link is never used on the composer path.
-  orlisk::QtSettingsStore settings;
-  orlisk::ComPortSetting().Write(settings, " 1");
-  orlisk::QtMessageSink messages;
-  orlisk::QtPointer pointer;
-  orlisk::QtStatusLine status;
-  orlisk::QtPrinter printer;  // never used: nothing is printed
-  orlisk::QtFileDialog fileDialog;
-  orlisk::DocWordApplication word;  // never used: nothing is imported
-  orlisk::LoadedBrowser browser;
+  orlisk::QtPlatform platform;  // nothing is printed nor imported; no tray host under xvfb-run
+  orlisk::ComPortSetting().Write(platform.settings, " 1");
   orlisk::WorkGate gate;
-  orlisk::QtTrayShell tray;  // no tray host under xvfb-run: the window never hides
   orlisk::SerialTops serial{orlisk::SerialOptions{}};
-  orlisk::ViveZir link(serial.Library(), messages, serial);
+  orlisk::ViveZir link(serial.Library(), platform.messages, serial);
   const std::unique_ptr<orlisk::OrliskMain> owned =
-      orlisk::AppWiring(orlisk::AppPlatform{.messages = messages,
-                                            .pointer = pointer,
-                                            .status = status,
-                                            .settings = settings,
-                                            .printer = printer,
-                                            .fileDialog = fileDialog,
-                                            .word = word,
-                                            .browser = browser,
-                                            .tray = tray},
-                        gate)
-          .Window(link);
+      orlisk::AppWiring(platform.Platform(), gate).Window(link);
   orlisk::OrliskMain& window = *owned;
-  messages.Attach(&window);
-  status.Attach(window.statusBar());
-  browser.Attach(window.webPanel()->previewHost());
+  platform.Attach(window);
+  window.webPanel();  // made before the start-up, its preview given to the browser
   window.Load();
   window.show();
   auto* memo = window.findChild<QPlainTextEdit*>(QStringLiteral("Memo"));

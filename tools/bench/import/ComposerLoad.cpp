@@ -21,16 +21,10 @@
 #include "app/AppWiring.h"
 #include "app/NewMemoFrm.h"
 #include "app/OrliskMain.h"
+#include "app/QtPlatform.h"
 #include "app_base/WorkGate.h"
-#include "import/DocWordApplication.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
-#include "platform/LoadedBrowser.h"
-#include "platform/QtPointer.h"
-#include "platform/QtPrinter.h"
-#include "platform/QtSettingsStore.h"
-#include "platform/QtStatusLine.h"
-#include "platform/QtTrayShell.h"
 #include "support/RecordingPlatform.h"
 
 namespace {
@@ -79,33 +73,21 @@ int main(int argc, char* argv[]) {
   double loadMs = 0;
   double keyMs = 0;
   if (orlisk) {
-    orlisk::QtSettingsStore settings;
     orlisk::test::Journal journal;
     orlisk::test::RecordingMessageSink messages(journal);  // a refusal must not wait for OK
-    orlisk::QtPointer pointer;
-    orlisk::QtStatusLine status;
-    orlisk::QtPrinter printer;
+    orlisk::test::RecordingFileDialog dialog(journal);
+    // The browser is never loaded (the web panel is not opened); offscreen there is no
+    // notification area, so the window never hides.
+    orlisk::QtPlatform platform;
+    platform.Use(messages);
+    platform.Use(dialog);
     orlisk::SerialTops serial{orlisk::SerialOptions{}};
     orlisk::ViveZir link(serial.Library(), messages, serial);
-    orlisk::test::RecordingFileDialog dialog(journal);
-    orlisk::DocWordApplication word;
-    orlisk::LoadedBrowser browser;  // never loaded: the web panel is not opened
     orlisk::WorkGate gate;
-    orlisk::QtTrayShell tray;  // offscreen: no notification area, so the window never hides
     const std::unique_ptr<orlisk::OrliskMain> owned =
-        orlisk::AppWiring(orlisk::AppPlatform{.messages = messages,
-                                              .pointer = pointer,
-                                              .status = status,
-                                              .settings = settings,
-                                              .printer = printer,
-                                              .fileDialog = dialog,
-                                              .word = word,
-                                              .browser = browser,
-                                              .tray = tray},
-                          gate)
-            .Window(link);
+        orlisk::AppWiring(platform.Platform(), gate).Window(link);
     orlisk::OrliskMain& window = *owned;
-    status.Attach(window.statusBar());
+    platform.Attach(window);
     Settle(window);
     dialog.nextChoice = argv[2];
     const auto start = Clock::now();

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "base/Cp1252.h"
+#include "base/Utf8.h"
 #include "import/TextFile.h"
 #include "link/OrganizerText.h"
 
@@ -202,32 +203,6 @@ double MsOf(const std::function<void()>& work) {
       .count();
 }
 
-std::string ToUtf8File(std::u16string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 bool WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out << bytes;
@@ -383,7 +358,7 @@ int main(int argc, char* argv[]) {
   std::printf("| first time, every word new (a pasted or imported body) | %.2f ms |\n", first);
   std::printf("| again, median of %zu (each keystroke) | %.3f ms |\n", again.size(), Median(again));
   const std::string mixed = folder + "/import-bench-40k-mixed.txt";
-  if (!WriteFile(mixed, ToUtf8File(body))) {
+  if (!WriteFile(mixed, orlisk::ToUtf8(body))) {
     return 1;
   }
   std::printf("\nThat body as a UTF-8 file through Browse, median of %d runs:\n", runs);

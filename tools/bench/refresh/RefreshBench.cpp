@@ -26,20 +26,14 @@
 
 #include "app/AppWiring.h"
 #include "app/OrliskMain.h"
+#include "app/QtPlatform.h"
 #include "app_base/WorkGate.h"
 #include "archive/ArchiveService.h"
 #include "bench/BenchSupport.h"
-#include "import/DocWordApplication.h"
 #include "link/Records.h"
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
-#include "platform/LoadedBrowser.h"
-#include "platform/QtFileDialog.h"
-#include "platform/QtPointer.h"
 #include "platform/QtPrinter.h"
-#include "platform/QtSettingsStore.h"
-#include "platform/QtStatusLine.h"
-#include "platform/QtTrayShell.h"
 #include "sim/harness/SimulatorProcess.h"
 
 namespace orlisk {
@@ -60,7 +54,10 @@ class Bench {
       : folder_(std::move(folder)),
         tops_(SerialOptions{Baud, [this](int port) { return port == Port ? Link() : ""; }}),
         link_(tops_.Library(), messages_, tops_),
-        printer_(QString::fromStdString((folder_ / "unused.pdf").string())) {}
+        printer_(QString::fromStdString((folder_ / "unused.pdf").string())) {
+    platform_.Use(messages_);
+    platform_.Use(printer_);
+  }
 
   bool StartSimulator(bool throttled) {
     sim_.reset();
@@ -79,20 +76,11 @@ class Bench {
   }
 
   int Refresh(int memos) {
-    const std::unique_ptr<OrliskMain> owned = AppWiring(AppPlatform{.messages = messages_,
-                                                                    .pointer = pointer_,
-                                                                    .status = status_,
-                                                                    .settings = settings_,
-                                                                    .printer = printer_,
-                                                                    .fileDialog = fileDialog_,
-                                                                    .word = word_,
-                                                                    .browser = browser_,
-                                                                    .tray = tray_},
-                                                        gate_, archive_)
-                                                  .Window(link_);
+    const std::unique_ptr<OrliskMain> owned =
+        AppWiring(platform_.Platform(), gate_, archive_).Window(link_);
     OrliskMain& window = *owned;
-    status_.Attach(window.statusBar());
-    ComPortSetting().Write(settings_, " 1");
+    platform_.Attach(window);
+    ComPortSetting().Write(platform_.settings, " 1");
     window.Load();
     window.ShowMemoList();
     window.show();
@@ -135,17 +123,13 @@ class Bench {
 
   fs::path folder_;
   bench::PrintedMessages messages_{"refresh-bench: the program"};
-  QtPointer pointer_;
-  QtStatusLine status_;
-  QtSettingsStore settings_;
+  // The window needs a file dialog and a browser; Refresh uses neither (the web panel is never
+  // opened). Offscreen there is no notification area, so the window never hides.
+  QtPlatform platform_;
   SerialTops tops_;
   ViveZir link_;
   QtPrinter printer_;
-  QtFileDialog fileDialog_;  // the window needs them; Refresh uses neither
-  DocWordApplication word_;
-  LoadedBrowser browser_;  // never loaded: the web panel is not opened
   WorkGate gate_;
-  QtTrayShell tray_;  // offscreen: no notification area, so the window never hides
   FileArchiveService archive_{folder_ / "archive.sqlite"};  // the Refresh archives, as always
   std::unique_ptr<sim::SimulatorProcess> sim_;
 };
