@@ -152,8 +152,7 @@ std::optional<Body> ReadBody(Invocation& run, const std::string& file, int& fail
     if (opened) {
       opened = word.Open(file);
     }
-    Result<std::u16string> text =
-        opened ? word.MainText() : Result<std::u16string>(Failure{opened.Reason()});
+    Result<std::u16string> text = opened ? word.MainText() : Result<std::u16string>(opened.Error());
     (void)word.Close();
     (void)word.Quit();
     word.Release();
