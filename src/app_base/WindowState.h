@@ -6,6 +6,9 @@
 
 namespace orlisk {
 
+// MemoCount after a refresh that the organizer refused (locked, or the tag list refused).
+inline constexpr int16_t ResultLocked = -9;
+
 // The window-level variables that every panel shares, for as long as the main window lives.
 struct WindowState {
   int16_t PortNumber = 0;  // COM port for every link session

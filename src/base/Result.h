@@ -7,6 +7,7 @@
 // own codes stay at its boundary; every layer above it (the link, the archive, the command line
 // and the window) passes failures on as these.
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -62,6 +63,11 @@ class [[nodiscard]] Result {
   // The failure as it is, to pass on; only on failure.
   [[nodiscard]] const Failure& Error() const { return std::get<1>(state_); }
 
+  // A result equals a value when it holds one equal to it; a failure equals none.
+  friend bool operator==(const Result& result, const T& value) {
+    return result.Ok() && result.Value() == value;
+  }
+
  private:
   std::variant<T, Failure> state_;
 };
@@ -87,5 +93,11 @@ class [[nodiscard]] Result<void> {
 };
 
 using Status = Result<void>;
+
+// The kind of a result's failure; nullopt on success. For callers that compare outcomes whole.
+template <typename T>
+[[nodiscard]] std::optional<ErrorKind> FailureKind(const Result<T>& result) {
+  return result.Ok() ? std::nullopt : std::optional<ErrorKind>(result.Kind());
+}
 
 }  // namespace orlisk

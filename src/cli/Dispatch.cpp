@@ -96,10 +96,10 @@ int Run(const Subcommand& command, const std::vector<std::string>& args, Setting
     const int lost = invocation.WriteError() != 0 ? invocation.WriteError() : flushError;
     const std::string why = lost != 0 ? std::strerror(lost) : "it could not be written";
     if (status != ExitDone) {
-      (void)invocation.Fail(status, "standard output", why);
+      invocation.Say("standard output", why);
       return status;
     }
-    return invocation.Fail(ExitOutputLost, "standard output",
+    return invocation.Fail(ErrorKind::OutputLost, "standard output",
                            why + ": the work was done, but its report is lost (do not repeat it)");
   }
   return status;

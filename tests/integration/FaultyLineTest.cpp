@@ -86,9 +86,9 @@ struct Send {
   std::string title;
   std::string body;
   bool opened = false;
-  int16_t result = 0;
+  Status result;
   std::size_t messages = 0;
-  [[nodiscard]] bool ReportedSuccess() const { return opened && result == 0 && messages == 0; }
+  [[nodiscard]] bool ReportedSuccess() const { return opened && result.Ok() && messages == 0; }
 };
 
 // Short memos with a unique title each, some carrying the bytes the framing escapes, and one
@@ -192,12 +192,12 @@ TEST_P(DisconnectTest, UploadFailsWithinTheBoundAndKeepsWhatWasStored) {
   StartSimulator({"--disconnect-after", std::to_string(row.framesAnswered)});
   ASSERT_TRUE(link_.sessions.OpenLinkSession(SimPort));
   auto start = Wall::now();
-  EXPECT_EQ(link_.upload.SendMemo("Cut", body, 4), ResultNotSent);
+  EXPECT_EQ(link_.upload.SendMemo("Cut", body, 4).Reason(), NotSentMessage);
   // Only the first unanswered call waits; the session is dead after it.
   EXPECT_LT(Wall::now() - start, PartBound);
 
   start = Wall::now();
-  EXPECT_EQ(link_.upload.SendMemo("Later", "body", 4), ResultNotSent);
+  EXPECT_EQ(link_.upload.SendMemo("Later", "body", 4).Reason(), NotSentMessage);
   EXPECT_LT(Wall::now() - start, DeadCallBound);
   link_.sessions.CloseLinkSession();
   EXPECT_TRUE(Messages().empty());
@@ -237,7 +237,7 @@ TEST(NoOrganizerTest, BeginFailsWithinTheBound) {
     const auto start = Wall::now();
     EXPECT_FALSE(link.sessions.OpenLinkSession(SimPort));
     EXPECT_LT(Wall::now() - start, BeginBound);
-    EXPECT_EQ(link.upload.SendMemo("Nobody", "there", 0), ResultNotSent);
+    EXPECT_EQ(link.upload.SendMemo("Nobody", "there", 0).Reason(), NotSentMessage);
     link.sessions.CloseLinkSession();
     EXPECT_TRUE(journal.entries.empty());
   }

@@ -46,9 +46,9 @@ struct Send {
   std::string title;
   std::string body;
   bool opened = false;
-  int16_t result = 0;
+  Status result;
   std::size_t messages = 0;
-  [[nodiscard]] bool ReportedSuccess() const { return opened && result == 0 && messages == 0; }
+  [[nodiscard]] bool ReportedSuccess() const { return opened && result.Ok() && messages == 0; }
 };
 
 // Short memos with a unique title each, some carrying the bytes the framing escapes, and one
