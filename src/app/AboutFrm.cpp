@@ -12,6 +12,8 @@
 #include "app/ProgramIcon.h"
 #include "app_base/Command.h"
 #include "base/Twips.h"
+#include "base/Version.h"
+#include "platform/QtText.h"
 
 namespace orlisk {
 
@@ -29,7 +31,7 @@ AboutFrm::AboutFrm(QWidget* owner) : QDialog(owner) {
   picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   picture->setPixmap(QPixmap(QStringLiteral(":/about.png")));
 
-  auto* version = new QLabel(QStringLiteral("Version 1.5"), this);
+  auto* version = new QLabel(QStringLiteral("Version ") + FromUtf8(ProgramVersion()), this);
   version->setObjectName(QStringLiteral("Label1"));
   version->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   version->setGeometry(Twips(2520, 240, 1935, 375));

@@ -20,7 +20,9 @@
 #include "app/ProgramIcon.h"
 #include "app_base/Command.h"
 #include "base/Twips.h"
+#include "base/Version.h"
 #include "link/StrNumber.h"
+#include "platform/QtText.h"
 #include "tray/SysTrayFace.h"
 #include "web/WebFrm.h"
 
@@ -42,7 +44,7 @@ OrliskMain::OrliskMain(AppServices services, ViveZir& link, QWidget* parent)
       restore_(link.core, link.sessions, link.categories, link.upload),
       sysTray_(services.tray) {
   setObjectName(QStringLiteral("OrliskMain"));
-  setWindowTitle(QLatin1String(Caption));
+  setWindowTitle(QStringLiteral("Orlisk (") + FromUtf8(ProgramVersion()) + QStringLiteral(")"));
   setFont(WindowFont());
 
   auto* area = new QWidget(this);

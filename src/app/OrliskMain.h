@@ -73,7 +73,6 @@ class OrliskMain : public QMainWindow {
   ArchiveFrm* archiveWindow() const { return archiveFrm_; }
   cSysTray& sysTray() { return sysTray_; }
 
-  static constexpr const char* Caption = "Orlisk (1.5)";
   // The area below the menu bar, status bar included: 5160 x 3540 twips.
   static constexpr int InnerWidth = 344;
   static constexpr int InnerHeight = 236;

@@ -13,10 +13,10 @@
 namespace orlisk::cli {
 
 // The archive of this run, opened at the first ask.
-FileArchiveService& ArchiveOf(Invocation& run);
+[[nodiscard]] FileArchiveService& ArchiveOf(Invocation& run);
 
 // The archive, or nullptr with the reason reported.
-MemoArchive* OpenArchive(Invocation& run, int& status);
+[[nodiscard]] MemoArchive* OpenArchive(Invocation& run, int& status);
 
 // What a download read goes into the archive; one that cannot be used is said, and the
 // download's own work goes on.

@@ -17,11 +17,12 @@
 #include "cli/CliText.h"
 #include "link/Organizer.h"
 #include "link/StrNumber.h"
+#include "settings/Settings.h"
 
 namespace orlisk::cli {
 namespace {
 
-constexpr int HighestPort = 4;  // the ports the configuration panel offers
+constexpr int HighestPort = HighestComPort;
 // The password is the file's first line; a line longer than this is no password of the
 // organizer's eight characters, and reading stops there.
 constexpr std::size_t PasswordLineLimit = 4096;
@@ -163,7 +164,7 @@ int Invocation::Prepare() {
     }
     port_ = (*port)[0] - '0';
   } else if (!args_.Has("--device")) {
-    port_ = ParseStrNumber(settings_.Read(SettingsApplication, SettingsSection, "ComPort"));
+    port_ = ParseStrNumber(ComPortSetting().Read(settings_));
   }
   if (const std::string* device = args_.Value("--device")) {
     if (device->empty()) {
@@ -245,9 +246,7 @@ int Invocation::InSession(const std::function<int(ViveZir&)>& work) {
   if (!link_) {
     SerialOptions options;
     options.configuredDevice = [this](int port) -> std::string {
-      return device_.empty()
-                 ? settings_.Read(SettingsApplication, "Ports", "COM" + std::to_string(port))
-                 : device_;
+      return device_.empty() ? PortDeviceSetting(port).Read(settings_) : device_;
     };
     serial_ = std::make_unique<SerialTops>(std::move(options));
     link_ = progress_

@@ -20,9 +20,9 @@ struct Body {
 };
 
 // The body, or nullopt with the failure reported and its status in failed.
-std::optional<Body> ReadBody(Invocation& run, const std::string& file, int& failed);
+[[nodiscard]] std::optional<Body> ReadBody(Invocation& run, const std::string& file, int& failed);
 
 // The body's first line, without the blanks around it.
-std::u16string FirstLine(std::u16string_view body);
+[[nodiscard]] std::u16string FirstLine(std::u16string_view body);
 
 }  // namespace orlisk::cli

@@ -116,18 +116,16 @@ std::string SubcommandUsage() {
              std::string(archiveOnly[k]);
   }
   text += "\nLink options of the subcommands that use the organizer (all but " + names +
-          ";\nthose work on the archive alone, take none and read no password):\n"
-          "  --port N              COM port N (1 to 4) as configured; default the configured one\n"
-          "  --device PATH         open the serial device PATH directly\n"
-          "  --password-file FILE  the organizer's password, the first line (at most 4096 bytes)\n"
-          "                        of the regular file FILE, or of standard input with -;\n"
-          "                        ORLISK_PASSWORD_FILE names such a file. The password is never\n"
-          "                        taken as an argument.\n"
-          "\n"
-          "SIGINT or SIGTERM during send lets the part at hand finish, closes the session, prints\n"
-          "the parts stored and ends with 128 + the signal; a second signal ends it at once.\n"
-          "\n"
-          "Exit status of a subcommand:\n";
+          ";\nthose work on the archive alone, take none and read no password):\n";
+  AppendOptions(text, LinkOptions());
+  text +=
+      "The password file is a regular file, its first line at most 4096 bytes;\n"
+      "ORLISK_PASSWORD_FILE names one. The password is never taken as an argument.\n"
+      "\n"
+      "SIGINT or SIGTERM during send lets the part at hand finish, closes the session, prints\n"
+      "the parts stored and ends with 128 + the signal; a second signal ends it at once.\n"
+      "\n"
+      "Exit status of a subcommand:\n";
   for (const ExitStatus& exit : ExitStatuses()) {
     std::string number = "  " + std::to_string(exit.status);
     number.resize(6, ' ');
