@@ -29,7 +29,7 @@ enum class ErrorKind {
   Archive,      // the archive cannot be opened, read or written
   OutputLost,   // the work was done, but its report could not be written
   Stopped,      // the caller asked the work to stop, and it stopped between two steps
-  Internal,     // the program failed unexpectedly
+  Internal,     // the program failed unexpectedly; stays last, where a walk over every kind ends
 };
 
 // Why an operation failed. The reason is empty only where the failing step cannot tell why (a
