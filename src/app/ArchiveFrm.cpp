@@ -254,15 +254,18 @@ void ArchiveFrm::Restore() {
   InLinkSession(services_, sessions_, state_.PortNumber, [&] {
     opened = true;
     result = restore_.RestoreMemos(services_.archive, ids, ids.empty(), credentials_.Password());
-    if (result.code == ResultLocked) {
-      services_.messages.ShowMessage(LockedMessage);
-    } else if (result.code == ResultLineFailed) {
-      services_.pointer.SetDefault();
-      services_.messages.ShowMessage(NoLinkMessage, StoppedAnsweringDetail);
-    } else if (result.code == ResultNotSent) {
-      services_.messages.ShowMessage(NotSentMessage);
-    } else if (result.code == ResultListIncomplete) {
+    const Status& outcome = result.outcome;
+    if (outcome.Ok()) {
+      return;
+    }
+    if (outcome.Kind() == ErrorKind::Partial) {
       services_.messages.ShowMessage(ListIncompleteMessage);
+    } else if (outcome.Kind() == ErrorKind::Unreachable && !result.listed) {
+      // The list could not be had: said as a session that did not open.
+      services_.pointer.SetDefault();
+      services_.messages.ShowMessage(NoLinkMessage, outcome.Reason());
+    } else {
+      services_.messages.ShowMessage(outcome.Reason());
     }
   });
   if (!opened) {
@@ -275,7 +278,7 @@ void ArchiveFrm::Restore() {
     }
     services_.messages.ShowMessage(CategoryByNumberMessage, names);
   }
-  if (result.code == 0) {
+  if (result.outcome.Ok()) {
     std::string summary = Plural(result.restored, "memo", "memos") + " restored to the Avigo.";
     if (result.alreadyThere > 0) {
       summary += " " + Plural(result.alreadyThere, "memo was", "memos were") + " on it already.";

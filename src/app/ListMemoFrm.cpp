@@ -120,17 +120,17 @@ void ListMemoFrm::Refresh() {
   services_.pointer.SetBusy();
   bool opened = false;
   InLinkSession(services_, sessions_, state_.PortNumber, [&] {
-    const int16_t result = memoList_.RefreshMemoList(credentials_.Password());
-    if (result == ResultLineFailed) {
+    const Result<int16_t> result = memoList_.RefreshMemoList(credentials_.Password());
+    if (!result && result.Kind() == ErrorKind::Unreachable) {
       // Said and left as a session that did not open: MemoCount and the panel stay.
       services_.pointer.SetDefault();
-      services_.messages.ShowMessage(NoLinkMessage, StoppedAnsweringDetail);
+      services_.messages.ShowMessage(NoLinkMessage, result.Reason());
       return;
     }
     opened = true;
-    state_.MemoCount = result;
-    if (state_.MemoCount == ResultLocked) {
-      services_.messages.ShowMessage(LockedMessage);
+    state_.MemoCount = result ? result.Value() : ResultLocked;
+    if (!result) {
+      services_.messages.ShowMessage(result.Reason());
     } else {
       // What was read is kept; an archive that refuses changes nothing the panel does.
       // The new memos' words are indexed right after, once the panel shows the list.

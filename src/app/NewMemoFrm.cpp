@@ -270,9 +270,8 @@ void NewMemoFrm::Send() {
   services_.status.SetText(" Sending memo");
   services_.pointer.SetBusy();
   InLinkSession(services_, sessions_, state_.PortNumber, [&] {
-    const int16_t result =
-        upload_.SendMemo(TextView(title_->text()), TextView(BodyText()), category);
-    ShowResultMessage(services_.messages, result);
+    const Status sent = upload_.SendMemo(TextView(title_->text()), TextView(BodyText()), category);
+    ShowFailure(services_.messages, sent);
     services_.status.SetText("");
   });
 }

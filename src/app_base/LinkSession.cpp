@@ -40,4 +40,10 @@ void InLinkSession(CommandServices& services, LinkSessions& sessions, int16_t po
   });
 }
 
+void ShowFailure(MessageSink& messages, const Status& status) {
+  if (!status && !status.Reason().empty()) {
+    messages.ShowMessage(status.Reason());
+  }
+}
+
 }  // namespace orlisk

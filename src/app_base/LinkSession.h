@@ -6,7 +6,9 @@
 #include <functional>
 
 #include "app_base/AppServices.h"
+#include "base/Result.h"
 #include "link/LinkSessions.h"
+#include "platform/MessageSink.h"
 
 namespace orlisk {
 
@@ -17,5 +19,9 @@ namespace orlisk {
 // status line. Holds the services' gate from the open to the end.
 void InLinkSession(CommandServices& services, LinkSessions& sessions, int16_t port,
                    const std::function<void()>& work);
+
+// Shows why a link operation failed, as it is (LockedMessage, NotSentMessage, ...); nothing for
+// a success, or for a failure without a reason: the organizer's own message has said it.
+void ShowFailure(MessageSink& messages, const Status& status);
 
 }  // namespace orlisk

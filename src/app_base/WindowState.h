@@ -6,6 +6,9 @@
 
 namespace orlisk {
 
+// MemoCount after a refresh that the organizer refused (locked, or the tag list refused).
+inline constexpr int16_t ResultLocked = -9;
+
 // The window-level variables that every panel shares, for as long as the main window lives.
 // The window owns them and hands each panel what it uses: the composer and the archive window
 // read only (const), the others write what they change, as listed. They stay in one place, not

@@ -714,7 +714,7 @@ FolderResult ImportArchive(MemoArchive& archive, const fs::path& folder) {
       problem = Why(folder / m.file, why);
     }
     refused = true;
-    return Failure{problem};
+    return Failure{ErrorKind::Archive, problem};
   });
   if (!merged) {
     result.problem = merged.Reason();

@@ -64,12 +64,12 @@ MemoDownload DownloadOf(const MemoListCache& memoList) {
 Result<ArchiveSummary> ArchiveLastDownload(ArchiveService& service, const MemoListCache& memoList) {
   MemoArchive* archive = service.Archive();
   if (archive == nullptr) {
-    return Failure{service.Problem()};
+    return Failure{ErrorKind::Archive, service.Problem()};
   }
   // Without the table every memo would be archived under an empty category name, over the
   // name it had.
   if (!memoList.CategoriesRead()) {
-    return Failure{std::string(CategoriesNotRead)};
+    return Failure{ErrorKind::Unreachable, std::string(CategoriesNotRead)};
   }
   return archive->ArchiveDownload(DownloadOf(memoList), service.Now());
 }

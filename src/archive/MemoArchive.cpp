@@ -278,8 +278,8 @@ Result<std::string> SearchExpression(std::string_view query) {
   const auto characters = static_cast<std::size_t>(std::count_if(
       query.begin(), query.end(), [](char c) { return (static_cast<uint8_t>(c) & 0xC0) != 0x80; }));
   if (characters > SearchMaxCharacters) {
-    return Failure{"the search is longer than " + std::to_string(SearchMaxCharacters) +
-                   " characters"};
+    return Failure{ErrorKind::Usage, "the search is longer than " +
+                                         std::to_string(SearchMaxCharacters) + " characters"};
   }
   std::string expression;
   int words = 0;
@@ -340,11 +340,13 @@ Result<std::string> SearchExpression(std::string_view query) {
     }
   }
   if (words > SearchMaxWords) {
-    return Failure{"the search has more than " + std::to_string(SearchMaxWords) + " words"};
+    return Failure{ErrorKind::Usage,
+                   "the search has more than " + std::to_string(SearchMaxWords) + " words"};
   }
   if (!shortPrefix.empty()) {
-    return Failure{"a word ending in * needs at least " + std::to_string(SearchLeastPrefix) +
-                   " letters before it (" + shortPrefix + ")"};
+    return Failure{ErrorKind::Usage, "a word ending in * needs at least " +
+                                         std::to_string(SearchLeastPrefix) +
+                                         " letters before it (" + shortPrefix + ")"};
   }
   return expression;
 }
@@ -472,20 +474,21 @@ Result<std::unique_ptr<MemoArchive>> MemoArchive::Open(const std::filesystem::pa
   std::error_code error;
   std::filesystem::create_directories(path.parent_path(), error);
   if (error) {
-    return Failure{FileProblem(path.parent_path(), error.message())};
+    return Failure{ErrorKind::Archive, FileProblem(path.parent_path(), error.message())};
   }
   sqlite3* db = nullptr;
   const int opened =
       sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   std::unique_ptr<MemoArchive> archive(new MemoArchive(db));
   if (opened != SQLITE_OK) {
-    return Failure{FileProblem(path, db != nullptr ? sqlite3_errmsg(db) : "cannot be opened")};
+    return Failure{ErrorKind::Archive,
+                   FileProblem(path, db != nullptr ? sqlite3_errmsg(db) : "cannot be opened")};
   }
   if (sqlite3_db_readonly(db, "main") == 1) {
-    return Failure{FileProblem(path, "cannot be written")};
+    return Failure{ErrorKind::Archive, FileProblem(path, "cannot be written")};
   }
   if (const Status prepared = archive->Prepare(); !prepared) {
-    return Failure{FileProblem(path, prepared.Reason())};
+    return Failure{ErrorKind::Archive, FileProblem(path, prepared.Reason())};
   }
   return archive;
 }
@@ -507,18 +510,18 @@ Status MemoArchive::Prepare() {
   // The first read finds out whether this is a database at all.
   Result<FileState> state = ReadFileState();
   if (!state) {
-    return Failure{state.Reason()};
+    return state.Error();
   }
   {
     // quick_check: every page and record, without cross-checking each index against its
     // table, which would make every start read the whole file twice.
     Statement check(db_, "PRAGMA quick_check");
     if (!check.Ok() || check.Step() != SQLITE_ROW) {
-      return Failure{std::string("cannot be checked: ") + sqlite3_errmsg(db_)};
+      return Failure{ErrorKind::Archive, std::string("cannot be checked: ") + sqlite3_errmsg(db_)};
     }
     const std::string result = check.Bytes(0);
     if (result != "ok") {
-      return Failure{"is damaged: " + result};
+      return Failure{ErrorKind::Archive, "is damaged: " + result};
     }
   }
   if (const Status usable = Usable(state.Value()); !usable) {
@@ -527,38 +530,38 @@ Status MemoArchive::Prepare() {
   // NORMAL under WAL: a commit survives the program's end at any moment; only a power loss may
   // lose the last commits, never the file.
   if (!SetJournal() || !Exec(db_, "PRAGMA synchronous=NORMAL")) {
-    return Failure{sqlite3_errmsg(db_)};
+    return Failure{ErrorKind::Archive, sqlite3_errmsg(db_)};
   }
   if (state.Value().version < SchemaVersion) {
     // The whole creation or migration is one transaction: cut short, it leaves the file as it
     // was, never a file with some of the tables (which would pass for someone else's).
     WriteTransaction transaction(db_);
     if (!transaction.Begun()) {
-      return Failure{std::string("cannot be written: ") + sqlite3_errmsg(db_)};
+      return Failure{ErrorKind::Archive, std::string("cannot be written: ") + sqlite3_errmsg(db_)};
     }
     // Another process may have made it or brought it up to date while this one waited.
     state = ReadFileState();
     if (!state) {
-      return Failure{state.Reason()};
+      return state.Error();
     }
     if (const Status usable = Usable(state.Value()); !usable) {
       return usable;
     }
     for (auto v = static_cast<int>(state.Value().version); v < SchemaVersion; ++v) {
       if (!Exec(db_, Migrations[static_cast<std::size_t>(v)])) {
-        return Failure{"cannot be brought to version " + std::to_string(v + 1) + ": " +
-                       sqlite3_errmsg(db_)};
+        return Failure{ErrorKind::Archive, "cannot be brought to version " + std::to_string(v + 1) +
+                                               ": " + sqlite3_errmsg(db_)};
       }
     }
     const std::string setVersion = "PRAGMA user_version=" + std::to_string(SchemaVersion);
     if (!Exec(db_, setVersion.c_str()) || !transaction.Commit()) {
-      return Failure{std::string("cannot be written: ") + sqlite3_errmsg(db_)};
+      return Failure{ErrorKind::Archive, std::string("cannot be written: ") + sqlite3_errmsg(db_)};
     }
   }
   // Of one download: the memos it found, and the new ones on their way into memo.
   if (!Exec(db_, "CREATE TEMP TABLE seen(id INTEGER PRIMARY KEY)") ||
       !Exec(db_, "CREATE TEMP TABLE incoming AS SELECT * FROM main.memo WHERE 0")) {
-    return Failure{sqlite3_errmsg(db_)};
+    return Failure{ErrorKind::Archive, sqlite3_errmsg(db_)};
   }
   return {};
 }
@@ -570,24 +573,26 @@ Result<MemoArchive::FileState> MemoArchive::ReadFileState() {
                  "SELECT (SELECT user_version FROM pragma_user_version), "
                  "(SELECT count(*) FROM sqlite_schema)");
   if (!read.Ok() || read.Step() != SQLITE_ROW) {
-    return Failure{sqlite3_errmsg(db_)};
+    return Failure{ErrorKind::Archive, sqlite3_errmsg(db_)};
   }
   return FileState{read.Int(0), read.Int(1)};
 }
 
 Status MemoArchive::Usable(const FileState& state) {
   if (state.version > SchemaVersion) {
-    return Failure{"was written by a newer Orlisk (archive version " +
-                   std::to_string(state.version) + ", this one knows up to " +
-                   std::to_string(SchemaVersion) + ")"};
+    return Failure{ErrorKind::Archive, "was written by a newer Orlisk (archive version " +
+                                           std::to_string(state.version) +
+                                           ", this one knows up to " +
+                                           std::to_string(SchemaVersion) + ")"};
   }
   if (state.version < 0) {
-    return Failure{"is not an Orlisk archive (version " + std::to_string(state.version) + ")"};
+    return Failure{ErrorKind::Archive,
+                   "is not an Orlisk archive (version " + std::to_string(state.version) + ")"};
   }
   // A file made by something else is left alone. One without a version and without tables
   // (empty, or made by an opener that stopped before its first commit) is a new archive.
   if (state.version == 0 && state.tables != 0) {
-    return Failure{"is not an Orlisk archive (a database of something else)"};
+    return Failure{ErrorKind::Archive, "is not an Orlisk archive (a database of something else)"};
   }
   return {};
 }
@@ -625,13 +630,13 @@ Result<int64_t> MemoArchive::FreeId(int64_t next) {
     return Fail("the archive cannot be read");
   }
   if (free.IsNull(0)) {
-    return Failure{"no memo number is free"};
+    return Failure{ErrorKind::Archive, "no memo number is free"};
   }
   return free.Int(0);
 }
 
 Failure MemoArchive::Fail(std::string_view what) const {
-  return {std::string(what) + ": " + sqlite3_errmsg(db_)};
+  return {ErrorKind::Archive, std::string(what) + ": " + sqlite3_errmsg(db_)};
 }
 
 Result<std::optional<int64_t>> MemoArchive::Find(uint8_t category, std::string_view title,
@@ -709,7 +714,7 @@ Result<ArchiveSummary> MemoArchive::ArchiveDownload(const MemoDownload& download
       add.BindText(10, OrganizerTextToUtf8(memo.categoryName));
       const Result<int64_t> freeId = FreeId(nextId);
       if (!freeId) {
-        return Failure{freeId.Reason()};
+        return freeId.Error();
       }
       id = freeId.Value();
       nextId = id == nextId ? nextId + 1 : nextId;
@@ -745,7 +750,7 @@ Result<ArchiveSummary> MemoArchive::ArchiveDownload(const MemoDownload& download
     }
     summary.gone = sqlite3_changes(db_);
     if (const Status listed = KeepListing(); !listed) {
-      return Failure{listed.Reason()};
+      return listed.Error();
     }
   }
   // The log is copied into the file when the index catches up, not while a Refresh waits.
@@ -760,7 +765,7 @@ Result<ArchiveSummary> MemoArchive::ArchiveDownload(const MemoDownload& download
 
 Status MemoArchive::CheckSearch(std::string_view query) {
   if (const Result<std::string> expression = SearchExpression(query); !expression) {
-    return Failure{expression.Reason()};
+    return expression.Error();
   }
   return {};
 }
@@ -769,22 +774,24 @@ Result<std::vector<ArchivedMemo>> MemoArchive::List(const ArchiveQuery& query, i
                                                     int64_t limit) {
   const Result<std::string> searched = SearchExpression(query.query);
   if (!searched) {
-    return Failure{searched.Reason()};
+    return searched.Error();
   }
   const std::string& expression = searched.Value();
   std::optional<SearchBudget> budget;
   if (!expression.empty()) {
     if (Status indexed = IndexBeforeSearch(); !indexed) {
-      return Failure{indexed.Reason()};
+      return indexed.Error();
     }
     budget.emplace(db_);
     const Result<const std::vector<int64_t>*> ids = MatchingIds(expression);
     if (!ids) {
-      return Failure{budget->Spent() ? std::string(SearchTooBroad) : ids.Reason()};
+      return Failure{ErrorKind::Archive,
+                     budget->Spent() ? std::string(SearchTooBroad) : ids.Reason()};
     }
     if (static_cast<int64_t>(ids.Value()->size()) >= WalkIndexFrom) {
       Result<std::vector<ArchivedMemo>> walked = ListByWalk(query, *ids.Value(), offset, limit);
-      return walked || !budget->Spent() ? std::move(walked) : Failure{std::string(SearchTooBroad)};
+      return walked || !budget->Spent() ? std::move(walked)
+                                        : Failure{ErrorKind::Archive, std::string(SearchTooBroad)};
     }
   }
   std::string sql = std::string("SELECT ") + MemoColumns + " FROM memo m";
@@ -806,7 +813,7 @@ Result<std::vector<ArchivedMemo>> MemoArchive::List(const ArchiveQuery& query, i
     memos.push_back(ReadMemo(list, false));
   }
   if (step != SQLITE_DONE) {
-    return budget && budget->Spent() ? Failure{std::string(SearchTooBroad)}
+    return budget && budget->Spent() ? Failure{ErrorKind::Archive, std::string(SearchTooBroad)}
                                      : Fail("the search cannot be done");
   }
   return memos;
@@ -954,7 +961,7 @@ Status MemoArchive::Walk(const ArchiveQuery& query, bool withBodies, const MemoV
   WalkSql sql;
   const Result<std::string> searched = SearchExpression(query.query);
   if (!searched) {
-    return Failure{searched.Reason()};
+    return searched.Error();
   }
   sql.expression = searched.Value();
   if (!sql.expression.empty()) {
@@ -1047,7 +1054,7 @@ Status MemoArchive::WalkPages(const WalkSql& sql, bool withBodies,
     }
     if (step != SQLITE_DONE) {
       Failure failure = budget && budget->Spent()
-                            ? Failure{std::string(SearchTooBroad)}
+                            ? Failure{ErrorKind::Archive, std::string(SearchTooBroad)}
                             : Fail(sql.expression.empty() ? "the archive cannot be read"
                                                           : "the search cannot be done");
       page->Reset();
@@ -1157,14 +1164,15 @@ Result<MergeSummary> MemoArchive::MergeFrom(const MemoSource& next) {
     ArchivedMemo memo;
     Result<bool> got = next(memo);
     if (!got) {
-      return Failure{got.Reason()};
+      return got.Error();
     }
     if (!got.Value()) {
       break;
     }
     if (memo.id < 0 || memo.id > MaxMemoId) {
-      return Failure{"memo " + std::to_string(memo.id) + ": the number is outside 1 to " +
-                     std::to_string(MaxMemoId)};
+      return Failure{ErrorKind::Archive, "memo " + std::to_string(memo.id) +
+                                             ": the number is outside 1 to " +
+                                             std::to_string(MaxMemoId)};
     }
     const Result<std::optional<int64_t>> found = Find(memo.category, memo.title, memo.body);
     if (!found) {
@@ -1190,7 +1198,7 @@ Result<MergeSummary> MemoArchive::MergeFrom(const MemoSource& next) {
       if (memo.id == 0 || taken == SQLITE_ROW) {
         newId = NextId();
         if (!newId) {
-          return Failure{newId.Reason()};
+          return newId.Error();
         }
       }
       add.Reset();

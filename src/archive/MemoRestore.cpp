@@ -25,9 +25,10 @@ bool IsRecord(const ArchivedMemo& memo) {
 RestoreResult MemoRestore::RestoreMemos(ArchiveService& service, const std::vector<int64_t>& ids,
                                         bool all, std::string_view password) {
   RestoreResult result;
+  const Failure archiveUnread{ErrorKind::Archive, std::string(NotSentMessage)};
   MemoArchive* archive = service.Archive();
   if (archive == nullptr) {
-    result.code = ResultNotSent;
+    result.outcome = archiveUnread;
     return result;
   }
   // What to restore is taken before this download is archived.
@@ -35,7 +36,7 @@ RestoreResult MemoRestore::RestoreMemos(ArchiveService& service, const std::vect
   if (all) {
     Result<std::vector<int64_t>> listed = archive->IdsListedLast();
     if (!listed) {
-      result.code = ResultNotSent;  // none restored, as without an archive
+      result.outcome = archiveUnread;  // none restored, as without an archive
       result.archiveFailed = true;
       return result;
     }
@@ -50,14 +51,14 @@ RestoreResult MemoRestore::RestoreMemos(ArchiveService& service, const std::vect
   }
   // A list of its own: the memo browser's cache, position and queued marks stay as they are.
   MemoListCache organizer(core_, sessions_, categories_);
-  const int16_t listed = organizer.RefreshMemoList(password);
-  if (listed == ResultLocked || listed == ResultLineFailed) {
-    result.code = listed;
+  const Result<int16_t> listed = organizer.RefreshMemoList(password);
+  if (!listed) {
+    result.outcome = listed.Error();
     return result;
   }
   // Without the whole list a memo that is there could look missing and be stored twice.
   if (!organizer.LastDownloadComplete()) {
-    result.code = ResultListIncomplete;
+    result.outcome = Failure{ErrorKind::Partial, "the organizer's list was not read whole"};
     result.listCut = organizer.TagListCut();
     result.tagsHeld = organizer.TagsHeld();
     return result;
@@ -81,7 +82,7 @@ RestoreResult MemoRestore::RestoreMemos(ArchiveService& service, const std::vect
   for (const int64_t id : chosen) {
     Result<std::optional<ArchivedMemo>> read = archive->Memo(id);
     if (!read) {
-      result.code = ResultNotSent;  // none sent rather than some left out unsaid
+      result.outcome = archiveUnread;  // none sent rather than some left out unsaid
       result.archiveFailed = true;
       return result;
     }
@@ -101,12 +102,12 @@ RestoreResult MemoRestore::RestoreMemos(ArchiveService& service, const std::vect
 
   core_.progress.Start(static_cast<int>(toStore.size()));
   for (const ArchivedMemo& memo : toStore) {
-    const int16_t stored =
+    const Status stored =
         upload_.StoreRecord(memo.title, memo.body, static_cast<int16_t>(memo.category));
-    if (stored != 0) {
+    if (!stored) {
       // Locked or the line failed: what follows would fail too; a new restore sees what got
       // through.
-      result.code = stored;
+      result.outcome = stored;
       break;
     }
     ++result.restored;

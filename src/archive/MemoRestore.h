@@ -24,27 +24,27 @@
 
 namespace orlisk {
 
-// The organizer's list could not be read whole, so what it holds is not known: nothing was
-// stored. listCut in the result tells a list the organizer cut from one that a failed read
-// ended.
-inline constexpr int16_t ResultListIncomplete = -6;
-
 struct RestoreResult {
-  // 0, ResultLocked, ResultLineFailed (the list could not be had), ResultNotSent (a memo was
-  // not stored: the rest was not sent; also with none restored when there is no archive), or
-  // ResultListIncomplete.
-  int16_t code = 0;
+  // How it ended: done, or failed
+  //   as the organizer's list failed (RefreshMemoList: its kind and reason) when it could not
+  //     be had;
+  //   as Partial when the organizer's list could not be read whole, so what it holds is not
+  //     known: nothing was stored (listCut tells a list the organizer cut from one that a failed
+  //     read ended);
+  //   as Archive (NotSentMessage) when the archive could not be read: nothing was stored;
+  //   as StoreRecord failed when a memo was not stored: the rest was not sent.
+  Status outcome;
   int restored = 0;       // memos stored
   int alreadyThere = 0;   // chosen memos the organizer holds already
   int notRestorable = 0;  // chosen memos that are no organizer record (too long, no such category)
   int notFound = 0;       // chosen ids that name no archived memo (removed meanwhile)
-  // With ResultListIncomplete: the organizer holds more tags than its list gives (tagsHeld of
+  // With a Partial outcome: the organizer holds more tags than its list gives (tagsHeld of
   // them), rather than a read of the list failing.
   bool listCut = false;
   int tagsHeld = 0;
   // The organizer's list was read whole: any failure came after, while storing.
   bool listed = false;
-  // With ResultNotSent: the archive could not be read, and nothing was stored.
+  // With an Archive outcome: the archive could not be read, and nothing was stored.
   bool archiveFailed = false;
   // Category names (8-bit) of restored memos that no category carries now: those memos went to
   // the category with their number.

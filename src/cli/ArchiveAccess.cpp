@@ -41,7 +41,7 @@ MemoArchive* OpenArchive(Invocation& run, int& status) {
   FileArchiveService& service = ArchiveOf(run);
   MemoArchive* archive = service.Archive();
   if (archive == nullptr) {
-    status = run.Fail(ExitArchive, "the archive", service.Problem());
+    status = run.Fail(ErrorKind::Archive, "the archive", service.Problem());
   }
   return archive;
 }

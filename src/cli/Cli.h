@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Result.h"
 #include "platform/SettingsStore.h"
 
 namespace orlisk::cli {
@@ -37,10 +38,17 @@ inline constexpr int ExitSignalBase = 128;
 struct ExitStatus {
   int status;
   std::string_view meaning;
+  std::vector<ErrorKind> kinds;  // the failures that end with it
 };
 
-// Every exit status of a subcommand and what it means, in order.
+// Every exit status of a subcommand, what it means and the kinds of failure that end with it,
+// in order: the one table that the exit status of a failure comes from, and the list --help
+// and the man page give. Every kind is in exactly one row.
 [[nodiscard]] const std::vector<ExitStatus>& ExitStatuses();
+
+// The exit status of a failure of kind, from ExitStatuses(). Stopped stands for 128 + the
+// signal; its row gives SIGINT's.
+[[nodiscard]] int ExitStatusOf(ErrorKind kind);
 
 // Where a subcommand reads and writes, and what it may ask of the environment.
 struct Terminal {

@@ -108,14 +108,15 @@ Status SetPortDevice(SettingsStore& settings, int port, std::string_view device)
   // Everything that can be known before is checked before anything is written, and a store
   // that does not read back as written is put back: a reported failure changes nothing.
   if (std::string failure = settings.ReadFailure(SettingsApplication); !failure.empty()) {
-    return Failure{std::move(failure)};
+    return Failure{ErrorKind::Unreadable, std::move(failure)};
   }
   const Setting deviceSetting = PortDeviceSetting(port);
   const Setting portSetting = ComPortSetting();
   const std::string notStored = "the device of " + deviceSetting.Key() + " could not be stored";
   if (!ReadsBackAsWritten(device)) {
-    return Failure{notStored + ": '" + ForMessage(device) +
-                   "' is not UTF-8 text, which is all the settings file holds"};
+    return Failure{ErrorKind::Usage,
+                   notStored + ": '" + ForMessage(device) +
+                       "' is not UTF-8 text, which is all the settings file holds"};
   }
   const std::string deviceBefore = deviceSetting.Read(settings);
   const std::string portBefore = portSetting.Read(settings);
@@ -134,7 +135,7 @@ Status SetPortDevice(SettingsStore& settings, int port, std::string_view device)
     if (selectPort) {
       Restore(settings, portSetting, portBefore);
     }
-    return Failure{std::move(failure)};
+    return Failure{ErrorKind::Unreadable, std::move(failure)};
   }
   return {};
 }

@@ -70,7 +70,7 @@ int Run(const Subcommand& command, const std::vector<std::string>& args, Setting
     const std::string line =
         "orlisk: " + name + ": " + ForMessage(error) + " (see orlisk " + name + " --help)\n";
     std::fputs(line.c_str(), terminal.err);
-    return ExitUsage;
+    return ExitStatusOf(ErrorKind::Usage);
   }
   if (parsed->Has("--help")) {
     const std::string help = SubcommandHelp(command);
@@ -80,7 +80,7 @@ int Run(const Subcommand& command, const std::vector<std::string>& args, Setting
   if (parsed->Has("--port") && parsed->Has("--device")) {
     std::fprintf(terminal.err, "orlisk: %s: --port and --device exclude each other\n",
                  name.c_str());
-    return ExitUsage;
+    return ExitStatusOf(ErrorKind::Usage);
   }
   Invocation invocation(command, std::move(*parsed), settings, terminal);
   if (const int status = invocation.Prepare(); status != ExitDone) {
@@ -96,10 +96,10 @@ int Run(const Subcommand& command, const std::vector<std::string>& args, Setting
     const int lost = invocation.WriteError() != 0 ? invocation.WriteError() : flushError;
     const std::string why = lost != 0 ? std::strerror(lost) : "it could not be written";
     if (status != ExitDone) {
-      (void)invocation.Fail(status, "standard output", why);
+      invocation.Say("standard output", why);
       return status;
     }
-    return invocation.Fail(ExitOutputLost, "standard output",
+    return invocation.Fail(ErrorKind::OutputLost, "standard output",
                            why + ": the work was done, but its report is lost (do not repeat it)");
   }
   return status;
@@ -139,7 +139,7 @@ int RunSubcommand(const std::vector<std::string>& args, SettingsStore& settings,
     const std::string line =
         "orlisk: " + UnknownSubcommand(args.empty() ? "" : args[0]) + " (see --help)\n";
     std::fputs(line.c_str(), terminal.err);
-    return ExitUsage;
+    return ExitStatusOf(ErrorKind::Usage);
   }
   // The one boundary of every subcommand: whatever it throws ends it with one line and the
   // status of an unexpected failure, after the session was closed and the password wiped.
@@ -158,7 +158,7 @@ int RunSubcommand(const std::vector<std::string>& args, SettingsStore& settings,
                  name.data());
   }
   std::fflush(terminal.err);
-  return ExitInternal;
+  return ExitStatusOf(ErrorKind::Internal);
 }
 
 }  // namespace orlisk::cli

@@ -31,7 +31,6 @@ constexpr int BarWidth = 30;
 }  // namespace
 
 void ErrorLineMessages::ShowMessage(std::string_view text, std::string_view detail) {
-  ++shown_;
   std::string line = "orlisk: " + ForMessage(subject_) + ": " + ForMessage(text);
   if (!detail.empty()) {
     line += ": " + ForMessage(detail);
@@ -133,15 +132,19 @@ Invocation::~Invocation() {
   credentials_.Clear();
 }
 
-int Invocation::Fail(int status, std::string_view what, std::string_view why) {
+void Invocation::Say(std::string_view what, std::string_view why) {
   const std::string line = "orlisk: " + ForMessage(what) + ": " + ForMessage(why) + "\n";
   std::fputs(line.c_str(), terminal_.err);
   std::fflush(terminal_.err);
-  return status;
+}
+
+int Invocation::Fail(ErrorKind kind, std::string_view what, std::string_view why) {
+  Say(what, why);
+  return ExitStatusOf(kind);
 }
 
 void Invocation::Note(std::string_view text) {
-  Fail(ExitDone, text);
+  Say(Name(), text);
 }
 
 void Invocation::Write(std::string_view text) {
@@ -156,7 +159,7 @@ int Invocation::Prepare() {
   }
   if (const std::string* port = args_.Value("--port")) {
     if (port->size() != 1 || (*port)[0] < '1' || (*port)[0] > '0' + HighestPort) {
-      return Fail(ExitUsage, "--port",
+      return Fail(ErrorKind::Usage, "--port",
                   "the port is 1 to " + std::to_string(HighestPort) + ", not '" + *port + "'");
     }
     port_ = (*port)[0] - '0';
@@ -165,7 +168,7 @@ int Invocation::Prepare() {
   }
   if (const std::string* device = args_.Value("--device")) {
     if (device->empty()) {
-      return Fail(ExitUsage, "--device", "the device path is empty");
+      return Fail(ErrorKind::Usage, "--device", "the device path is empty");
     }
     device_ = *device;
     // A device given outright needs no port of its own; the port only names it.
@@ -175,7 +178,7 @@ int Invocation::Prepare() {
   if (const std::string* given = args_.Value("--password-file")) {
     file = *given;
     if (file.empty()) {
-      return Fail(ExitUsage, "--password-file", "the file name is empty");
+      return Fail(ErrorKind::Usage, "--password-file", "the file name is empty");
     }
   } else if (terminal_.environment) {
     file = terminal_.environment("ORLISK_PASSWORD_FILE");
@@ -192,18 +195,18 @@ int Invocation::ReadPassword(const std::string& file) {
     // not wait for a named pipe's writer.
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-      return Fail(ExitUsage, what, std::strerror(errno));
+      return Fail(ErrorKind::Usage, what, std::strerror(errno));
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
       ::close(fd);
-      return Fail(ExitUsage, what, "it is not a regular file");
+      return Fail(ErrorKind::Usage, what, "it is not a regular file");
     }
     in = ::fdopen(fd, "rb");
     if (in == nullptr) {
       const int error = errno;
       ::close(fd);
-      return Fail(ExitUsage, what, std::strerror(error));
+      return Fail(ErrorKind::Usage, what, std::strerror(error));
     }
   }
   // Only the first line is read, so standard input stays where the line ends; reading stops
@@ -222,7 +225,7 @@ int Invocation::ReadPassword(const std::string& file) {
     std::fclose(in);
   }
   if (failed) {
-    return Fail(ExitUsage, what, "it could not be read");
+    return Fail(ErrorKind::Usage, what, "it could not be read");
   }
   if (!line.empty() && line.back() == '\r') {
     line.pop_back();
@@ -232,7 +235,7 @@ int Invocation::ReadPassword(const std::string& file) {
   if (overlong || password.size() > PasswordCapacity) {
     std::fill(password.begin(), password.end(), '\0');
     return Fail(
-        ExitUsage, what,
+        ErrorKind::Usage, what,
         "the organizer's password has at most " + std::to_string(PasswordCapacity) + " characters");
   }
   credentials_.Take(password);
@@ -253,16 +256,13 @@ int Invocation::InSession(const std::function<int(ViveZir&)>& work) {
   ViveZir& link = *link_;
   // Closed however the work ends, an exception included.
   const ScopeExit closeSession([&link] { link.sessions.CloseLinkSession(); });
-  int status = ExitUnreachable;
-  if (const Status opened = link.sessions.OpenLinkSession(static_cast<int16_t>(port_))) {
-    unlockTried_ = false;
-    status = work(link);
-  } else {
+  if (const Status opened = link.sessions.OpenLinkSession(static_cast<int16_t>(port_)); !opened) {
     const std::string& detail = opened.Reason();
-    (void)Fail(ExitUnreachable, "could not open the organizer: " +
-                                    (detail.empty() ? std::string(NoLinkMessage) : detail));
+    return Fail(opened.Kind(), "could not open the organizer: " +
+                                   (detail.empty() ? std::string(NoLinkMessage) : detail));
   }
-  return status;
+  unlockTried_ = false;
+  return work(link);
 }
 
 bool Invocation::UnlockAfterLock(ViveZir& link) {
@@ -270,47 +270,40 @@ bool Invocation::UnlockAfterLock(ViveZir& link) {
     return false;
   }
   unlockTried_ = true;
-  return link.sessions.UnlockOrganizer(credentials_.Password());
+  return link.sessions.UnlockOrganizer(credentials_.Password()).Ok();
 }
 
-int Invocation::Refused(ViveZir& link, std::string_view lost) {
+int Invocation::Refused(ErrorKind kind, ViveZir& link, std::string_view lost) {
+  if (kind == ErrorKind::Locked) {
+    return Fail(kind, credentials_.Empty() ? "the organizer is locked: give its password with "
+                                             "--password-file FILE or ORLISK_PASSWORD_FILE"
+                                           : "the organizer is locked and refused the password");
+  }
   const std::optional<int32_t> response = link.sessions.LastResponse();
-  if (response == code::Locked) {
-    return Fail(ExitLocked, credentials_.Empty()
-                                ? "the organizer is locked: give its password with "
-                                  "--password-file FILE or ORLISK_PASSWORD_FILE"
-                                : "the organizer is locked and refused the password");
+  if (response && !ResponseMessage(*response).empty()) {
+    return ExitStatusOf(kind);  // the organizer's message said why
   }
-  const bool explained = response && !ResponseMessage(*response).empty();
-  const bool noRoom =
-      response == code::NoMemory || response == code::IdTableFull || response == code::LowBattery;
-  if (!explained) {
-    (void)Fail(ExitUnreachable,
-               std::string(lost) + (response ? ": the organizer refused (response code " +
-                                                   std::to_string(*response) + ")"
-                                             : ": the organizer stopped answering"));
-  }
-  return noRoom ? ExitNoRoom : ExitUnreachable;
+  return Fail(kind, std::string(lost) + (response ? ": the organizer refused (response code " +
+                                                        std::to_string(*response) + ")"
+                                                  : ": the organizer stopped answering"));
 }
 
 int Invocation::RefusedWith(std::optional<int32_t> response, std::string_view lost) {
+  const ErrorKind kind = KindOfResponse(response);
   if (!response) {
-    return Fail(ExitUnreachable, std::string(lost) + ": the organizer stopped answering");
+    return Fail(kind, std::string(lost) + ": the organizer stopped answering");
   }
-  if (*response == code::Locked) {
-    return Fail(ExitLocked,
+  if (kind == ErrorKind::Locked) {
+    return Fail(kind,
                 std::string(lost) + (credentials_.Empty() ? ": the organizer is locked: give its "
                                                             "password with --password-file FILE or "
                                                             "ORLISK_PASSWORD_FILE"
                                                           : ": the organizer is locked"));
   }
   const std::string_view message = ResponseMessage(*response);
-  const bool noRoom =
-      response == code::NoMemory || response == code::IdTableFull || response == code::LowBattery;
-  return Fail(noRoom ? ExitNoRoom : ExitUnreachable,
-              std::string(lost) + ": the organizer refused" +
-                  (message.empty() ? std::string() : ": " + std::string(message)) +
-                  " (response code " + std::to_string(*response) + ")");
+  return Fail(kind, std::string(lost) + ": the organizer refused" +
+                        (message.empty() ? std::string() : ": " + std::string(message)) +
+                        " (response code " + std::to_string(*response) + ")");
 }
 
 }  // namespace orlisk::cli

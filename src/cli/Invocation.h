@@ -71,13 +71,10 @@ class ErrorLineMessages final : public MessageSink {
   void ShowMessage(std::string_view text, std::string_view detail) override;
   // Nobody to ask on a command line: every question is answered No.
   bool AskYesNo(std::string_view) override { return false; }
-  // How many messages have been shown.
-  [[nodiscard]] int Shown() const { return shown_; }
 
  private:
   std::FILE* err_;
   std::string subject_;
-  int shown_ = 0;
 };
 
 // A bar on standard error that redraws one line; only for a terminal.
@@ -123,10 +120,13 @@ class Invocation {
   [[nodiscard]] const Arguments& Args() const { return args_; }
   [[nodiscard]] Terminal& Term() { return terminal_; }
 
-  // Writes "orlisk: what: why" on standard error and returns status.
-  int Fail(int status, std::string_view what, std::string_view why);
+  // Writes "orlisk: what: why" on standard error and returns the exit status of a failure of
+  // kind (ExitStatusOf).
+  int Fail(ErrorKind kind, std::string_view what, std::string_view why);
   // The same, with the subcommand's name as what.
-  int Fail(int status, std::string_view why) { return Fail(status, Name(), why); }
+  int Fail(ErrorKind kind, std::string_view why) { return Fail(kind, Name(), why); }
+  // "orlisk: what: why" on standard error, for a failure whose status is already known.
+  void Say(std::string_view what, std::string_view why);
 
   // Reads the link options of a subcommand that talks to the organizer: the port, the device
   // and the password file. Returns ExitDone, or the status of the failure it has reported.
@@ -145,18 +145,17 @@ class Invocation {
   // refused before. For the operations of the link that do not unlock by themselves.
   [[nodiscard]] bool UnlockAfterLock(ViveZir& link);
 
-  // The exit status for an operation that the organizer refused or the line lost, reported
-  // unless the organizer's own message already said why: locked (and what about the
-  // password), out of room, or refused; lost says what was not done.
-  [[nodiscard]] int Refused(ViveZir& link, std::string_view lost);
+  // The exit status of an operation of the link that failed as kind (the organizer refused,
+  // or the line lost it), reported unless the organizer's own message already said why:
+  // locked (and what about the password), or what the organizer answered; lost says what
+  // was not done.
+  [[nodiscard]] int Refused(ErrorKind kind, ViveZir& link, std::string_view lost);
 
   // The same for a call whose refusal was not read through the link (no message shown yet):
-  // response is the organizer's code, nullopt when the line lost the call. One line: lost,
-  // then what the organizer said or that it stopped answering.
+  // response is the organizer's code, nullopt when the line lost the call, and its kind the
+  // status (KindOfResponse). One line: lost, then what the organizer said or that it stopped
+  // answering.
   [[nodiscard]] int RefusedWith(std::optional<int32_t> response, std::string_view lost);
-
-  // Messages shown so far; a failure already explained by one needs no line of its own.
-  [[nodiscard]] int MessagesShown() const { return messages_.Shown(); }
 
   // Data on standard output.
   void Write(std::string_view text);

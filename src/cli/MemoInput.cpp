@@ -25,55 +25,51 @@ constexpr std::size_t InputLimit = TextFileByteLimit;
 
 // Standard input as the text reader reads a file: copied into a file only this user can read,
 // which is gone again before the function returns.
-std::optional<DecodedText> ReadInput(Invocation& run, std::string& why) {
+Result<DecodedText> ReadInput(Invocation& run) {
+  const auto unreadable = [](std::string why) { return Failure{ErrorKind::Unreadable, why}; };
   std::error_code noFolder;
   const fs::path folder = fs::temp_directory_path(noFolder);
   if (noFolder) {
-    why = "no temporary file for it: " + noFolder.message();
-    return std::nullopt;
+    return unreadable("no temporary file for it: " + noFolder.message());
   }
   std::string path = (folder / "orlisk-input-XXXXXX").string();
   const int fd = ::mkostemp(path.data(), O_CLOEXEC);
   if (fd < 0) {
-    why = std::string("no temporary file for it: ") + std::strerror(errno);
-    return std::nullopt;
+    return unreadable(std::string("no temporary file for it: ") + std::strerror(errno));
   }
   ::unlink(path.c_str());
   std::size_t total = 0;
-  bool ok = true;
+  std::optional<Failure> failed;
   char buffer[65536];
-  for (std::size_t got; ok && (got = std::fread(buffer, 1, sizeof buffer, run.Term().in)) > 0;) {
+  for (std::size_t got;
+       !failed && (got = std::fread(buffer, 1, sizeof buffer, run.Term().in)) > 0;) {
     total += got;
     if (total > InputLimit) {
-      why = TextFileTooLongReason;
-      ok = false;
+      failed = Failure{ErrorKind::NotStorable, std::string(TextFileTooLongReason)};
       break;
     }
     for (std::size_t done = 0; done < got;) {
       const ssize_t written = ::write(fd, buffer + done, got - done);
       if (written <= 0) {
-        why = std::strerror(errno);
-        ok = false;
+        failed = unreadable(std::strerror(errno));
         break;
       }
       done += static_cast<std::size_t>(written);
     }
   }
-  if (ok && std::ferror(run.Term().in) != 0) {
-    why = "it could not be read";
-    ok = false;
+  if (!failed && std::ferror(run.Term().in) != 0) {
+    failed = unreadable("it could not be read");
   }
-  std::optional<DecodedText> text;
-  if (ok) {
-    // The file is unlinked; its descriptor still names it.
-    Result<DecodedText> read = ReadTextFile("/proc/self/fd/" + std::to_string(fd));
-    if (read) {
-      text = std::move(read).Value();
-    } else {
-      why = read.Reason().empty() ? "it could not be read" : read.Reason();
-    }
+  if (failed) {
+    ::close(fd);
+    return *failed;
   }
+  // The file is unlinked; its descriptor still names it.
+  Result<DecodedText> text = ReadTextFile("/proc/self/fd/" + std::to_string(fd));
   ::close(fd);
+  if (!text && text.Reason().empty()) {
+    return unreadable("it could not be read");
+  }
   return text;
 }
 
@@ -98,15 +94,13 @@ std::string Reason(const fs::path& path) {
 std::optional<Body> ReadBody(Invocation& run, const std::string& file, int& failed) {
   Body body;
   if (file.empty() || file == "-") {
-    std::string why;
-    std::optional<DecodedText> text = ReadInput(run, why);
+    Result<DecodedText> text = ReadInput(run);
     if (!text) {
-      failed = run.Fail(why == TextFileTooLongReason ? ExitNotStorable : ExitUsage,
-                        "standard input", why);
+      failed = run.Fail(text.Kind(), "standard input", text.Reason());
       return std::nullopt;
     }
-    body.text = std::move(text->text);
-    body.note = std::move(text->note);
+    body.text = std::move(text.Value().text);
+    body.note = std::move(text.Value().note);
     return body;
   }
   body.fileName = fs::path(file).filename().string();
@@ -116,13 +110,12 @@ std::optional<Body> ReadBody(Invocation& run, const std::string& file, int& fail
     if (opened) {
       opened = word.Open(file);
     }
-    Result<std::u16string> text =
-        opened ? word.MainText() : Result<std::u16string>(Failure{opened.Reason()});
+    Result<std::u16string> text = opened ? word.MainText() : Result<std::u16string>(opened.Error());
     (void)word.Close();
     (void)word.Quit();
     word.Release();
     if (!text) {
-      failed = run.Fail(ExitUsage, file, text.Reason().empty() ? Reason(file) : text.Reason());
+      failed = run.Fail(text.Kind(), file, text.Reason().empty() ? Reason(file) : text.Reason());
       return std::nullopt;
     }
     body.text = WithLineFeeds(text.Value());
@@ -130,9 +123,8 @@ std::optional<Body> ReadBody(Invocation& run, const std::string& file, int& fail
   }
   Result<DecodedText> text = ReadTextFile(file);
   if (!text) {
-    // A reason says the text is longer than the organizer can ever hold.
-    failed = run.Fail(text.Reason().empty() ? ExitUsage : ExitNotStorable, file,
-                      text.Reason().empty() ? Reason(file) : text.Reason());
+    // An unreadable file has no reason of its own; one too long for the organizer says so.
+    failed = run.Fail(text.Kind(), file, text.Reason().empty() ? Reason(file) : text.Reason());
     return std::nullopt;
   }
   body.text = std::move(text.Value().text);

@@ -22,7 +22,8 @@ int LoadCategories(Invocation& run, ViveZir& link) {
     }
     (void)link.sessions.ReadDeviceResponse();
     if (!run.UnlockAfterLock(link)) {
-      return run.Refused(link, "the categories were not read");
+      return run.Refused(KindOfResponse(link.sessions.LastResponse()), link,
+                         "the categories were not read");
     }
   }
 }

@@ -20,10 +20,11 @@ std::optional<int32_t> RecordId(std::string_view text) {
 
 // Downloads the tag list, unlocking when it has to; ExitDone or the status reported.
 int RefreshTags(Invocation& run, ViveZir& link) {
-  if (link.memoList.RefreshTagList(run.Password()) >= 0) {
+  const Result<int16_t> listed = link.memoList.RefreshTagList(run.Password());
+  if (listed) {
     return ExitDone;
   }
-  return run.Refused(link, "the memo list was not read");
+  return run.Refused(listed.Kind(), link, "the memo list was not read");
 }
 
 // The code the organizer refused the last call with, read without showing its message;
@@ -66,7 +67,7 @@ std::optional<std::string> WalkCutShort(const ViveZir& link) {
 int WalkFailure(Invocation& run, const ViveZir& link, const std::string& got) {
   const std::optional<int32_t> response = RefusalCode(link);
   if (!response) {
-    return run.Fail(ExitUnreachable, "the organizer stopped answering after " + got);
+    return run.Fail(ErrorKind::Unreachable, "the organizer stopped answering after " + got);
   }
   return run.RefusedWith(response, "the organizer gave " + got);
 }

@@ -49,24 +49,45 @@ std::string SubcommandHelp(const Subcommand& command) {
 }
 
 const std::vector<ExitStatus>& ExitStatuses() {
+  using enum ErrorKind;
   static const std::vector<ExitStatus> statuses = {
-      {ExitDone, "done"},
-      {ExitUnreachable, "the organizer could not be reached, stopped answering, or refused"},
-      {ExitUsage, "a usage error (bad options or operands, or an input that cannot be read)"},
-      {ExitLocked, "the organizer is locked and no or a wrong password was given"},
-      {ExitNoRoom, "the organizer is out of memory or record IDs, or its battery is low"},
-      {ExitArchive, "the archive cannot be opened, read or written"},
-      {ExitNotFound, "a memo named by its number is not on the organizer or in the archive"},
+      {ExitDone, "done", {}},
+      {ExitUnreachable,
+       "the organizer could not be reached, stopped answering, or refused",
+       {Unreachable, Refused}},
+      {ExitUsage,
+       "a usage error (bad options or operands, or an input that cannot be read)",
+       {Usage, Unreadable}},
+      {ExitLocked, "the organizer is locked and no or a wrong password was given", {Locked}},
+      {ExitNoRoom, "the organizer is out of memory or record IDs, or its battery is low", {NoRoom}},
+      {ExitArchive, "the archive cannot be opened, read or written", {Archive}},
+      {ExitNotFound,
+       "a memo named by its number is not on the organizer or in the archive",
+       {NotFound}},
       {ExitPartial,
-       "the organizer lists only part of what it holds: nothing was taken as the whole"},
+       "the organizer lists only part of what it holds: nothing was taken as the whole",
+       {Partial}},
       {ExitNotStorable,
-       "a memo is too long for what the organizer can hold; nothing of it was sent"},
-      {ExitOutputLost, "done, but its report could not be written (do not repeat it)"},
-      {ExitInternal, "the program failed unexpectedly; the message says why"},
+       "a memo is too long for what the organizer can hold; nothing of it was sent",
+       {NotStorable}},
+      {ExitOutputLost,
+       "done, but its report could not be written (do not repeat it)",
+       {OutputLost}},
+      {ExitInternal, "the program failed unexpectedly; the message says why", {Internal}},
       {ExitSignalBase + 2,
-       "interrupted (SIGINT; 143 for SIGTERM): the work at hand was closed first"},
+       "interrupted (SIGINT; 143 for SIGTERM): the work at hand was closed first",
+       {Stopped}},
   };
   return statuses;
+}
+
+int ExitStatusOf(ErrorKind kind) {
+  for (const ExitStatus& exit : ExitStatuses()) {
+    if (std::find(exit.kinds.begin(), exit.kinds.end(), kind) != exit.kinds.end()) {
+      return exit.status;
+    }
+  }
+  return ExitInternal;  // a kind without a row; the table's test sees to it that none is
 }
 
 std::string SubcommandUsage() {

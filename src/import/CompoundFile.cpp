@@ -272,7 +272,7 @@ const CompoundFile::Entry* CompoundFile::FindInRoot(std::string_view name) const
 
 Result<std::optional<std::vector<uint8_t>>> CompoundFile::ReadStream(std::string_view name) {
   if (status_ != Status::Ok) {
-    return Failure{"the file is no compound file it can read"};
+    return Failure{ErrorKind::Unreadable, "the file is no compound file it can read"};
   }
   const Entry* entry = FindInRoot(name);
   if (entry == nullptr) {
@@ -290,7 +290,8 @@ Result<std::optional<std::vector<uint8_t>>> CompoundFile::ReadStream(std::string
     }
   }
   if (!bytes) {
-    return Failure{"the chain of stream " + std::string(name) + " does not fit the file"};
+    return Failure{ErrorKind::Unreadable,
+                   "the chain of stream " + std::string(name) + " does not fit the file"};
   }
   return bytes;
 }

@@ -12,7 +12,7 @@ namespace orlisk {
 namespace {
 
 Failure Fail(WordFailure failure) {
-  return Failure{std::string(WordFailureReason(failure))};
+  return Failure{ErrorKind::Unreadable, std::string(WordFailureReason(failure))};
 }
 
 }  // namespace

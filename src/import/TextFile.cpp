@@ -208,16 +208,16 @@ Result<DecodedText> ReadTextFile(std::string_view path) {
   // by the length read.
   struct stat st {};
   if (stat(std::string(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    return Failure{};
+    return Failure{ErrorKind::Unreadable, {}};
   }
-  const Failure tooLong{TextFileTooLongReason};
+  const Failure tooLong{ErrorKind::NotStorable, std::string(TextFileTooLongReason)};
   if (static_cast<unsigned long long>(st.st_size) > TextFileByteLimit) {
     return tooLong;
   }
   try {
     const std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(path);
     if (!bytes) {
-      return Failure{};
+      return Failure{ErrorKind::Unreadable, {}};
     }
     if (bytes->size() > TextFileByteLimit) {
       return tooLong;
@@ -229,7 +229,7 @@ Result<DecodedText> ReadTextFile(std::string_view path) {
     }
     return decoded;
   } catch (const std::bad_alloc&) {
-    return Failure{};
+    return Failure{ErrorKind::Unreadable, {}};
   }
 }
 

@@ -3,22 +3,23 @@
 
 #include "link/LinkCore.h"
 
+#include "link/Organizer.h"
+
 namespace orlisk {
 
-std::string_view ResultMessage(int16_t result) {
-  switch (result) {
-    case ResultLocked:
-      return LockedMessage;
-    case ResultNotSent:
-      return NotSentMessage;
-    default:
-      return {};
+ErrorKind KindOfResponse(std::optional<int32_t> response) {
+  if (!response) {
+    return ErrorKind::Unreachable;
   }
-}
-
-void ShowResultMessage(MessageSink& messages, int16_t result) {
-  if (const std::string_view text = ResultMessage(result); !text.empty()) {
-    messages.ShowMessage(text);
+  switch (*response) {
+    case code::Locked:
+      return ErrorKind::Locked;
+    case code::NoMemory:
+    case code::IdTableFull:
+    case code::LowBattery:
+      return ErrorKind::NoRoom;
+    default:
+      return ErrorKind::Refused;
   }
 }
 

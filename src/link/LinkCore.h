@@ -3,16 +3,18 @@
 
 #pragma once
 // What every part of the organizer link module shares: the library it calls the organizer
-// through and what tells why its sessions failed to open, the sink its messages for the user go
-// to, where long operations report how far they have come, and the results its operations give.
+// through and what tells why its sessions failed to open, the reporter of the organizer's own
+// messages, and where long operations report how far they have come.
 //
-// Results: library calls succeed when they return 1. The module's own operations return true
-// or false, a count, or a small negative code (ResultLocked, ResultNotSent, ResultLineFailed,
-// ResultTooManyParts).
+// Results: library calls succeed when they return 1. The module's own operations return a
+// Result (base/Result.h) whose failure has the kind that the organizer's answer or the line
+// gave (KindOfResponse) and the reason a caller shows; the organizer library's codes stay here.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
+#include "base/Result.h"
 #include "link/PortFailure.h"
 #include "link/tops.h"
 #include "platform/CallRunner.h"
@@ -23,25 +25,15 @@ namespace orlisk {
 
 struct LinkCore {
   const TopsLibrary& library;
-  MessageSink& messages;
+  // Where the organizer's own messages ("Insufficient space in memory") are shown, at the
+  // moment its refusal is read: an upload goes on with its next part after one, so the message
+  // cannot wait for the operation's result. The window supplies its message boxes, the command
+  // line its lines on standard error. Nothing else of the link is shown from here: every other
+  // failure goes up to the caller as a Failure.
+  MessageSink& organizerMessages;
   Progress& progress = NoProgressShown();
   const PortDiagnosis& ports = NoPortDiagnosis();  // why the library's Begin failed
 };
-
-// The organizer reported that it is locked (response code 0).
-inline constexpr int16_t ResultLocked = -9;
-// A memo part was neither stored nor explained to the user by an organizer message: the line
-// failed, or the organizer refused with a code that has no message.
-inline constexpr int16_t ResultNotSent = -7;
-// A call got no answer (none within its limit, or the line gone): the organizer refused
-// nothing, so this is no lock; the caller says so as it says that a session could not open.
-inline constexpr int16_t ResultLineFailed = -11;
-// The caller asked a transfer to stop (a signal on the command line): the record at hand was
-// finished and no further one begun.
-inline constexpr int16_t ResultStopped = -12;
-// A memo needs more parts than the organizer can list: nothing of it was sent, and the user has
-// been told why.
-inline constexpr int16_t ResultTooManyParts = -13;
 
 inline constexpr std::string_view LockedMessage = "Please unlock your Avigo first!";
 inline constexpr std::string_view NoLinkMessage = "Could not open Avigo - Check connection!";
@@ -50,12 +42,10 @@ inline constexpr std::string_view NotSentMessage = "Memo could not be sent - Che
 inline constexpr std::string_view StoppedAnsweringDetail =
     "The organizer stopped answering. Is it switched on and connected?";
 
-// The message a result of the module's operations is shown with as it is: a lock, or a memo
-// not sent; empty for a count or success. ResultLineFailed has none here: the caller says it
-// as a session that could not open, with StoppedAnsweringDetail beneath.
-[[nodiscard]] std::string_view ResultMessage(int16_t result);
-// Shows ResultMessage(result), when there is one.
-void ShowResultMessage(MessageSink& messages, int16_t result);
+// The kind of failure an organizer's response code stands for: Locked, NoRoom (out of memory
+// or record IDs, a low battery) or Refused; nullopt (no code: the call was lost on the line)
+// is Unreachable.
+[[nodiscard]] ErrorKind KindOfResponse(std::optional<int32_t> response);
 
 // Calls a library function; an absent one counts as a failed call.
 template <typename Fn, typename... Args>

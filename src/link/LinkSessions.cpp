@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "link/Organizer.h"
 
@@ -18,7 +19,7 @@ Status LinkSessions::OpenLinkSession(int16_t port) {
   if (CallLibrary(core_.library.TOPS_BeginSession, int32_t{port}, int32_t{1}, name.data()) == 1) {
     return {};
   }
-  return orlisk::Failure{PortFailureDetail(core_.ports.LastPortFailure())};
+  return orlisk::Failure{ErrorKind::Unreachable, PortFailureDetail(core_.ports.LastPortFailure())};
 }
 
 void LinkSessions::CloseLinkSession() {
@@ -31,18 +32,31 @@ LinkSessions::Failure LinkSessions::ReadFailure() {
   if (CallLibrary(core_.library.TOPS_GetUnexpectedResponse, &reserved, &responseCode) != 1) {
     // The library keeps a code only for a refusal; without one the call was lost.
     lastResponse_.reset();
-    return {-1, true};
+    return {-1, true, ErrorKind::Unreachable};
   }
   lastResponse_ = responseCode;
+  const ErrorKind kind = KindOfResponse(responseCode);
   if (responseCode == code::Locked) {
-    return {0, false};
+    return {0, false, kind};
   }
   const std::string_view message = ResponseMessage(responseCode);
   if (message.empty()) {
-    return {-1, false};
+    return {-1, false, kind};
   }
-  core_.messages.ShowMessage(message);
-  return {static_cast<int16_t>(responseCode), false};
+  core_.organizerMessages.ShowMessage(message);
+  return {static_cast<int16_t>(responseCode), false, kind};
+}
+
+Status LinkSessions::UnlockOrganizer(std::string_view password) {
+  switch (TryUnlock(password)) {
+    case Unlock::Taken:
+      return {};
+    case Unlock::Refused:
+      return orlisk::Failure{ErrorKind::Locked, "the organizer refused the password"};
+    case Unlock::LineFailed:
+      break;
+  }
+  return orlisk::Failure{ErrorKind::Unreachable, std::string(StoppedAnsweringDetail)};
 }
 
 LinkSessions::Unlock LinkSessions::TryUnlock(std::string_view password) {

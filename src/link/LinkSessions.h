@@ -28,7 +28,8 @@ class LinkSessions {
   // Ends the session; never reports anything.
   void CloseLinkSession();
 
-  // Fetches the organizer's last response code and shows its message, if it has one.
+  // Fetches the organizer's last response code and shows its message, if it has one, through
+  // the core's organizerMessages.
   // Returns the code (0, 1, 2, 4 to 7) or -1 for a code without message or no code at all.
   int16_t ReadDeviceResponse() { return ReadFailure().response; }
 
@@ -36,16 +37,16 @@ class LinkSessions {
   // shown). A call refused by the organizer leaves a response code; one that failed on the
   // line (no answer within its limit, the line gone) leaves none.
   struct Failure {
-    int16_t response = -1;  // what ReadDeviceResponse returns
-    bool onLine = false;    // no response code: the organizer did not answer
+    int16_t response = -1;                    // what ReadDeviceResponse returns
+    bool onLine = false;                      // no response code: the organizer did not answer
+    ErrorKind kind = ErrorKind::Unreachable;  // KindOfResponse of the code read
   };
   [[nodiscard]] Failure ReadFailure();
 
-  // Sends the password (8-bit text) to the organizer. True when the organizer accepted it;
-  // a password of more than 8 characters is refused here without any call.
-  [[nodiscard]] bool UnlockOrganizer(std::string_view password) {
-    return TryUnlock(password) == Unlock::Taken;
-  }
+  // Sends the password (8-bit text) to the organizer. Fails as Locked when the organizer
+  // refused it (a password of more than 8 characters is refused here without any call), as
+  // Unreachable when the call got no answer.
+  [[nodiscard]] Status UnlockOrganizer(std::string_view password);
   // The same, telling a refused password from a call that failed on the line.
   enum class Unlock { Taken, Refused, LineFailed };
   [[nodiscard]] Unlock TryUnlock(std::string_view password);

@@ -53,27 +53,32 @@ MemoListCache::Flush MemoListCache::FlushMarks() {
                   static_cast<const uint8_t*>(pending_.entries.data())) == 1) {
     pending_.dirty = false;
     pending_.count = 0;
+    marksSent_ = {};
     return Flush::Sent;
   }
   const LinkSessions::Failure failure = sessions_.ReadFailure();
+  const bool shown = failure.response > 0;  // its message said why
+  marksSent_ =
+      orlisk::Failure{failure.kind, shown ? std::string() : "the organizer did not take the marks"};
   if (failure.onLine) {
     return Flush::LineFailed;
   }
   return failure.response == 0 ? Flush::Locked : Flush::Kept;
 }
 
-int16_t MemoListCache::RefreshMemoList(std::string_view password) {
+Result<int16_t> MemoListCache::RefreshMemoList(std::string_view password) {
   return Refresh(password, true);
 }
 
-int16_t MemoListCache::RefreshTagList(std::string_view password) {
+Result<int16_t> MemoListCache::RefreshTagList(std::string_view password) {
   return Refresh(password, false);
 }
 
-int16_t MemoListCache::Refresh(std::string_view password, bool readRecords) {
+Result<int16_t> MemoListCache::Refresh(std::string_view password, bool readRecords) {
   // One accepted password a refresh: an organizer that takes it and still answers "locked"
   // ends the refresh instead of being asked for ever.
   bool unlocked = false;
+  marksSent_ = {};
   if (readRecords) {
     complete_ = false;
   }
@@ -81,7 +86,10 @@ int16_t MemoListCache::Refresh(std::string_view password, bool readRecords) {
   const int16_t position = cache_.position;
   const auto lineFailed = [this, position] {
     cache_.position = position;
-    return ResultLineFailed;
+    return Failure{ErrorKind::Unreachable, std::string(StoppedAnsweringDetail)};
+  };
+  const auto refused = [this] {
+    return Failure{KindOfResponse(sessions_.LastResponse()), std::string(LockedMessage)};
   };
   if (pending_.dirty) {
     Flush flush = FlushMarks();
@@ -101,7 +109,7 @@ int16_t MemoListCache::Refresh(std::string_view password, bool readRecords) {
       return lineFailed();
     }
     if (flush == Flush::Locked) {
-      return ResultLocked;
+      return refused();
     }
   }
   for (;;) {
@@ -126,14 +134,14 @@ int16_t MemoListCache::Refresh(std::string_view password, bool readRecords) {
       return lineFailed();
     }
     if (failure.response != 0 || password.empty() || unlocked) {
-      return ResultLocked;
+      return refused();
     }
     const LinkSessions::Unlock unlock = sessions_.TryUnlock(password);
     if (unlock == LinkSessions::Unlock::LineFailed) {
       return lineFailed();
     }
     if (unlock != LinkSessions::Unlock::Taken) {
-      return ResultLocked;
+      return refused();
     }
     unlocked = true;
   }
@@ -291,16 +299,17 @@ std::optional<std::size_t> MemoListCache::FindTag(int32_t recordId) const {
   return std::nullopt;
 }
 
-bool MemoListCache::ReadMemo(int32_t recordId, MemoCacheEntry& entry) {
+Status MemoListCache::ReadMemo(int32_t recordId, MemoCacheEntry& entry) {
   int32_t status = 0;
   if (CallLibrary(core_.library.TOPS_GetRecord, MemoRecordType, recordId, &status,
                   record_.data()) != 1) {
-    (void)sessions_.ReadDeviceResponse();
-    return false;
+    const LinkSessions::Failure failure = sessions_.ReadFailure();
+    const bool shown = failure.response > 0;  // its message said why
+    return orlisk::Failure{failure.kind, shown ? std::string() : "the organizer gave no record"};
   }
   const std::optional<std::size_t> tag = FindTag(recordId);
   Keep(entry, tag ? static_cast<int16_t>(*tag) : int16_t{-1}, recordId, status);
-  return true;
+  return {};
 }
 
 void MemoListCache::UnmarkForDeletion() {

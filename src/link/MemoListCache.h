@@ -89,22 +89,26 @@ class MemoListCache {
 
   // Sends the queued marks, then downloads the tag list and every memo it lists. password
   // (8-bit, empty when none is set) unlocks a locked organizer, once a refresh. Returns the
-  // memo count, ResultLocked when the organizer stayed locked or refused the tag list, or
-  // ResultLineFailed when a call before the walk got no answer (the cache, its position and
-  // the queued marks then stay as they were). Organizer errors with a message have been
-  // shown; a read that fails during the walk ends it without one.
-  [[nodiscard]] int16_t RefreshMemoList(std::string_view password);
+  // memo count, or fails
+  //   as Unreachable (StoppedAnsweringDetail) when a call before the walk got no answer: the
+  //     cache, its position and the queued marks then stay as they were;
+  //   with the kind of the organizer's refusal (KindOfResponse: Locked when it stayed locked)
+  //     and LockedMessage, which is what the window says of it, when it refused the marks as
+  //     locked or the tag list.
+  // Organizer errors with a message have been shown; a read that fails during the walk ends it
+  // without one.
+  [[nodiscard]] Result<int16_t> RefreshMemoList(std::string_view password);
   // As RefreshMemoList, but only the tag list is downloaded: no record is read and the cache
-  // is left as it was. Returns the number of memos the tags stand for, ResultLocked or
-  // ResultLineFailed.
-  [[nodiscard]] int16_t RefreshTagList(std::string_view password);
+  // is left as it was. Returns the number of memos the tags stand for, or fails as it does.
+  [[nodiscard]] Result<int16_t> RefreshTagList(std::string_view password);
 
   // The index into Tags() of the tag that stands for memo recordId (not in state 4), if any.
   [[nodiscard]] std::optional<std::size_t> FindTag(int32_t recordId) const;
   // Reads memo recordId into entry as a download keeps it (tag index from FindTag, -1 when
-  // the tag list does not name it). Needs an open, unlocked session. False when the organizer
-  // gave no record; a refusal with a message has been shown.
-  [[nodiscard]] bool ReadMemo(int32_t recordId, MemoCacheEntry& entry);
+  // the tag list does not name it). Needs an open, unlocked session. Fails with the kind of the
+  // refusal when the organizer gave no record: without a reason when its message has been
+  // shown.
+  [[nodiscard]] Status ReadMemo(int32_t recordId, MemoCacheEntry& entry);
 
   // Moves to the next (forward) or previous memo and fills memo from it. Returns NavAtLast,
   // NavAtFirst, NavOnlyOne or 0.
@@ -135,13 +139,17 @@ class MemoListCache {
   // How many tags the organizer said it holds at the last tag list (deleted records' tags
   // included); Tags().count when the list was not cut.
   [[nodiscard]] int16_t TagsHeld() const { return tagsHeld_; }
+  // How the queued marks went at the last refresh: Ok when the organizer took them, or none
+  // were queued; else the kind of its refusal (the marks stay queued), without a reason when
+  // the organizer's message has been shown.
+  [[nodiscard]] const Status& MarksSent() const { return marksSent_; }
   // True when the last refresh read the category table; false when the organizer refused it
   // or the line lost it, and the names are then left from before (empty before the first).
   [[nodiscard]] bool CategoriesRead() const { return categoriesRead_; }
 
  private:
   enum class Flush { Sent, Kept, Locked, LineFailed };
-  [[nodiscard]] int16_t Refresh(std::string_view password, bool readRecords);
+  [[nodiscard]] Result<int16_t> Refresh(std::string_view password, bool readRecords);
   [[nodiscard]] Flush FlushMarks();
   [[nodiscard]] bool QueueMark(int32_t recordId);
   [[nodiscard]] bool FetchTags(std::string_view password);
@@ -160,6 +168,7 @@ class MemoListCache {
   bool tagsCut_ = false;  // the organizer listed more tags than the table holds
   int16_t tagsHeld_ = 0;
   bool categoriesRead_ = false;
+  Status marksSent_;
 };
 
 }  // namespace orlisk

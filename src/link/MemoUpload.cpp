@@ -44,8 +44,7 @@ std::string TooManyPartsMessage(const MemoParts& parts) {
          " memos. Nothing was sent.";
 }
 
-int16_t MemoUpload::SendMemo(std::u16string_view title, std::u16string_view body,
-                             int16_t category) {
+Status MemoUpload::SendMemo(std::u16string_view title, std::u16string_view body, int16_t category) {
   const OrganizerText organizerTitle = EncodeOrganizerText(title);
   const OrganizerText organizerBody = EncodeOrganizerText(body);
   changedCharacters_ = organizerTitle.changes.count + organizerBody.changes.count;
@@ -53,9 +52,10 @@ int16_t MemoUpload::SendMemo(std::u16string_view title, std::u16string_view body
                   category);
 }
 
-int16_t MemoUpload::SendMemo(std::string_view title, std::string_view body, int16_t category) {
+Status MemoUpload::SendMemo(std::string_view title, std::string_view body, int16_t category) {
   bool locked = false;
   bool lost = false;
+  bool explained = false;
   record_.fill(0);
 
   const MemoParts memoParts = CountMemoParts(body);
@@ -64,8 +64,7 @@ int16_t MemoUpload::SendMemo(std::string_view title, std::string_view body, int1
   storedParts_.clear();
   partCount_ = parts;
   if (parts > MemoPartLimit) {
-    core_.messages.ShowMessage(TooManyPartsMessage(memoParts));
-    return ResultTooManyParts;
+    return Failure{ErrorKind::NotStorable, TooManyPartsMessage(memoParts)};
   }
   bool stopped = false;
   core_.progress.Start(static_cast<int>(parts));
@@ -100,36 +99,45 @@ int16_t MemoUpload::SendMemo(std::string_view title, std::string_view body, int1
         lost = true;
         break;
       case Part::Explained:
+        explained = true;
         break;
     }
   }
   core_.progress.Finish();
+  // The last refusal read says what kind of failure it was, as its message did.
+  const ErrorKind refusal = KindOfResponse(sessions_.LastResponse());
   if (locked) {
-    return ResultLocked;
+    return Failure{ErrorKind::Locked, std::string(LockedMessage)};
   }
   if (lost) {
-    return ResultNotSent;
+    return Failure{refusal, std::string(NotSentMessage)};
   }
-  return stopped ? ResultStopped : 0;
+  if (stopped) {
+    return Failure{ErrorKind::Stopped, "stopped before the last part"};
+  }
+  if (explained) {
+    return Failure{refusal, {}};
+  }
+  return {};
 }
 
-int16_t MemoUpload::StoreRecord(std::string_view title, std::string_view body, int16_t category) {
+Status MemoUpload::StoreRecord(std::string_view title, std::string_view body, int16_t category) {
   if (title.size() > memo_record::TitleCapacity || body.size() > memo_record::BodyCapacity ||
       category < 0 || category >= static_cast<int16_t>(CategoryCount)) {
-    return ResultNotSent;
+    return Failure{ErrorKind::NotStorable, std::string(NotSentMessage)};
   }
   record_.fill(0);
   int32_t recordId = 0;
   switch (StorePart(title, body, category, recordId)) {
     case Part::Stored:
-      return 0;
+      return {};
     case Part::Locked:
-      return ResultLocked;
+      return Failure{ErrorKind::Locked, std::string(LockedMessage)};
     case Part::Lost:
     case Part::Explained:
       break;
   }
-  return ResultNotSent;
+  return Failure{KindOfResponse(sessions_.LastResponse()), std::string(NotSentMessage)};
 }
 
 MemoUpload::Part MemoUpload::StorePart(std::string_view title, std::string_view body,

@@ -40,23 +40,29 @@ struct StoredPart {
 
 class MemoUpload {
  public:
-  // Refusals are explained through sessions' ReadDeviceResponse.
+  // Refusals are read, and their organizer messages shown, through sessions.
   MemoUpload(LinkCore core, LinkSessions& sessions) : core_(core), sessions_(sessions) {}
 
   // Uploads a memo (8-bit title and body) in a category 0-7, cutting the body into parts as
   // CountMemoParts says. A title is cut to the 256 bytes of its field, in parts before their
   // number (" 2 of 3"), so that every part keeps its number whole. Progress counts the parts
-  // stored of the parts. Returns 0, ResultLocked when the organizer said it is locked,
-  // ResultNotSent when a part was lost without an organizer message, ResultTooManyParts
-  // (shown as TooManyPartsMessage) when it would take more than MemoPartLimit parts: then
-  // nothing is sent, or ResultStopped when the stop flag ended it before its last part.
-  [[nodiscard]] int16_t SendMemo(std::string_view title, std::string_view body, int16_t category);
+  // stored of the parts. Fails when a part was not stored:
+  //   Locked (LockedMessage) when the organizer said it is locked;
+  //   the kind of the last refusal (KindOfResponse) with NotSentMessage when a part was lost
+  //     without an organizer message;
+  //   NotStorable (TooManyPartsMessage) when it would take more than MemoPartLimit parts: then
+  //     nothing is sent and nothing was shown;
+  //   Stopped when the stop flag ended it before its last part;
+  //   the kind of the last refusal with no reason when every part not stored was refused with
+  //     an organizer message, which has been shown: nothing is left to say.
+  // A caller shows the reason, when there is one, before its next step.
+  [[nodiscard]] Status SendMemo(std::string_view title, std::string_view body, int16_t category);
 
   // The same for the program's text: title and body become organizer text first
   // (EncodeOrganizerText: what Windows-1252 lacks is transliterated), so parts and the split
   // count the organizer's bytes. Every sender of text goes through here.
-  [[nodiscard]] int16_t SendMemo(std::u16string_view title, std::u16string_view body,
-                                 int16_t category);
+  [[nodiscard]] Status SendMemo(std::u16string_view title, std::u16string_view body,
+                                int16_t category);
   // How many characters of title and body the last SendMemo of text replaced or dropped.
   [[nodiscard]] std::size_t ChangedCharacters() const { return changedCharacters_; }
   // The parts of the last SendMemo that the organizer confirmed, in order, and how many parts
@@ -70,10 +76,10 @@ class MemoUpload {
 
   // Stores one record as it is (8-bit title of at most 256 bytes, body of at most
   // MemoPartLength, category 0-7), on the same path as each part of SendMemo: not cut, not
-  // numbered, no progress. Returns 0, ResultLocked, or ResultNotSent (also for a record that
-  // does not fit, which is not sent at all). An organizer message has been shown.
-  [[nodiscard]] int16_t StoreRecord(std::string_view title, std::string_view body,
-                                    int16_t category);
+  // numbered, no progress. Fails as Locked (LockedMessage), as NotStorable (NotSentMessage)
+  // for a record that does not fit, which is not sent at all, or with the kind of the refusal
+  // and NotSentMessage; an organizer message has been shown.
+  [[nodiscard]] Status StoreRecord(std::string_view title, std::string_view body, int16_t category);
 
  private:
   enum class Part { Stored, Locked, Lost, Explained };

@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: MIT
 
 #pragma once
-// The organizer link module: one shared core (the library and the message sink) and its parts
+// The organizer link module: one shared core (the library and the reporter of the organizer's
+// messages) and its parts
 // by subject, each a class of its own over that core:
 //
 //   sessions    LinkSessions   OpenLinkSession, CloseLinkSession, ReadDeviceResponse,
@@ -27,19 +28,20 @@
 namespace orlisk {
 
 struct ViveZir {
-  // ports tells why the library's TOPS_BeginSession failed (the serial client does); without it
-  // a session that does not open says only that.
-  ViveZir(const TopsLibrary& library, MessageSink& messages,
+  // organizerMessages shows the organizer's own messages (LinkCore); ports tells why the
+  // library's TOPS_BeginSession failed (the serial client does); without it a session that does
+  // not open says only that.
+  ViveZir(const TopsLibrary& library, MessageSink& organizerMessages,
           const PortDiagnosis& ports = NoPortDiagnosis())
-      : core{library, messages, NoProgressShown(), ports},
+      : core{library, organizerMessages, NoProgressShown(), ports},
         sessions(core),
         categories(core),
         upload(core, sessions),
         memoList(core, sessions, categories) {}
   // progress is told how far long operations have come.
-  ViveZir(const TopsLibrary& library, MessageSink& messages, Progress& progress,
+  ViveZir(const TopsLibrary& library, MessageSink& organizerMessages, Progress& progress,
           const PortDiagnosis& ports = NoPortDiagnosis())
-      : core{library, messages, progress, ports},
+      : core{library, organizerMessages, progress, ports},
         sessions(core),
         categories(core),
         upload(core, sessions),

@@ -57,7 +57,7 @@ void PageCapture::DocumentComplete(const PageDocument& document) {
 void PageCapture::SendToOrganizer(const CaptureReading& page) {
   services_.pointer.SetBusy();
   bool sent = false;
-  int16_t result = 0;
+  Status result;
   InLinkSession(services_, sessions_, state_.PortNumber, [&] {
     const int16_t category = panel_.SelectedCategory();
     // The engine ends lines with LF; the organizer's memos end them with CR LF.
@@ -65,11 +65,12 @@ void PageCapture::SendToOrganizer(const CaptureReading& page) {
     const QString title = FromUtf8(page.title);
     result = upload_.SendMemo(TextView(title), TextView(body), category);
     sent = true;
-    ShowResultMessage(services_.messages, result);
+    ShowFailure(services_.messages, result);
   });
   // No composer showed the text first, so the line says afterwards what the organizer got
-  // in place of characters it cannot hold; with none, it stays empty.
-  if (sent && result == 0) {
+  // in place of characters it cannot hold; with none, it stays empty. Parts the organizer
+  // refused with its own message count as sent here: that message said what became of them.
+  if (sent && (result.Ok() || result.Reason().empty())) {
     const std::string report = ChangedReport(upload_.ChangedCharacters());
     if (!report.empty()) {
       services_.status.SetText(report);

@@ -226,7 +226,7 @@ class OrliskCommandTest : public LinkFixture {
     std::vector<int32_t> ids;
     EXPECT_TRUE(link_.sessions.OpenLinkSession(SimPort));
     for (const auto& [title, body] : memos) {
-      EXPECT_EQ(link_.upload.SendMemo(title, body, category), 0);
+      EXPECT_TRUE(link_.upload.SendMemo(title, body, category).Ok());
       ids.push_back(link_.upload.StoredParts().at(0).recordId);
     }
     link_.sessions.CloseLinkSession();

@@ -154,12 +154,12 @@ TEST_P(DisconnectTest, UploadFailsWithinTheBoundAndKeepsWhatWasStored) {
   StartSimulator({"--disconnect-after", std::to_string(row.framesAnswered)});
   ASSERT_TRUE(link_.sessions.OpenLinkSession(SimPort));
   auto start = Wall::now();
-  EXPECT_EQ(link_.upload.SendMemo("Cut", body, 4), ResultNotSent);
+  EXPECT_EQ(link_.upload.SendMemo("Cut", body, 4).Reason(), NotSentMessage);
   // Only the first unanswered call waits; the session is dead after it.
   EXPECT_LT(Wall::now() - start, PartBound);
 
   start = Wall::now();
-  EXPECT_EQ(link_.upload.SendMemo("Later", "body", 4), ResultNotSent);
+  EXPECT_EQ(link_.upload.SendMemo("Later", "body", 4).Reason(), NotSentMessage);
   EXPECT_LT(Wall::now() - start, DeadCallBound);
   link_.sessions.CloseLinkSession();
   EXPECT_TRUE(Messages().empty());
@@ -199,7 +199,7 @@ TEST(NoOrganizerTest, BeginFailsWithinTheBound) {
     const auto start = Wall::now();
     EXPECT_FALSE(link.sessions.OpenLinkSession(SimPort));
     EXPECT_LT(Wall::now() - start, BeginBound);
-    EXPECT_EQ(link.upload.SendMemo("Nobody", "there", 0), ResultNotSent);
+    EXPECT_EQ(link.upload.SendMemo("Nobody", "there", 0).Reason(), NotSentMessage);
     link.sessions.CloseLinkSession();
     EXPECT_TRUE(journal.entries.empty());
   }

@@ -26,8 +26,9 @@ class LockedOrganizerTest : public LinkFixture {
 
 TEST_F(LockedOrganizerTest, SendReportsTheLockAndStoresNothing) {
   ASSERT_TRUE(link_.sessions.OpenLinkSession(SimPort));
-  EXPECT_EQ(link_.upload.SendMemo("Locked", "body", 0), ResultLocked);
-  EXPECT_EQ(link_.upload.SendMemo("Locked long", std::string(3585, 'x'), 0), ResultLocked);
+  EXPECT_EQ(FailureKind(link_.upload.SendMemo("Locked", "body", 0)), ErrorKind::Locked);
+  EXPECT_EQ(FailureKind(link_.upload.SendMemo("Locked long", std::string(3585, 'x'), 0)),
+            ErrorKind::Locked);
   link_.sessions.CloseLinkSession();
   // Code 0 has no message of its own: the caller shows the lock message.
   EXPECT_TRUE(Messages().empty());
@@ -37,13 +38,13 @@ TEST_F(LockedOrganizerTest, SendReportsTheLockAndStoresNothing) {
 TEST_F(LockedOrganizerTest, RightPasswordUnlocksUntilTheSessionEnds) {
   ASSERT_TRUE(link_.sessions.OpenLinkSession(SimPort));
   EXPECT_FALSE(link_.sessions.UnlockOrganizer("wrong"));
-  EXPECT_EQ(link_.upload.SendMemo("Before", "body", 1), ResultLocked);
+  EXPECT_EQ(FailureKind(link_.upload.SendMemo("Before", "body", 1)), ErrorKind::Locked);
   EXPECT_TRUE(link_.sessions.UnlockOrganizer(Password));
-  EXPECT_EQ(link_.upload.SendMemo("After", "body", 1), 0);
+  EXPECT_TRUE(link_.upload.SendMemo("After", "body", 1).Ok());
   link_.sessions.CloseLinkSession();
 
   ASSERT_TRUE(link_.sessions.OpenLinkSession(SimPort));
-  EXPECT_EQ(link_.upload.SendMemo("Next session", "body", 1), ResultLocked);
+  EXPECT_EQ(FailureKind(link_.upload.SendMemo("Next session", "body", 1)), ErrorKind::Locked);
   link_.sessions.CloseLinkSession();
 
   EXPECT_TRUE(Messages().empty());

@@ -42,7 +42,7 @@ TEST_F(MemoTransferTest, MemoIsStoredByteForByte) {
 
   StartSimulator();
   ASSERT_TRUE(link_.sessions.OpenLinkSession(SimPort));
-  EXPECT_EQ(link_.upload.SendMemo(title, body, category), 0);
+  EXPECT_TRUE(link_.upload.SendMemo(title, body, category).Ok());
   link_.sessions.CloseLinkSession();
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(StopSimulator(), 0);
@@ -67,7 +67,7 @@ TEST_F(MemoTransferTest, LongBodyArrivesAsNumberedParts) {
 
   StartSimulator();
   ASSERT_TRUE(link_.sessions.OpenLinkSession(SimPort));
-  EXPECT_EQ(link_.upload.SendMemo("T", body, 2), 0);
+  EXPECT_TRUE(link_.upload.SendMemo("T", body, 2).Ok());
   EXPECT_TRUE(Messages().empty());
 
   const std::optional<std::vector<int32_t>> ids = LiveMemoIds();

@@ -31,12 +31,13 @@ class RestoreTest : public LinkFixture {
   void SendAndArchive() {
     StartSimulator(FirstNames);
     ASSERT_TRUE(link_.sessions.OpenLinkSession(SimPort));
-    ASSERT_EQ(link_.upload.SendMemo("Trip", std::string(5000, 't'), 2), 0);
+    ASSERT_TRUE(link_.upload.SendMemo("Trip", std::string(5000, 't'), 2).Ok());
     for (int k = 0; k < 5; ++k) {
-      ASSERT_EQ(link_.upload.SendMemo("Memo " + std::to_string(k),
-                                      std::string(static_cast<std::size_t>(100 + k), 'm'),
-                                      static_cast<int16_t>(k % 2)),
-                0);
+      ASSERT_TRUE(link_.upload
+                      .SendMemo("Memo " + std::to_string(k),
+                                std::string(static_cast<std::size_t>(100 + k), 'm'),
+                                static_cast<int16_t>(k % 2))
+                      .Ok());
     }
     ASSERT_EQ(link_.memoList.RefreshMemoList(""), 7);
     ASSERT_TRUE(ArchiveLastDownload(archive_, link_.memoList).Ok());
@@ -54,7 +55,7 @@ class RestoreTest : public LinkFixture {
 
   RestoreResult Restore(bool all, const std::vector<int64_t>& ids = {}) {
     RestoreResult result;
-    result.code = 1;  // the session did not open
+    result.outcome = Failure{ErrorKind::Unreachable, "the session did not open"};
     if (link_.sessions.OpenLinkSession(SimPort)) {
       result = restore_.RestoreMemos(archive_, ids, all, "");
     }
@@ -80,7 +81,7 @@ TEST_F(RestoreTest, BringsEveryMemoBackToAnEmptiedOrganizerPartsAsParts) {
   SendAndArchive();
   EmptyOrganizer({"--categories", "Work,House,Trips,D,E,F,G,H"});
   const RestoreResult result = Restore(true);
-  EXPECT_EQ(result.code, 0);
+  EXPECT_TRUE(result.outcome.Ok());
   EXPECT_EQ(result.restored, 7);
   EXPECT_EQ(Held(), original_);
   EXPECT_EQ(Held().count({"Trip  2 of 2", 2, 5000 - MemoPartLength}), 1U);
@@ -89,7 +90,7 @@ TEST_F(RestoreTest, BringsEveryMemoBackToAnEmptiedOrganizerPartsAsParts) {
 
   // Again: everything is there, nothing is stored.
   const RestoreResult again = Restore(true);
-  EXPECT_EQ(again.code, 0);
+  EXPECT_TRUE(again.outcome.Ok());
   EXPECT_EQ(again.restored, 0);
   EXPECT_EQ(Held(), original_);
 }
@@ -98,8 +99,8 @@ TEST_F(RestoreTest, StoresOnlyTheMemosTheOrganizerDoesNotHold) {
   SendAndArchive();
   EmptyOrganizer();
   ASSERT_TRUE(link_.sessions.OpenLinkSession(SimPort));
-  ASSERT_EQ(link_.upload.SendMemo("Memo 3", std::string(103, 'm'), 1), 0);
-  ASSERT_EQ(link_.upload.SendMemo("Trip", std::string(5000, 't'), 2), 0);
+  ASSERT_TRUE(link_.upload.SendMemo("Memo 3", std::string(103, 'm'), 1).Ok());
+  ASSERT_TRUE(link_.upload.SendMemo("Trip", std::string(5000, 't'), 2).Ok());
   link_.sessions.CloseLinkSession();
 
   std::vector<int64_t> every;
@@ -108,7 +109,7 @@ TEST_F(RestoreTest, StoresOnlyTheMemosTheOrganizerDoesNotHold) {
     every.push_back(memo.id);
   }
   const RestoreResult result = Restore(false, every);
-  EXPECT_EQ(result.code, 0);
+  EXPECT_TRUE(result.outcome.Ok());
   EXPECT_EQ(result.restored, 4);
   EXPECT_EQ(result.alreadyThere, 3);
   EXPECT_EQ(Held(), original_);
@@ -120,7 +121,7 @@ TEST_F(RestoreTest, StoresNothingOnAnOrganizerThatListsOnlyPartOfWhatItHolds) {
   SendAndArchive();
   EmptyOrganizer({"--fill", "262"});
   const RestoreResult result = Restore(true);
-  EXPECT_EQ(result.code, ResultListIncomplete);
+  EXPECT_EQ(FailureKind(result.outcome), ErrorKind::Partial);
   EXPECT_TRUE(result.listCut);
   EXPECT_EQ(result.tagsHeld, 262);
   EXPECT_EQ(result.restored, 0);
@@ -139,13 +140,13 @@ TEST_P(RestoreCutOff, AndRunAgainStoresNoMemoTwice) {
                  "--delay-rate", "0.2", "--disconnect-after", std::to_string(10 + seed)});
   EmptyOrganizer(faults);
   const RestoreResult cut = Restore(true);
-  SCOPED_TRACE("first restore: code " + std::to_string(cut.code) + ", restored " +
+  SCOPED_TRACE("first restore: " + cut.outcome.Reason() + ", restored " +
                std::to_string(cut.restored));
-  EXPECT_NE(cut.code, 0) << "the line should have gone dead during the restore";
+  EXPECT_FALSE(cut.outcome.Ok()) << "the line should have gone dead during the restore";
   (void)StopSimulator();
   StartSimulator(FirstNames);
   const RestoreResult again = Restore(true);
-  EXPECT_EQ(again.code, 0);
+  EXPECT_TRUE(again.outcome.Ok());
   EXPECT_EQ(Held(), original_);
 }
 
@@ -165,11 +166,11 @@ TEST_F(RestoreTest, KilledOrganizerMidRestoreThenRunAgainStoresNoMemoTwice) {
   sim_->Signal(SIGKILL);
   restoring.join();
   ASSERT_TRUE(storing) << "the restore stored nothing";
-  EXPECT_NE(cut.code, 0);
+  EXPECT_FALSE(cut.outcome.Ok());
   EXPECT_LT(cut.restored, 7);
   StartSimulator(FirstNames);
   const RestoreResult again = Restore(true);
-  EXPECT_EQ(again.code, 0);
+  EXPECT_TRUE(again.outcome.Ok());
   EXPECT_EQ(Held(), original_);
 }
 

@@ -422,8 +422,9 @@ struct RefreshRow {
   const char* password;                       // typed on the configuration panel
   std::optional<std::string> devicePassword;  // the organizer is locked until it comes
   std::optional<int32_t> getTagsRefusal;      // every GetTags refused with this code
-  int16_t result;
+  std::optional<int16_t> memos;               // nullopt: the refresh fails, said as locked
   std::vector<std::string> journal;
+  ErrorKind refusal = ErrorKind::Locked;  // the failure's kind, when it fails
 };
 void PrintTo(const RefreshRow& row, std::ostream* out) {
   *out << row.name;
@@ -442,7 +443,13 @@ TEST_P(RefreshOutcomes, UnlockOnceThenReadOrGiveUp) {
     rig.Conditions().refusals.push_back({wire::Op::GetTags, *row.getTagsRefusal, std::nullopt});
   }
   rig.BeginSession();
-  EXPECT_EQ(rig.link.memoList.RefreshMemoList(row.password), row.result);
+  const Result<int16_t> result = rig.link.memoList.RefreshMemoList(row.password);
+  if (row.memos) {
+    EXPECT_EQ(result, *row.memos);
+  } else {
+    EXPECT_EQ(FailureKind(result), row.refusal);
+    EXPECT_EQ(result.Reason(), LockedMessage);
+  }
   EXPECT_EQ(rig.journal.entries, row.journal);
   EXPECT_EQ(rig.link.memoList.Cache().position, -1);
 }
@@ -469,7 +476,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "pw",
                    std::nullopt,
-                   ResultLocked,
+                   std::nullopt,
                    {CategoryRead, "TOPS_GetTags(1, 8)", Unexpected}},
         RefreshRow{"locked_and_the_right_password",
                    "pw",
@@ -482,28 +489,29 @@ INSTANTIATE_TEST_SUITE_P(
                    "nope",
                    "pw",
                    std::nullopt,
-                   ResultLocked,
+                   std::nullopt,
                    {CategoryRead, "TOPS_GetTags(1, 264)", Unexpected, Unlock, Unexpected}},
         // The organizer takes the password and still says it is locked: one retry, no more.
         RefreshRow{"password_taken_but_still_locked",
                    "pw",
                    std::nullopt,
                    0,
-                   ResultLocked,
+                   std::nullopt,
                    {CategoryRead, "TOPS_GetTags(1, 264)", Unexpected, Unlock, CategoryRead,
                     "TOPS_GetTags(1, 264)", Unexpected}},
         RefreshRow{"another_error_is_shown_and_not_unlocked",
                    "pw",
                    std::nullopt,
                    5,
-                   ResultLocked,
-                   {CategoryRead, "TOPS_GetTags(1, 264)", Unexpected, "message: Bad Usage"}}),
+                   std::nullopt,
+                   {CategoryRead, "TOPS_GetTags(1, 264)", Unexpected, "message: Bad Usage"},
+                   ErrorKind::Refused}),
     [](const testing::TestParamInfo<RefreshRow>& row) { return row.param.name; });
 
 TEST(RefreshMemoList, AFailedTagDownloadKeepsTheCacheFromBefore) {
   MarksRig marks;
   marks.rig.Conditions().refusals.push_back({wire::Op::GetTags, code::BadUsage, 1});
-  EXPECT_EQ(marks.cache.RefreshMemoList(""), ResultLocked);
+  EXPECT_EQ(FailureKind(marks.cache.RefreshMemoList("")), ErrorKind::Refused);
   EXPECT_EQ(marks.cache.Cache().count, 3);
   EXPECT_EQ(marks.cache.Cache().position, -1);
   SteppedMemo memo;
@@ -540,7 +548,9 @@ TEST_P(LineFailures, AreNoLockAndChangeNothing) {
   marks.rig.LineDiesAfter(row.framesBeforeSilence);
   marks.rig.BeginSession();
   marks.rig.journal.Clear();
-  EXPECT_EQ(marks.cache.RefreshMemoList(row.password), ResultLineFailed);
+  const Result<int16_t> refreshed = marks.cache.RefreshMemoList(row.password);
+  EXPECT_EQ(FailureKind(refreshed), ErrorKind::Unreachable);
+  EXPECT_EQ(refreshed.Reason(), StoppedAnsweringDetail);
   EXPECT_EQ(marks.rig.journal.entries, row.journal);
   EXPECT_EQ(marks.cache.Cache().count, 3);
   EXPECT_EQ(marks.cache.Cache().position, 1);
@@ -613,7 +623,7 @@ TEST(Flush, ALockedOrganizerEndsTheRefreshWithoutAPassword) {
   marks.rig.Conditions().password = "pw";
   marks.rig.BeginSession();  // locked from this session on
   marks.rig.journal.Clear();
-  EXPECT_EQ(marks.cache.RefreshMemoList(""), ResultLocked);
+  EXPECT_EQ(FailureKind(marks.cache.RefreshMemoList("")), ErrorKind::Locked);
   EXPECT_EQ(marks.rig.journal.entries,
             (std::vector<std::string>{"TOPS_PutTags(1, 1: 100=8)", Unexpected}));
   // Queue, cache and position as they were.

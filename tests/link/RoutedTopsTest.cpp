@@ -27,7 +27,10 @@ TEST(RoutedTops, EveryCallGoesThroughTheRunnerInOrder) {
   RoutedRig rig;
   rig.organizer.Conditions().refusals = {{wire::Op::PutRecord, code::NoMemory, 1}};
   ASSERT_TRUE(rig.link.sessions.OpenLinkSession(1));
-  EXPECT_EQ(rig.link.upload.SendMemo("Trip", std::string(MemoPartLength + 1, 'x'), 0), 0);
+  // The refused part is said by the organizer's message; the failure carries only its kind.
+  const Status sent = rig.link.upload.SendMemo("Trip", std::string(MemoPartLength + 1, 'x'), 0);
+  EXPECT_EQ(FailureKind(sent), ErrorKind::NoRoom);
+  EXPECT_EQ(sent.Reason(), "");
   rig.link.sessions.CloseLinkSession();
   const std::vector<std::string> expected = {
       "TOPS_BeginSession(1, 1, 'TI PPP PS/LINK" + std::string(38, ' ') + "')",
@@ -50,8 +53,9 @@ TEST(RoutedTops, AfterStopOnlyTheSessionsEndReachesTheLibrary) {
   ASSERT_TRUE(rig.link.sessions.OpenLinkSession(1));
   rig.journal.Clear();
   rig.routed.Stop();
-  EXPECT_EQ(rig.link.upload.SendMemo("Trip", std::string(3 * MemoPartLength, 'x'), 0),
-            ResultNotSent);
+  const Status sent = rig.link.upload.SendMemo("Trip", std::string(3 * MemoPartLength, 'x'), 0);
+  EXPECT_EQ(FailureKind(sent), ErrorKind::Unreachable);
+  EXPECT_EQ(sent.Reason(), NotSentMessage);
   EXPECT_FALSE(rig.link.sessions.UnlockOrganizer("pw"));
   EXPECT_FALSE(rig.link.sessions.OpenLinkSession(1));
   rig.link.sessions.CloseLinkSession();

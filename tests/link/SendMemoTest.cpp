@@ -29,7 +29,7 @@ TEST_P(SendMemoSplit, CutsTheBodyIntoNumberedParts) {
   for (std::size_t i = 0; i < body.size(); ++i) {
     body[i] = static_cast<char>('a' + (i / MemoPartLength) % 26);  // each part its own letter
   }
-  EXPECT_EQ(upload.link.upload.SendMemo("Trip", body, 5), 0);
+  EXPECT_TRUE(upload.link.upload.SendMemo("Trip", body, 5).Ok());
 
   const std::vector<test::DeviceMemo> memos = upload.Memos();
   ASSERT_EQ(memos.size(), row.titles.size());
@@ -79,7 +79,7 @@ std::string Repeat(std::string_view text, std::size_t times) {
 struct LimitRow {
   const char* name;
   std::size_t bodyLength;
-  int16_t result;
+  std::optional<ErrorKind> failure;  // nullopt: sent
   std::size_t stored;
   std::vector<std::string> messages;
 };
@@ -93,7 +93,8 @@ TEST_P(SendMemoLimit, SendsNoMoreThanTheOrganizerLists) {
   const LimitRow& row = GetParam();
   test::LinkRig upload;
   upload.BeginSession();
-  EXPECT_EQ(upload.link.upload.SendMemo("Long", std::string(row.bodyLength, 'x'), 0), row.result);
+  const Status sent = upload.link.upload.SendMemo("Long", std::string(row.bodyLength, 'x'), 0);
+  EXPECT_EQ(FailureKind(sent), row.failure);
   EXPECT_EQ(upload.Memos().size(), row.stored);
   EXPECT_EQ(upload.link.upload.StoredParts().size(), row.stored);
   std::vector<std::string> shown;
@@ -107,17 +108,20 @@ TEST_P(SendMemoLimit, SendsNoMoreThanTheOrganizerLists) {
   }
   EXPECT_EQ(shown, row.messages);
   EXPECT_EQ(calls, 2 * row.stored);  // nothing asked of the organizer for a refused memo
+  if (row.failure == ErrorKind::NotStorable) {
+    EXPECT_EQ(sent.Reason(), TooManyPartsMessage(CountMemoParts(std::string(row.bodyLength, 'x'))));
+    EXPECT_EQ(sent.Reason(),
+              "The memo is too long for the Avigo: its 917505 characters make 257 parts, and the "
+              "Avigo lists at most 256 memos. Nothing was sent.");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SendMemoLimit,
-    testing::Values(LimitRow{"exactly_the_part_limit", 256 * MemoPartLength, 0, 256, {}},
-                    LimitRow{"one_part_over",
-                             256 * MemoPartLength + 1,
-                             ResultTooManyParts,
-                             0,
-                             {"The memo is too long for the Avigo: its 917505 characters make 257 "
-                              "parts, and the Avigo lists at most 256 memos. Nothing was sent."}}),
+    testing::Values(LimitRow{"exactly_the_part_limit", 256 * MemoPartLength, std::nullopt, 256, {}},
+                    // The link shows nothing of its own: the reason goes up to the caller.
+                    LimitRow{
+                        "one_part_over", 256 * MemoPartLength + 1, ErrorKind::NotStorable, 0, {}}),
     [](const testing::TestParamInfo<LimitRow>& row) { return row.param.name; });
 
 // A part never ends between the CR and the LF of a line end: the CR goes into the next part.
@@ -136,7 +140,7 @@ TEST_P(SendMemoLineEnds, KeepsALineEndInOnePart) {
   const LineEndRow& row = GetParam();
   test::LinkRig upload;
   upload.BeginSession();
-  EXPECT_EQ(upload.link.upload.SendMemo("Trip", row.body, 0), 0);
+  EXPECT_TRUE(upload.link.upload.SendMemo("Trip", row.body, 0).Ok());
   const std::vector<test::DeviceMemo> memos = upload.Memos();
   ASSERT_EQ(memos.size(), row.lengths.size());
   std::string sent;
@@ -183,7 +187,7 @@ TEST_P(SendMemoTitles, KeepEveryPartNumberWhole) {
   const TitleRow& row = GetParam();
   test::LinkRig upload;
   upload.BeginSession();
-  EXPECT_EQ(upload.link.upload.SendMemo(row.title, std::u16string(row.bodyLength, u'b'), 0), 0);
+  EXPECT_TRUE(upload.link.upload.SendMemo(row.title, std::u16string(row.bodyLength, u'b'), 0).Ok());
   std::vector<std::string> titles;
   for (const test::DeviceMemo& memo : upload.Memos()) {
     titles.push_back(memo.title);
@@ -220,8 +224,9 @@ TEST(SendMemo, LockOnFirstPartStillStoresTheOthers) {
   test::LinkRig upload;
   upload.Conditions().refusals = {{wire::Op::GetSysInfo, code::Locked, 1}};
   upload.BeginSession();
-  EXPECT_EQ(upload.link.upload.SendMemo("Trip", std::string(3 * MemoPartLength, 'x'), 0),
-            ResultLocked);
+  const Status sent = upload.link.upload.SendMemo("Trip", std::string(3 * MemoPartLength, 'x'), 0);
+  EXPECT_EQ(FailureKind(sent), ErrorKind::Locked);
+  EXPECT_EQ(sent.Reason(), LockedMessage);
   const std::vector<test::DeviceMemo> memos = upload.Memos();
   ASSERT_EQ(memos.size(), 2u);
   EXPECT_EQ(memos[0].title, "Trip  2 of 3");
@@ -233,8 +238,11 @@ TEST(SendMemo, ListsThePartsStoredAndKeepsTheCodeOfARefusal) {
   upload.Conditions().memoryLimit = 1;
   upload.BeginSession();
   EXPECT_EQ(upload.link.sessions.LastResponse(), std::nullopt);
-  EXPECT_EQ(upload.link.upload.SendMemo("Trip", std::string(MemoPartLength + 1, 'x'), 0), 0);
-  // Only what the organizer confirmed: part 2 was refused for want of memory.
+  // Part 2 is refused for want of memory, which the organizer's message said: no reason left.
+  const Status sent = upload.link.upload.SendMemo("Trip", std::string(MemoPartLength + 1, 'x'), 0);
+  EXPECT_EQ(FailureKind(sent), ErrorKind::NoRoom);
+  EXPECT_EQ(sent.Reason(), "");
+  // Only what the organizer confirmed.
   EXPECT_EQ(upload.link.upload.StoredParts(),
             (std::vector<StoredPart>{{upload.Memos().at(0).recordId, "Trip  1 of 2"}}));
   EXPECT_EQ(upload.link.upload.PartCount(), 2u);
@@ -245,7 +253,7 @@ TEST(SendMemo, ListsThePartsStoredAndKeepsTheCodeOfARefusal) {
   ASSERT_TRUE(upload.link.sessions.OpenLinkSession(1));
   EXPECT_EQ(upload.link.sessions.LastResponse(), std::nullopt);
   upload.Conditions().refusals = {{wire::Op::GetSysInfo, code::Locked, 1}};
-  EXPECT_EQ(upload.link.upload.SendMemo("Locked", "b", 0), ResultLocked);
+  EXPECT_EQ(FailureKind(upload.link.upload.SendMemo("Locked", "b", 0)), ErrorKind::Locked);
   EXPECT_TRUE(upload.link.upload.StoredParts().empty());
   EXPECT_EQ(upload.link.sessions.LastResponse(), code::Locked);
 }
@@ -255,7 +263,8 @@ struct RefusalRow {
   std::deque<int32_t> sysInfo;
   std::deque<int32_t> putRecord;
   bool lineDown;
-  int16_t result;
+  std::optional<ErrorKind> failure;
+  std::string reason;  // of the failure
   std::vector<std::string> messages;
 };
 void PrintTo(const RefusalRow& row, std::ostream* out) {
@@ -279,8 +288,9 @@ TEST_P(SendMemoRefusals, NeverLooksSentWhenAPartWasLost) {
     upload.LineDiesAfter(1);  // silent after the Begin
   }
   upload.BeginSession();
-  EXPECT_EQ(upload.link.upload.SendMemo("Trip", std::string(2 * MemoPartLength, 'x'), 0),
-            row.result);
+  const Status sent = upload.link.upload.SendMemo("Trip", std::string(2 * MemoPartLength, 'x'), 0);
+  EXPECT_EQ(FailureKind(sent), row.failure);
+  EXPECT_EQ(sent.Reason(), row.reason);
   std::vector<std::string> shown;
   for (const std::string& entry : upload.journal.entries) {
     if (entry.rfind("message: ", 0) == 0) {
@@ -292,36 +302,60 @@ TEST_P(SendMemoRefusals, NeverLooksSentWhenAPartWasLost) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SendMemoRefusals,
-    testing::Values(RefusalRow{"id_refused_with_message",
-                               {4},
-                               {},
-                               false,
-                               0,
-                               {"ID Unavailable because ID table is full"}},
-                    RefusalRow{"store_refused_memory_full",
-                               {},
-                               {2, 2},
-                               false,
-                               0,
-                               {"Insufficient space in memory", "Insufficient space in memory"}},
-                    RefusalRow{"store_refused_locked", {}, {0}, false, ResultLocked, {}},
-                    RefusalRow{"store_refused_low_battery",
-                               {},
-                               {7},
-                               false,
-                               0,
-                               {"Low battery. Unable to complete operation"}},
-                    RefusalRow{"code_without_message", {3}, {}, false, ResultNotSent, {}},
-                    RefusalRow{"unknown_code", {}, {8}, false, ResultNotSent, {}},
-                    RefusalRow{"line_down", {}, {}, true, ResultNotSent, {}},
-                    RefusalRow{"lock_wins_over_lost_part", {0, 3}, {}, false, ResultLocked, {}}),
+    testing::Values(
+        RefusalRow{"id_refused_with_message",
+                   {4},
+                   {},
+                   false,
+                   ErrorKind::NoRoom,
+                   "",
+                   {"ID Unavailable because ID table is full"}},
+        RefusalRow{"store_refused_memory_full",
+                   {},
+                   {2, 2},
+                   false,
+                   ErrorKind::NoRoom,
+                   "",
+                   {"Insufficient space in memory", "Insufficient space in memory"}},
+        RefusalRow{"store_refused_locked",
+                   {},
+                   {0},
+                   false,
+                   ErrorKind::Locked,
+                   std::string(LockedMessage),
+                   {}},
+        RefusalRow{"store_refused_low_battery",
+                   {},
+                   {7},
+                   false,
+                   ErrorKind::NoRoom,
+                   "",
+                   {"Low battery. Unable to complete operation"}},
+        RefusalRow{"code_without_message",
+                   {3},
+                   {},
+                   false,
+                   ErrorKind::Refused,
+                   std::string(NotSentMessage),
+                   {}},
+        RefusalRow{
+            "unknown_code", {}, {8}, false, ErrorKind::Refused, std::string(NotSentMessage), {}},
+        RefusalRow{
+            "line_down", {}, {}, true, ErrorKind::Unreachable, std::string(NotSentMessage), {}},
+        RefusalRow{"lock_wins_over_lost_part",
+                   {0, 3},
+                   {},
+                   false,
+                   ErrorKind::Locked,
+                   std::string(LockedMessage),
+                   {}}),
     [](const testing::TestParamInfo<RefusalRow>& row) { return row.param.name; });
 
 TEST(SendMemo, AsksForTheReasonOfARefusedStore) {
   test::LinkRig upload;
   upload.Conditions().refusals = {{wire::Op::PutRecord, code::WrongSize, 1}};
   upload.BeginSession();
-  EXPECT_EQ(upload.link.upload.SendMemo("T", "b", 0), 0);
+  EXPECT_EQ(FailureKind(upload.link.upload.SendMemo("T", "b", 0)), ErrorKind::Refused);
   const std::vector<std::string> expected = {
       "TOPS_GetSysInfo(30, size 26)", "TOPS_PutRecord(1, 100, 0, 'T', 1)",
       "TOPS_GetUnexpectedResponse()", "message: Object was incorrect size"};
@@ -386,7 +420,7 @@ TEST_P(SendMemoOfText, SplitsAtTheOrganizersBytes) {
   test::LinkRig upload;
   upload.BeginSession();
   const std::u16string body = std::u16string(row.plain, u'x') + u"\u0429";
-  EXPECT_EQ(upload.link.upload.SendMemo(u"Trip", body, 0), 0);
+  EXPECT_TRUE(upload.link.upload.SendMemo(u"Trip", body, 0).Ok());
   EXPECT_EQ(upload.link.upload.ChangedCharacters(), 1u);
   const std::vector<test::DeviceMemo> memos = upload.Memos();
   ASSERT_EQ(memos.size(), row.lengths.size());
@@ -411,8 +445,8 @@ struct StoreRow {
   std::string title;
   std::size_t bodyLength;
   int16_t category;
-  int16_t result;
-  std::size_t calls;  // library calls made
+  std::optional<ErrorKind> failure;  // nullopt: stored
+  std::size_t calls;                 // library calls made
 };
 void PrintTo(const StoreRow& row, std::ostream* out) {
   *out << row.name;
@@ -425,11 +459,11 @@ TEST_P(StoreRecord, StoresOneRecordUncutOrNothing) {
   test::LinkRig rig;
   rig.BeginSession();
   const std::string body(row.bodyLength, 'b');
-  EXPECT_EQ(rig.link.upload.StoreRecord(row.title, body, row.category), row.result);
+  EXPECT_EQ(FailureKind(rig.link.upload.StoreRecord(row.title, body, row.category)), row.failure);
   EXPECT_EQ(rig.journal.entries.size(), row.calls);
   const std::vector<test::DeviceMemo> memos = rig.Memos();
-  ASSERT_EQ(memos.size(), row.result == 0 ? 1U : 0U);
-  if (row.result == 0) {
+  ASSERT_EQ(memos.size(), row.failure ? 0U : 1U);
+  if (!row.failure) {
     EXPECT_EQ(memos[0].title, row.title);
     EXPECT_EQ(memos[0].body, body);
     EXPECT_EQ(memos[0].category, row.category);
@@ -438,13 +472,14 @@ TEST_P(StoreRecord, StoresOneRecordUncutOrNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, StoreRecord,
-    testing::Values(StoreRow{"a_part_title_stays_as_it_is", "Trip  2 of 3", 3584, 4, 0, 2},
-                    StoreRow{"a_full_title_field", std::string(256, 't'), 10, 7, 0, 2},
+    testing::Values(StoreRow{"a_part_title_stays_as_it_is", "Trip  2 of 3", 3584, 4, std::nullopt,
+                             2},
+                    StoreRow{"a_full_title_field", std::string(256, 't'), 10, 7, std::nullopt, 2},
                     StoreRow{"a_title_beyond_its_field_is_not_sent", std::string(257, 't'), 10, 0,
-                             ResultNotSent, 0},
-                    StoreRow{"a_body_beyond_one_record_is_not_sent", "Trip", 3585, 0, ResultNotSent,
-                             0},
-                    StoreRow{"no_such_category", "Trip", 1, 8, ResultNotSent, 0}),
+                             ErrorKind::NotStorable, 0},
+                    StoreRow{"a_body_beyond_one_record_is_not_sent", "Trip", 3585, 0,
+                             ErrorKind::NotStorable, 0},
+                    StoreRow{"no_such_category", "Trip", 1, 8, ErrorKind::NotStorable, 0}),
     [](const testing::TestParamInfo<StoreRow>& row) { return std::string(row.param.name); });
 
 }  // namespace

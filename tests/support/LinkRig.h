@@ -17,7 +17,7 @@
 //   test::LinkRig rig;
 //   rig.Conditions().password = "secret";
 //   rig.BeginSession();                       // not journaled
-//   EXPECT_EQ(rig.link.upload.SendMemo("T", "b", 0), ResultLocked);
+//   EXPECT_EQ(FailureKind(rig.link.upload.SendMemo("T", "b", 0)), ErrorKind::Locked);
 //   EXPECT_EQ(rig.journal.entries[0], "TOPS_GetSysInfo(30, size 26)");
 
 #include <optional>

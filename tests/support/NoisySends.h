@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Result.h"
 #include "link/Records.h"
 #include "link/StrNumber.h"
 
@@ -37,9 +38,9 @@ struct NoisySend {
   std::string title;
   std::string body;
   bool opened = false;
-  int16_t result = 0;
+  Status result;
   std::size_t messages = 0;
-  [[nodiscard]] bool ReportedSuccess() const { return opened && result == 0 && messages == 0; }
+  [[nodiscard]] bool ReportedSuccess() const { return opened && result.Ok() && messages == 0; }
 };
 
 // Short memos with a unique title each, some carrying the bytes the framing escapes, and one

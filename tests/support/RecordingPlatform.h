@@ -157,7 +157,8 @@ class RecordingWordApplication : public WordApplication {
   }
   Status Close() override {
     return Record("word: close",
-                  closeFails ? Status(Failure{"Word stopped responding."}) : real_.Close());
+                  closeFails ? Status(Failure{ErrorKind::Unreadable, "Word stopped responding."})
+                             : real_.Close());
   }
   Status Quit() override { return Record("word: quit", real_.Quit()); }
   void Release() override {

@@ -5,6 +5,9 @@
 
 #include <QtTest>
 
+#include "link/MemoUpload.h"
+#include "link/Organizer.h"
+#include "link/wire/WireProtocol.h"
 #include "tests/web/WebFixture.h"
 
 using orlisk::test::BeginCall;
@@ -22,6 +25,8 @@ class DirectSendTest : public QObject {
   void categoryIsTheSelectedEntryOrZero();
   void completionDuringADirectSendIsHeld();
   void reportsTheCharactersItChanged();
+  void aPageOfTooManyPartsIsRefusedInsideTheSession();
+  void aRefusalTheOrganizerExplainedIsShownOnceAndTheChangesSaid();
 };
 
 void DirectSendTest::send_data() {
@@ -129,6 +134,38 @@ void DirectSendTest::reportsTheCharactersItChanged() {
   QCOMPARE(app.rig.Memos().size(), std::size_t{1});
   QCOMPARE(app.rig.Memos()[0].title, std::string("Men\xFC -> heute"));
   QCOMPARE(app.rig.Memos()[0].body, std::string("Moskva - ok"));
+}
+
+// The link hands the refusal up; the capture shows it where the link used to, inside the
+// session and before anything is asked of the organizer.
+void DirectSendTest::aPageOfTooManyPartsIsRefusedInsideTheSession() {
+  WebFixture app;
+  app.OpenWebPanel();
+  app.status.shown.clear();
+  app.browser.Complete(Page("Huge", std::string(256 * orlisk::MemoPartLength + 1, 'h')));
+  QCOMPARE(app.Entries(),
+           (QStringList{"status: 'Sending..'", "pointer: busy", BeginCall(1),
+                        "message: The memo is too long for the Avigo: its 917505 characters make "
+                        "257 parts, and the Avigo lists at most 256 memos. Nothing was sent.",
+                        "TOPS_EndSession()", "pointer: default", "status: ''"}));
+  QCOMPARE(app.rig.Memos().size(), std::size_t{0});
+}
+
+// A part the organizer refused with its own message: that message once, nothing of the link's
+// own after it, and the characters changed are still said.
+void DirectSendTest::aRefusalTheOrganizerExplainedIsShownOnceAndTheChangesSaid() {
+  WebFixture app;
+  app.OpenWebPanel();
+  app.rig.Conditions().refusals = {
+      {orlisk::wire::Op::PutRecord, orlisk::code::NoMemory, std::uint64_t{1}}};
+  app.browser.Complete(Page("A \xE2\x86\x92 B", "body"));
+  const QStringList entries = app.Entries();
+  QCOMPARE(entries.count(QStringLiteral("message: Insufficient space in memory")), 1);
+  QCOMPARE(entries.filter(QStringLiteral("message: ")).size(), 1);
+  QCOMPARE(entries.mid(entries.size() - 4),
+           (QStringList{"TOPS_EndSession()", "pointer: default", "status: ''",
+                        "status: ' 1 character was changed'"}));
+  QCOMPARE(app.rig.Memos().size(), std::size_t{0});
 }
 
 void DirectSendTest::completionDuringADirectSendIsHeld() {

@@ -28,7 +28,8 @@ Status PtyLink::Open(const std::string& linkPath) {
   struct stat existing {};
   if (::lstat(linkPath.c_str(), &existing) == 0) {
     if (!S_ISLNK(existing.st_mode)) {
-      return Failure{"link " + linkPath + ": exists and is not a symlink; not replacing it"};
+      return Failure{ErrorKind::Internal,
+                     "link " + linkPath + ": exists and is not a symlink; not replacing it"};
     }
     if (::unlink(linkPath.c_str()) != 0) {
       return WithErrno("link " + linkPath + ": cannot remove the old link");

@@ -19,7 +19,7 @@ namespace orlisk::sim {
 
 // what, then the system's reason for the errno of the call that just failed.
 [[nodiscard]] inline Failure WithErrno(const std::string& what) {
-  return Failure{what + ": " + std::strerror(errno)};
+  return Failure{ErrorKind::Internal, what + ": " + std::strerror(errno)};
 }
 
 }  // namespace orlisk::sim

@@ -98,19 +98,20 @@ Status TakeRefusal(std::string_view text, std::vector<Refusal>& refusals) {
   const std::size_t equals = text.find('=');
   const auto op = OpNames().find(std::string(text.substr(0, equals)));
   if (equals == std::string_view::npos || op == OpNames().end()) {
-    return Failure{"needs OP=CODE[:COUNT] with OP one of " + OpList()};
+    return Failure{ErrorKind::Usage, "needs OP=CODE[:COUNT] with OP one of " + OpList()};
   }
   const std::string_view rest = text.substr(equals + 1);
   const std::size_t colon = rest.find(':');
   const auto code = Integer<int32_t>(rest.substr(0, colon));
   if (!code) {
-    return Failure{"needs OP=CODE[:COUNT] with a CODE from -2147483648 to 2147483647"};
+    return Failure{ErrorKind::Usage,
+                   "needs OP=CODE[:COUNT] with a CODE from -2147483648 to 2147483647"};
   }
   Refusal refusal{op->second, *code, std::nullopt};
   if (colon != std::string_view::npos) {
     const auto count = Integer<uint64_t>(rest.substr(colon + 1));
     if (!count || *count == 0) {
-      return Failure{"needs OP=CODE[:COUNT] with a COUNT of at least 1"};
+      return Failure{ErrorKind::Usage, "needs OP=CODE[:COUNT] with a COUNT of at least 1"};
     }
     refusal.count = *count;
   }
@@ -144,19 +145,19 @@ std::optional<std::array<std::string, CategoryCount>> CategoriesOf(std::string_v
 
 Status Probability(std::optional<double> p, double& into) {
   into = p.value_or(0);
-  return p ? Status() : Failure{"needs a probability from 0 to 1"};
+  return p ? Status() : Failure{ErrorKind::Usage, "needs a probability from 0 to 1"};
 }
 
 Status Way(std::optional<Direction> d, Direction& into) {
   into = d.value_or(Direction::Both);
-  return d ? Status() : Failure{"needs in, out or both"};
+  return d ? Status() : Failure{ErrorKind::Usage, "needs in, out or both"};
 }
 
 // From 1 up; what names the thing counted, for the message.
 Status Ordinal(const std::string& v, std::optional<uint64_t>& into, const char* what) {
   const auto n = Integer<uint64_t>(v);
   if (!n || *n == 0) {
-    return Failure{std::string("needs a ") + what + " from 1"};
+    return Failure{ErrorKind::Usage, std::string("needs a ") + what + " from 1"};
   }
   into = n;
   return {};
@@ -173,16 +174,18 @@ const Flag FlagTable[] = {
      "there is replaced",
      [](FlagParsing& p, const std::string& v) -> Status {
        p.options.linkPath = v;
-       return v.empty() ? Status(Failure{"needs a path"}) : Status();
+       return v.empty() ? Status(Failure{ErrorKind::Usage, "needs a path"}) : Status();
      }},
     {"--store", "FILE", LineAndStore,
      "keep the store in FILE; without it everything lives in memory and is lost at exit",
      [](FlagParsing& p, const std::string& v) -> Status {
        p.options.storePath = v;
        if (v.empty()) {
-         return Failure{"needs a file name"};
+         return Failure{ErrorKind::Usage, "needs a file name"};
        }
-       return v.ends_with('/') ? Status(Failure{"needs a file name, not a folder"}) : Status();
+       return v.ends_with('/')
+                  ? Status(Failure{ErrorKind::Usage, "needs a file name, not a folder"})
+                  : Status();
      }},
     {"--list", "", LineAndStore,
      "print the store, one memo a line (ID, category, title, body length), and exit (only with "
@@ -196,7 +199,7 @@ const Flag FlagTable[] = {
      "UTF-8, and exit (only with --store)",
      [](FlagParsing& p, const std::string& v) -> Status {
        p.options.show = Integer<int32_t>(v);
-       return p.options.show ? Status() : Failure{"needs a record ID"};
+       return p.options.show ? Status() : Failure{ErrorKind::Usage, "needs a record ID"};
      }},
     {"--raw", "", LineAndStore,
      "with --show: the category name, title and body as the stored Windows-1252 bytes",
@@ -210,7 +213,8 @@ const Flag FlagTable[] = {
        p.options.categories = CategoriesOf(v);
        return p.options.categories
                   ? Status()
-                  : Failure{"needs eight comma-separated names of at most 16 bytes each"};
+                  : Failure{ErrorKind::Usage,
+                            "needs eight comma-separated names of at most 16 bytes each"};
      }},
     {"--fill", "N", LineAndStore,
      "fill the store up to N memos (at most 16384) with full ones (256-byte title, 3584-byte "
@@ -218,7 +222,7 @@ const Flag FlagTable[] = {
      [](FlagParsing& p, const std::string& v) -> Status {
        const auto n = Integer<std::size_t>(v);
        if (!n || *n > RecordCapacity) {
-         return Failure{"needs a number of memos from 0 to 16384"};
+         return Failure{ErrorKind::Usage, "needs a number of memos from 0 to 16384"};
        }
        p.options.fill = *n;
        return {};
@@ -228,7 +232,7 @@ const Flag FlagTable[] = {
      [](FlagParsing& p, const std::string& v) -> Status {
        const auto baud = Integer<uint64_t>(v);
        if (!baud || *baud < 10 || *baud > std::numeric_limits<uint32_t>::max()) {
-         return Failure{"needs a line rate from 10 to 4294967295"};
+         return Failure{ErrorKind::Usage, "needs a line rate from 10 to 4294967295"};
        }
        p.options.baud = static_cast<uint32_t>(*baud);
        return {};
@@ -238,7 +242,7 @@ const Flag FlagTable[] = {
      [](FlagParsing& p, const std::string& v) -> Status {
        std::string password = FromTerminal(v);
        if (password.size() > PasswordCapacity) {
-         return Failure{"takes at most 8 characters"};
+         return Failure{ErrorKind::Usage, "takes at most 8 characters"};
        }
        p.options.conditions.password = std::move(password);
        return {};
@@ -253,14 +257,14 @@ const Flag FlagTable[] = {
      [](FlagParsing& p, const std::string& v) -> Status {
        const auto n = Integer<std::size_t>(v);
        p.options.conditions.memoryLimit = n;
-       return n ? Status() : Failure{"needs a number of memos"};
+       return n ? Status() : Failure{ErrorKind::Usage, "needs a number of memos"};
      }},
     {"--max-ids", "N", Conditions,
      "grant at most N record IDs in the store's whole life; a GetSysInfo after that gets 4",
      [](FlagParsing& p, const std::string& v) -> Status {
        const auto n = Integer<int64_t>(v);
        if (!n || *n < 0) {
-         return Failure{"needs a number of record IDs"};
+         return Failure{ErrorKind::Usage, "needs a number of record IDs"};
        }
        p.options.conditions.maxIds = n;
        return {};
@@ -274,7 +278,9 @@ const Flag FlagTable[] = {
      [](FlagParsing& p, const std::string& v) -> Status {
        const auto seed = Integer<uint64_t>(v);
        p.options.faults.seed = seed.value_or(0);
-       return seed ? Status() : Failure{"needs a whole number from 0 to 18446744073709551615"};
+       return seed ? Status()
+                   : Failure{ErrorKind::Usage,
+                             "needs a whole number from 0 to 18446744073709551615"};
      }},
     {"--flip-rate", "P", Faults, "flip one random bit of a byte with probability P",
      [](FlagParsing& p, const std::string& v) -> Status {
@@ -306,7 +312,7 @@ const Flag FlagTable[] = {
                              ? std::nullopt
                              : Integer<uint32_t>(std::string_view(v).substr(colon + 1));
        if (!low || !high || *low > *high || *high > 60000) {
-         return Failure{"needs MIN:MAX milliseconds, MIN <= MAX <= 60000"};
+         return Failure{ErrorKind::Usage, "needs MIN:MAX milliseconds, MIN <= MAX <= 60000"};
        }
        p.options.faults.delayMinMs = *low;
        p.options.faults.delayMaxMs = *high;

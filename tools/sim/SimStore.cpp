@@ -68,10 +68,10 @@ bool ReadUpTo(int fd, std::vector<uint8_t>& bytes, std::size_t limit) {
 // Whether a file of this kind can be a store; the reason says what keeps it from being one.
 Status CheckKind(const struct stat& info) {
   if (S_ISDIR(info.st_mode)) {
-    return Failure{"is a folder, not a store file"};
+    return Failure{ErrorKind::Unreadable, "is a folder, not a store file"};
   }
   if (!S_ISREG(info.st_mode)) {
-    return Failure{"is not a regular file"};
+    return Failure{ErrorKind::Unreadable, "is not a regular file"};
   }
   return {};
 }
@@ -133,12 +133,13 @@ std::size_t LargestStoreSize() {
 
 Status CheckHeader(std::span<const uint8_t> header) {
   if (header.size() < HeaderSize || !std::equal(Magic.begin(), Magic.end(), header.begin())) {
-    return Failure{"not an organizer-sim store (bad header)"};
+    return Failure{ErrorKind::Unreadable, "not an organizer-sim store (bad header)"};
   }
   const uint16_t version = static_cast<uint16_t>(header[8] | header[9] << 8);
   if (version != Version) {
-    return Failure{"version " + std::to_string(version) + " is not supported (expected " +
-                   std::to_string(Version) + ")"};
+    return Failure{ErrorKind::Unreadable, "version " + std::to_string(version) +
+                                              " is not supported (expected " +
+                                              std::to_string(Version) + ")"};
   }
   return {};
 }
@@ -146,20 +147,22 @@ Status CheckHeader(std::span<const uint8_t> header) {
 Result<StoreState> ParseStore(std::span<const uint8_t> bytes) {
   // The check comes first, so that nothing below ever looks at damaged bytes.
   if (Status header = CheckHeader(bytes); !header) {
-    return Failure{header.Reason()};
+    return Failure{ErrorKind::Unreadable, header.Reason()};
   }
   if (bytes.size() < HeaderSize + 4) {
-    return Failure{"truncated"};
+    return Failure{ErrorKind::Unreadable, "truncated"};
   }
   const std::size_t body = bytes.size() - 4;
   FieldReader tail(bytes.subspan(body));
   if (wire::Crc32c(bytes.first(body)) != tail.U32()) {
-    return Failure{"corrupt or truncated (check failed)"};
+    return Failure{ErrorKind::Unreadable, "corrupt or truncated (check failed)"};
   }
 
   FieldReader r(bytes.subspan(HeaderSize, body - HeaderSize));
   StoreState state;
-  auto fail = [](const char* what) { return Failure{std::string("inconsistent: ") + what}; };
+  auto fail = [](const char* what) {
+    return Failure{ErrorKind::Unreadable, std::string("inconsistent: ") + what};
+  };
   state.nextRecordId = static_cast<int32_t>(r.U32());
   if (state.nextRecordId < FirstRecordId) {
     return fail("next record id below the first");
@@ -312,11 +315,12 @@ Status SimStore::FindTarget() {
     }
     const fs::path next = fs::read_symlink(at, error);
     if (error) {
-      return Failure{Subject() + ": cannot read the link " + at.string() + ": " + error.message()};
+      return Failure{ErrorKind::Unreadable,
+                     Subject() + ": cannot read the link " + at.string() + ": " + error.message()};
     }
     at = next.is_absolute() ? next : at.parent_path() / next;
   }
-  return Failure{Subject() + ": too many levels of symbolic links"};
+  return Failure{ErrorKind::Unreadable, Subject() + ": too many levels of symbolic links"};
 }
 
 Status SimStore::Lock() {
@@ -332,13 +336,13 @@ Status SimStore::Lock() {
   }
   std::error_code error;
   if (!fs::is_directory(folder, error)) {
-    return Failure{Subject() + ": there is no folder " + folder.string()};
+    return Failure{ErrorKind::Unreadable, Subject() + ": there is no folder " + folder.string()};
   }
   // Before the lock file is made beside it: a folder or a device is no store.
   struct stat info {};
   if (::stat(target_.c_str(), &info) == 0) {
     if (const Status kind = CheckKind(info); !kind) {
-      return Failure{Subject() + ": " + kind.Reason()};
+      return Failure{ErrorKind::Unreadable, Subject() + ": " + kind.Reason()};
     }
   }
   const std::string lockPath = target_ + ".lock";
@@ -388,15 +392,15 @@ Status SimStore::Load() {
   if (::fstat(fd, &info) != 0) {
     read = WithErrno(Subject() + ": cannot look at it");
   } else if (const Status kind = CheckKind(info); !kind) {
-    read = Failure{Subject() + ": " + kind.Reason()};
+    read = Failure{ErrorKind::Unreadable, Subject() + ": " + kind.Reason()};
   } else if (static_cast<uint64_t>(info.st_size) > LargestStoreSize()) {
-    read = Failure{Subject() + ": " + std::to_string(info.st_size) +
-                   " bytes, larger than any store (at most " + std::to_string(LargestStoreSize()) +
-                   ")"};
+    read = Failure{ErrorKind::Unreadable, Subject() + ": " + std::to_string(info.st_size) +
+                                              " bytes, larger than any store (at most " +
+                                              std::to_string(LargestStoreSize()) + ")"};
   } else if (!ReadUpTo(fd, bytes, HeaderSize)) {
     read = WithErrno(Subject() + ": cannot read");
   } else if (const Status header = CheckHeader(bytes); !header) {
-    read = Failure{Subject() + ": " + header.Reason()};
+    read = Failure{ErrorKind::Unreadable, Subject() + ": " + header.Reason()};
   } else if (!ReadUpTo(fd, bytes, LargestStoreSize() + 1)) {
     // One byte past the largest store shows a file that grew meanwhile; the parse refuses it.
     read = WithErrno(Subject() + ": cannot read");
@@ -407,7 +411,7 @@ Status SimStore::Load() {
   }
   Result<StoreState> state = ParseStore(bytes);
   if (!state) {
-    return Failure{Subject() + ": " + state.Reason()};
+    return Failure{ErrorKind::Unreadable, Subject() + ": " + state.Reason()};
   }
   state_ = std::move(state).Value();
   return {};

@@ -42,7 +42,7 @@ int ArchiveList(Invocation& run) {
   query.order = ArchiveOrder::LastSeen;
   // A search past its bounds is the user's to change, not the archive's fault.
   if (const Status bounded = MemoArchive::CheckSearch(query.query); !bounded) {
-    return run.Fail(ExitUsage, "the search", bounded.Reason());
+    return run.Fail(ErrorKind::Usage, "the search", bounded.Reason());
   }
   const bool json = run.Args().Has("--json");
   // One read of the archive, written out as it is read: a backup meanwhile changes nothing of
@@ -99,7 +99,7 @@ int ArchiveList(Invocation& run) {
   });
   if (!walked) {
     run.Write(lines);
-    return run.Fail(ExitArchive, "the search", walked.Reason());
+    return run.Fail(ErrorKind::Archive, "the search", walked.Reason());
   }
   out.EndArray();
   run.Write(json ? out.Take() + "\n" : lines);

@@ -18,32 +18,33 @@ namespace {
 
 int Backup(Invocation& run) {
   if (!run.Args().operands.empty()) {
-    return run.Fail(ExitUsage, "no operands are taken (see orlisk backup --help)");
+    return run.Fail(ErrorKind::Usage, "no operands are taken (see orlisk backup --help)");
   }
   int status = ExitDone;
   if (OpenArchive(run, status) == nullptr) {
     return status;
   }
   return run.InSession([&](ViveZir& link) {
-    if (link.memoList.RefreshMemoList(run.Password()) < 0) {
-      return run.Refused(link, "the memo list was not read");
+    if (const Result<int16_t> listed = link.memoList.RefreshMemoList(run.Password()); !listed) {
+      return run.Refused(listed.Kind(), link, "the memo list was not read");
     }
     const std::optional<std::string> cutShort = WalkCutShort(link);
     // Read now: the organizer's code is kept only until the next call.
     const std::optional<int32_t> response = cutShort ? RefusalCode(link) : std::nullopt;
     if (!link.memoList.CategoriesRead()) {
       if (!cutShort) {
-        return run.Fail(ExitUnreachable, "nothing was archived: " + std::string(CategoriesNotRead));
+        return run.Fail(ErrorKind::Unreachable,
+                        "nothing was archived: " + std::string(CategoriesNotRead));
       }
       return response ? run.RefusedWith(response, "nothing was archived: the organizer gave " +
                                                       *cutShort + " and not its category names")
-                      : run.Fail(ExitUnreachable,
+                      : run.Fail(ErrorKind::Unreachable,
                                  "nothing was archived: the organizer stopped answering after " +
                                      *cutShort);
     }
     Result<ArchiveSummary> summary = ArchiveLastDownload(ArchiveOf(run), link.memoList);
     if (!summary) {
-      return run.Fail(ExitArchive, "not archived: " + summary.Reason());
+      return run.Fail(ErrorKind::Archive, "not archived: " + summary.Reason());
     }
     const bool complete = link.memoList.LastDownloadComplete();
     run.Write(std::to_string(summary.Value().archived) + " memos archived, " +
@@ -51,12 +52,12 @@ int Backup(Invocation& run) {
               std::to_string(summary.Value().gone) + " gone" +
               (complete ? "" : " (the list was not read whole: none marked gone)") + "\n");
     if (cutShort) {
-      return response
-                 ? run.RefusedWith(response, "the organizer gave " + *cutShort)
-                 : run.Fail(ExitUnreachable, "the organizer stopped answering after " + *cutShort);
+      return response ? run.RefusedWith(response, "the organizer gave " + *cutShort)
+                      : run.Fail(ErrorKind::Unreachable,
+                                 "the organizer stopped answering after " + *cutShort);
     }
     if (link.memoList.TagListCut()) {
-      return run.Fail(ExitPartial, CutListText(link.memoList));
+      return run.Fail(ErrorKind::Partial, CutListText(link.memoList));
     }
     return ExitDone;
   });

@@ -16,7 +16,7 @@ namespace {
 
 int Categories(Invocation& run) {
   if (!run.Args().operands.empty()) {
-    return run.Fail(ExitUsage, "no operands are taken (see orlisk categories --help)");
+    return run.Fail(ErrorKind::Usage, "no operands are taken (see orlisk categories --help)");
   }
   const bool json = run.Args().Has("--json");
   return run.InSession([&](ViveZir& link) {

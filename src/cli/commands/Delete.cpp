@@ -19,14 +19,14 @@ namespace {
 int Delete(Invocation& run) {
   const Arguments& args = run.Args();
   if (args.operands.empty()) {
-    return run.Fail(ExitUsage, "give the record IDs to delete (see orlisk delete --help)");
+    return run.Fail(ErrorKind::Usage, "give the record IDs to delete (see orlisk delete --help)");
   }
   std::vector<int32_t> ids;
   std::set<int32_t> seen;
   for (const std::string& operand : args.operands) {
     const std::optional<int32_t> id = RecordId(operand);
     if (!id) {
-      return run.Fail(ExitUsage, "'" + operand + "' is no record ID");
+      return run.Fail(ErrorKind::Usage, "'" + operand + "' is no record ID");
     }
     if (seen.insert(*id).second) {
       ids.push_back(*id);
@@ -42,13 +42,16 @@ int Delete(Invocation& run) {
       if (link.memoList.MarkForDeletion(id)) {
         marked.push_back(id);
       } else if (!link.memoList.FindTag(id) && link.memoList.TagListCut()) {
-        status = run.Fail(ExitPartial, "memo " + std::to_string(id) +
-                                           " is not in the list: " + CutListText(link.memoList));
+        status =
+            run.Fail(ErrorKind::Partial, "memo " + std::to_string(id) +
+                                             " is not in the list: " + CutListText(link.memoList));
       } else if (!link.memoList.FindTag(id)) {
-        status = run.Fail(ExitNotFound, "no memo " + std::to_string(id) + " on the organizer");
+        status =
+            run.Fail(ErrorKind::NotFound, "no memo " + std::to_string(id) + " on the organizer");
       } else {
-        status = run.Fail(ExitUnreachable, "memo " + std::to_string(id) +
-                                               " was not deleted: no more marks fit one session");
+        status =
+            run.Fail(ErrorKind::Unreachable, "memo " + std::to_string(id) +
+                                                 " was not deleted: no more marks fit one session");
       }
     }
     if (marked.empty()) {
@@ -56,9 +59,8 @@ int Delete(Invocation& run) {
     }
     // The marks go with the next download of the tag list, whose answer then shows which
     // memos are gone: those are the ones the organizer deleted.
-    const int before = run.MessagesShown();
-    if (link.memoList.RefreshTagList(run.Password()) < 0) {
-      return run.Refused(link, "no memo was deleted");
+    if (const Result<int16_t> listed = link.memoList.RefreshTagList(run.Password()); !listed) {
+      return run.Refused(listed.Kind(), link, "no memo was deleted");
     }
     std::string deleted;
     std::size_t kept = 0;
@@ -75,10 +77,10 @@ int Delete(Invocation& run) {
     }
     const std::string lost =
         std::to_string(kept) + " of " + std::to_string(marked.size()) + " memos were not deleted";
-    if (run.MessagesShown() > before) {
-      return run.Refused(link, lost);  // the organizer's message said why
+    if (const Status& marks = link.memoList.MarksSent(); !marks && marks.Reason().empty()) {
+      return run.Refused(marks.Kind(), link, lost);  // the organizer's message said why
     }
-    return run.Fail(ExitUnreachable, lost + ": the organizer did not confirm");
+    return run.Fail(ErrorKind::Unreachable, lost + ": the organizer did not confirm");
   });
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 int Export(Invocation& run) {
   if (run.Args().operands.size() != 1) {
-    return run.Fail(ExitUsage, "one DIR is needed (see orlisk export --help)");
+    return run.Fail(ErrorKind::Usage, "one DIR is needed (see orlisk export --help)");
   }
   int status = ExitDone;
   MemoArchive* archive = OpenArchive(run, status);
@@ -25,7 +25,7 @@ int Export(Invocation& run) {
   }
   const FolderResult result = ExportArchive(*archive, run.Args().operands[0]);
   if (!result.ok) {
-    return run.Fail(result.archiveFault ? ExitArchive : ExitUsage, result.problem);
+    return run.Fail(result.archiveFault ? ErrorKind::Archive : ErrorKind::Usage, result.problem);
   }
   run.Write(std::to_string(result.memos) + " memos exported\n");
   return ExitDone;

@@ -20,11 +20,11 @@ namespace {
 int Get(Invocation& run) {
   const Arguments& args = run.Args();
   if (args.operands.size() != 1) {
-    return run.Fail(ExitUsage, "one record ID is taken (see orlisk get --help)");
+    return run.Fail(ErrorKind::Usage, "one record ID is taken (see orlisk get --help)");
   }
   const std::optional<int32_t> id = RecordId(args.operands[0]);
   if (!id) {
-    return run.Fail(ExitUsage, "'" + args.operands[0] + "' is no record ID");
+    return run.Fail(ErrorKind::Usage, "'" + args.operands[0] + "' is no record ID");
   }
   return run.InSession([&](ViveZir& link) {
     if (const int status = RefreshTags(run, link); status != ExitDone) {
@@ -32,15 +32,16 @@ int Get(Invocation& run) {
     }
     if (!link.memoList.FindTag(*id)) {
       if (link.memoList.TagListCut()) {
-        return run.Fail(ExitPartial, "memo " + std::to_string(*id) +
-                                         " is not in the list: " + CutListText(link.memoList));
+        return run.Fail(
+            ErrorKind::Partial,
+            "memo " + std::to_string(*id) + " is not in the list: " + CutListText(link.memoList));
       }
-      return run.Fail(ExitNotFound, "no memo " + std::to_string(*id) + " on the organizer");
+      return run.Fail(ErrorKind::NotFound, "no memo " + std::to_string(*id) + " on the organizer");
     }
     // The name of the memo's category comes with the table a tag download has just loaded.
     MemoCacheEntry entry;
-    if (!link.memoList.ReadMemo(*id, entry)) {
-      return run.Refused(link, "memo " + std::to_string(*id) + " was not read");
+    if (const Status read = link.memoList.ReadMemo(*id, entry); !read) {
+      return run.Refused(read.Kind(), link, "memo " + std::to_string(*id) + " was not read");
     }
     const std::string_view body = BodyOf(entry);
     run.Write(args.Has("--raw") ? std::string(body) : Utf8FromOrganizer(body));
@@ -50,7 +51,8 @@ int Get(Invocation& run) {
     const std::string about = "Title: " + ForMessage(Utf8FromOrganizer(TitleOf(entry))) +
                               "\nCategory: " + category + "\n";
     std::fputs(about.c_str(), run.Term().err);
-    return link.memoList.CategoriesRead() ? ExitDone : run.Fail(ExitUnreachable, NamesNotRead);
+    return link.memoList.CategoriesRead() ? ExitDone
+                                          : run.Fail(ErrorKind::Unreachable, NamesNotRead);
   });
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 int Import(Invocation& run) {
   if (run.Args().operands.size() != 1) {
-    return run.Fail(ExitUsage, "one DIR is needed (see orlisk import --help)");
+    return run.Fail(ErrorKind::Usage, "one DIR is needed (see orlisk import --help)");
   }
   int status = ExitDone;
   MemoArchive* archive = OpenArchive(run, status);
@@ -25,7 +25,7 @@ int Import(Invocation& run) {
   }
   const FolderResult result = ImportArchive(*archive, run.Args().operands[0]);
   if (!result.ok) {
-    return run.Fail(result.archiveFault ? ExitArchive : ExitUsage, result.problem);
+    return run.Fail(result.archiveFault ? ErrorKind::Archive : ErrorKind::Usage, result.problem);
   }
   run.Write(std::to_string(result.merge.added) + " imported, " +
             std::to_string(result.merge.unchanged) + " already there, " +

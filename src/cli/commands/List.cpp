@@ -26,12 +26,12 @@ void ForEachMemo(const ViveZir& link, Each each) {
 
 int List(Invocation& run) {
   if (!run.Args().operands.empty()) {
-    return run.Fail(ExitUsage, "no operands are taken (see orlisk list --help)");
+    return run.Fail(ErrorKind::Usage, "no operands are taken (see orlisk list --help)");
   }
   const bool json = run.Args().Has("--json");
   return run.InSession([&](ViveZir& link) {
-    if (link.memoList.RefreshMemoList(run.Password()) < 0) {
-      return run.Refused(link, "the memo list was not read");
+    if (const Result<int16_t> listed = link.memoList.RefreshMemoList(run.Password()); !listed) {
+      return run.Refused(listed.Kind(), link, "the memo list was not read");
     }
     if (const std::optional<std::string> got = WalkCutShort(link)) {
       const int status = WalkFailure(run, link, *got);
@@ -46,9 +46,10 @@ int List(Invocation& run) {
     // What a cut list names is printed, and the status says it is not the whole organizer.
     const auto ended = [&run, &link] {
       if (link.memoList.TagListCut()) {
-        return run.Fail(ExitPartial, CutListText(link.memoList));
+        return run.Fail(ErrorKind::Partial, CutListText(link.memoList));
       }
-      return link.memoList.CategoriesRead() ? ExitDone : run.Fail(ExitUnreachable, NamesNotRead);
+      return link.memoList.CategoriesRead() ? ExitDone
+                                            : run.Fail(ErrorKind::Unreachable, NamesNotRead);
     };
     if (!json) {
       std::string lines;

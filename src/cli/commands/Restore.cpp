@@ -23,14 +23,15 @@ int Restore(Invocation& run) {
   const Arguments& args = run.Args();
   const bool all = args.Has("--all");
   if (all == !args.operands.empty()) {
-    return run.Fail(ExitUsage, "--all or ARCHIVE-IDs, one of them (see orlisk restore --help)");
+    return run.Fail(ErrorKind::Usage,
+                    "--all or ARCHIVE-IDs, one of them (see orlisk restore --help)");
   }
   std::vector<int64_t> ids;
   for (const std::string& operand : args.operands) {
     int64_t id = 0;
     const auto [end, error] = std::from_chars(operand.data(), operand.data() + operand.size(), id);
     if (error != std::errc() || end != operand.data() + operand.size() || id < 1) {
-      return run.Fail(ExitUsage, "'" + operand + "' is no archive ID (see orlisk archive)");
+      return run.Fail(ErrorKind::Usage, "'" + operand + "' is no archive ID (see orlisk archive)");
     }
     ids.push_back(id);
   }
@@ -44,7 +45,7 @@ int Restore(Invocation& run) {
   for (const int64_t id : ids) {
     const Result<std::optional<ArchivedMemo>> memo = archive->Memo(id);
     if (!memo) {
-      return run.Fail(ExitArchive, "the archive", memo.Reason());
+      return run.Fail(ErrorKind::Archive, "the archive", memo.Reason());
     }
     if (!memo.Value() && absent.find(" " + std::to_string(id) + ",") == std::string::npos) {
       absent += " " + std::to_string(id) + ",";
@@ -52,16 +53,17 @@ int Restore(Invocation& run) {
   }
   if (!absent.empty()) {
     absent.pop_back();
-    return run.Fail(ExitNotFound, "no memo" + absent +
-                                      " in the archive (see orlisk archive): nothing was restored");
+    return run.Fail(
+        ErrorKind::NotFound,
+        "no memo" + absent + " in the archive (see orlisk archive): nothing was restored");
   }
   return run.InSession([&](ViveZir& link) {
     MemoRestore restore(link.core, link.sessions, link.categories, link.upload);
     const RestoreResult result = restore.RestoreMemos(ArchiveOf(run), ids, all, run.Password());
-    if (result.code == ResultListIncomplete) {
+    if (!result.outcome && result.outcome.Kind() == ErrorKind::Partial) {
       if (result.listCut) {
         return run.Fail(
-            ExitPartial,
+            ErrorKind::Partial,
             "the organizer lists only " + std::to_string(tag_entry::TableCapacity) + " of its " +
                 std::to_string(result.tagsHeld) +
                 " entries, so what it holds cannot be checked: nothing was restored. Delete "
@@ -71,7 +73,7 @@ int Restore(Invocation& run) {
       }
       const std::optional<int32_t> response = RefusalCode(link);
       if (!response) {
-        return run.Fail(ExitUnreachable,
+        return run.Fail(ErrorKind::Unreachable,
                         "the organizer stopped answering before the last memo of its list: "
                         "nothing was restored");
       }
@@ -79,10 +81,11 @@ int Restore(Invocation& run) {
                              "the organizer's list was not read whole: nothing was restored");
     }
     if (result.archiveFailed) {
-      return run.Fail(ExitArchive, "the archive cannot be read: nothing was restored");
+      return run.Fail(ErrorKind::Archive, "the archive cannot be read: nothing was restored");
     }
     if (!result.listed) {
-      return run.Refused(link, "the memo list was not read: nothing was restored");
+      return run.Refused(result.outcome.Kind(), link,
+                         "the memo list was not read: nothing was restored");
     }
     for (const std::string& name : result.missingCategoryNames) {
       run.Note("no category is named '" + Utf8FromOrganizer(name) +
@@ -94,11 +97,11 @@ int Restore(Invocation& run) {
                    ? ", " + std::to_string(result.notRestorable) + " too long for one memo"
                    : std::string()) +
               "\n");
-    if (result.code != 0) {
-      return run.Refused(link, "the rest was not restored");
+    if (!result.outcome) {
+      return run.Refused(result.outcome.Kind(), link, "the rest was not restored");
     }
     if (result.notRestorable > 0) {
-      return run.Fail(ExitNotStorable,
+      return run.Fail(ErrorKind::NotStorable,
                       std::to_string(result.notRestorable) +
                           (result.notRestorable == 1 ? " memo is" : " memos are") +
                           " no record the organizer can hold (too long, or no category 0 to 7): "

@@ -43,16 +43,16 @@ int Stopped(Invocation& run, const MemoUpload& upload) {
 int Send(Invocation& run) {
   const Arguments& args = run.Args();
   if (args.operands.size() > 1) {
-    return run.Fail(ExitUsage, "one FILE at most (see orlisk send --help)");
+    return run.Fail(ErrorKind::Usage, "one FILE at most (see orlisk send --help)");
   }
   const std::string file = args.operands.empty() ? std::string() : args.operands[0];
   if ((file.empty() || file == "-") && run.PasswordFromInput()) {
-    return run.Fail(ExitUsage, "standard input cannot bring both the password and the body");
+    return run.Fail(ErrorKind::Usage, "standard input cannot bring both the password and the body");
   }
   const std::string* categoryArg = args.Value("--category");
   std::optional<int16_t> category = categoryArg ? CategoryNumber(*categoryArg) : int16_t{0};
   if (categoryArg && categoryArg->empty()) {
-    return run.Fail(ExitUsage, "--category", "the category is empty");
+    return run.Fail(ErrorKind::Usage, "--category", "the category is empty");
   }
 
   std::optional<Body> body;
@@ -61,7 +61,7 @@ int Send(Invocation& run) {
     body = ReadBody(run, file, unread);
   } catch (const std::bad_alloc&) {
     // A text too large for the memory left: as a file that cannot be read.
-    return run.Fail(ExitUsage, file.empty() ? "standard input" : file,
+    return run.Fail(ErrorKind::Usage, file.empty() ? "standard input" : file,
                     "it is too large for the memory left");
   }
   if (!body) {
@@ -81,15 +81,15 @@ int Send(Invocation& run) {
   }
   // The composer's rule: no memo without a title and a body.
   if (body->text.empty()) {
-    return run.Fail(ExitUsage, "the memo has no body");
+    return run.Fail(ErrorKind::Usage, "the memo has no body");
   }
   if (title.empty()) {
-    return run.Fail(ExitUsage, "the memo has no title: give one with --title");
+    return run.Fail(ErrorKind::Usage, "the memo has no title: give one with --title");
   }
   // A memo the organizer could never list whole is refused before the link is opened.
   if (const MemoParts parts = CountMemoParts(std::u16string_view(body->text));
       parts.count > MemoPartLimit) {
-    return run.Fail(ExitNotStorable,
+    return run.Fail(ErrorKind::NotStorable,
                     "the memo is too long for the organizer: its " + std::to_string(parts.bytes) +
                         " characters make " + std::to_string(parts.count) +
                         " parts, and it lists at most " + std::to_string(MemoPartLimit) +
@@ -110,19 +110,19 @@ int Send(Invocation& run) {
         }
       }
       if (!category) {
-        return run.Fail(ExitUsage, "--category",
+        return run.Fail(ErrorKind::Usage, "--category",
                         "the organizer has no category '" + *categoryArg +
                             "' (it has: " + CategoryList(link) + ")");
       }
     }
-    int16_t result = 0;
+    Status result;
     link.upload.StopWhenSet(SignalStop::Flag());
     do {
       // The link makes organizer text of it: what Windows-1252 lacks is transliterated.
       result = link.upload.SendMemo(std::u16string_view(title), std::u16string_view(body->text),
                                     *category);
       // A lock refuses every part; nothing was stored that a second try could store twice.
-    } while (result == ResultLocked && link.upload.StoredParts().empty() &&
+    } while (!result && result.Kind() == ErrorKind::Locked && link.upload.StoredParts().empty() &&
              run.UnlockAfterLock(link));
     for (const StoredPart& part : link.upload.StoredParts()) {
       run.Write(std::to_string(part.recordId) + "\t" + std::to_string(*category) + "\t" +
@@ -139,12 +139,12 @@ int Send(Invocation& run) {
     if (stored == link.upload.PartCount()) {
       return ExitDone;
     }
-    if (result == ResultStopped) {
+    if (result.Kind() == ErrorKind::Stopped) {
       return Stopped(run, link.upload);
     }
-    return run.Refused(link, std::to_string(link.upload.PartCount() - stored) + " of " +
-                                 std::to_string(link.upload.PartCount()) +
-                                 " parts were not stored");
+    return run.Refused(result.Kind(), link,
+                       std::to_string(link.upload.PartCount() - stored) + " of " +
+                           std::to_string(link.upload.PartCount()) + " parts were not stored");
   });
 }
 

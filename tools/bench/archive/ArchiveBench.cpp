@@ -122,7 +122,7 @@ bool Fill(MemoArchive& archive, int memos, const Words& words) {
     if (batch.memos.size() == 256 || k + 1 == memos) {
       // As the window does after each Refresh: the new memos' words indexed right after.
       const Result<ArchiveSummary> archived = archive.ArchiveDownload(batch, 1700000000 + k);
-      const Status indexed = archived ? archive.CatchUpIndex() : Status(Failure{archived.Reason()});
+      const Status indexed = archived ? archive.CatchUpIndex() : Status(archived.Error());
       if (!indexed) {
         std::fprintf(stderr, "archive-bench: %s\n", indexed.Reason().c_str());
         return false;

@@ -72,7 +72,7 @@ class Bench {
   double LinkSend() {
     const auto start = Wall::now();
     bool ok = link_.sessions.OpenLinkSession(Port).Ok();
-    ok = ok && link_.upload.SendMemo("Shopping", OneLine, 0) == 0;
+    ok = ok && link_.upload.SendMemo("Shopping", OneLine, 0).Ok();
     link_.sessions.CloseLinkSession();
     const double seconds = std::chrono::duration<double>(Wall::now() - start).count();
     return ok && messages_.count == 0 ? seconds : -1;

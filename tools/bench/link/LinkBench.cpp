@@ -216,12 +216,12 @@ class Bench {
     }
     const uint64_t wireBefore = relay_->Total();
     const auto start = Wall::now();
-    const int16_t result = link.upload.SendMemo("Benchmark", body, 1);
+    const Status result = link.upload.SendMemo("Benchmark", body, 1);
     const double seconds = std::chrono::duration<double>(Wall::now() - start).count();
     const uint64_t wire = relay_->Total() - wireBefore;
     link.sessions.CloseLinkSession();
-    if (result != 0 || messages.count != 0 || relay_->Failed()) {
-      std::fprintf(stderr, "link-bench: upload failed (%d)\n", result);
+    if (!result || messages.count != 0 || relay_->Failed()) {
+      std::fprintf(stderr, "link-bench: upload failed (%s)\n", result.Reason().c_str());
       return std::nullopt;
     }
     // What arrived, as the simulator lists it: every part's title and body.

@@ -90,7 +90,7 @@ bool SeedFullMemos(ViveZir& link, int16_t port, int memos, std::string_view benc
   }
   bool ok = true;
   for (int k = 0; ok && k < memos; ++k) {
-    ok = link.upload.SendMemo(FullMemoTitle(k), FullMemoBody(k), static_cast<int16_t>(k % 8)) == 0;
+    ok = link.upload.SendMemo(FullMemoTitle(k), FullMemoBody(k), static_cast<int16_t>(k % 8)).Ok();
   }
   link.sessions.CloseLinkSession();
   return ok;

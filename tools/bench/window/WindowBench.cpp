@@ -174,11 +174,11 @@ class Bench {
       return std::nullopt;
     }
     const auto start = Wall::now();
-    const int16_t result = link.upload.SendMemo("Benchmark", body, 1);
+    const Status result = link.upload.SendMemo("Benchmark", body, 1);
     SendFigures f;
     f.seconds = std::chrono::duration<double>(Wall::now() - start).count();
     link.sessions.CloseLinkSession();
-    if (result != 0 || messages.count != 0) {
+    if (!result || messages.count != 0) {
       return std::nullopt;
     }
     const auto payload = StoredPayload(12);
@@ -251,7 +251,7 @@ class Bench {
         body[i] =
             i % 64 == 63 ? '\n' : static_cast<char>('a' + (static_cast<std::size_t>(k) + i) % 26);
       }
-      ok = link.upload.SendMemo(title, body, static_cast<int16_t>(k % 8)) == 0;
+      ok = link.upload.SendMemo(title, body, static_cast<int16_t>(k % 8)).Ok();
     }
     link.sessions.CloseLinkSession();
     return ok && messages.count == 0;

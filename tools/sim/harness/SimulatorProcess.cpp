@@ -150,7 +150,7 @@ Result<std::vector<ListedMemo>> ListStore(const std::filesystem::path& folder,
   SimulatorProcess lister(folder, "list", {"--store", store.string(), "--list"});
   const std::optional<int> status = lister.WaitForExit(5s);
   if (status != 0) {
-    Failure failure{"organizer-sim --list failed: " + lister.Errors()};
+    Failure failure{ErrorKind::Internal, "organizer-sim --list failed: " + lister.Errors()};
     (void)lister.Stop();
     return failure;
   }
@@ -166,13 +166,13 @@ Result<std::vector<ListedMemo>> ListStore(const std::filesystem::path& folder,
     }
     fields.push_back(line.substr(from));
     if (fields.size() != 4) {
-      return Failure{"unexpected --list line: " + line};
+      return Failure{ErrorKind::Internal, "unexpected --list line: " + line};
     }
     try {
       memos.push_back({std::stoi(fields[0]), std::stoi(fields[1]), fields[2],
                        static_cast<std::size_t>(std::stoul(fields[3]))});
     } catch (const std::exception&) {
-      return Failure{"unexpected --list line: " + line};
+      return Failure{ErrorKind::Internal, "unexpected --list line: " + line};
     }
   }
   return memos;
