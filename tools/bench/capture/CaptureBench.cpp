@@ -28,6 +28,7 @@
 #include <QWebEngineView>
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "app/AppWiring.h"
@@ -57,7 +58,11 @@ QByteArray MakePage() {
   return page;
 }
 
+// A figure with no measurement (a signal never seen) prints as nan.
 double Median(std::vector<double> values) {
+  if (values.empty()) {
+    return std::numeric_limits<double>::quiet_NaN();
+  }
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
 }
