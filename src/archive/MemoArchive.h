@@ -34,6 +34,8 @@ struct sqlite3;
 
 namespace orlisk {
 
+class StatementCache;
+
 // One memo as a download read it. Text is the organizer's 8-bit bytes.
 struct DownloadedMemo {
   int32_t recordId = 0;
@@ -116,8 +118,10 @@ class MemoArchive {
   // enough below the end of int64 that one past the highest is always a number.
   static constexpr int64_t MaxMemoId = (int64_t{1} << 53) - 1;
 
-  // Opens (or creates, with its folder) the archive at path, brings an older schema up to date
-  // and checks the file. A failure naming the file and why when it cannot be used.
+  // Opens (or creates, with its folder) the archive at path and brings an older schema up to
+  // date. A failure naming the file and why when it cannot be used; when the file turns out not
+  // to be readable, the failure says what a check of it found. Opening does not read the whole
+  // file: Check does, when asked.
   [[nodiscard]] static Result<std::unique_ptr<MemoArchive>> Open(const std::filesystem::path& path);
   // An archive that lives in memory only, for tests and tools.
   [[nodiscard]] static std::unique_ptr<MemoArchive> OpenInMemory();
@@ -179,6 +183,11 @@ class MemoArchive {
   // As Merge, with the memos asked of next one at a time, so they need not all be held at once.
   [[nodiscard]] Result<MergeSummary> MergeFrom(const MemoSource& next);
 
+  // Reads every page of the file and cross-checks each index against its table: a failure
+  // with what was found ("is damaged: ...") when the file is not sound. Takes a while on a large
+  // archive (it reads the whole file), so it is done when asked, not at each open.
+  [[nodiscard]] Status Check();
+
   // Brings the index of words up to date with the memos archived since it last was, in one
   // transaction. Archiving leaves that to here, to be done when nobody waits (a search does it
   // first when it is still to do). A failure when the file refused.
@@ -227,6 +236,8 @@ class MemoArchive {
   [[nodiscard]] Status IndexBeforeSearch();
 
   sqlite3* db_;
+  // The statements of this connection, prepared once; finalized before it closes.
+  std::unique_ptr<StatementCache> statements_;
   // The last search's matches, for its listing and its count.
   struct Matching {
     std::string expression;

@@ -287,7 +287,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadFileRow{"truncated_header", "SQLite format 3", "not a database"}),
     [](const testing::TestParamInfo<BadFileRow>& row) { return std::string(row.param.name); });
 
-// A database whose pages were overwritten in the middle: the check on open finds it.
+// A database whose pages were overwritten in the middle: opening does not read them (the
+// whole file is read only when asked), the check finds them, and the file is kept.
 TEST_F(ArchiveFile, DamagedPagesAreReportedAndTheFileKept) {
   {
     auto archive = Open();
@@ -305,11 +306,24 @@ TEST_F(ArchiveFile, DamagedPagesAreReportedAndTheFileKept) {
     bytes[i] = static_cast<char>(i * 7);
   }
   { std::ofstream(Path(), std::ios::binary | std::ios::trunc) << bytes; }
-  const Result<std::unique_ptr<MemoArchive>> opened = MemoArchive::Open(Path());
-  ASSERT_FALSE(opened.Ok());
-  const std::string& problem = opened.Reason();
-  EXPECT_EQ(problem.rfind(Path().string() + ": ", 0), 0U) << problem;
+  {
+    const Result<std::unique_ptr<MemoArchive>> opened = MemoArchive::Open(Path());
+    ASSERT_TRUE(opened.Ok()) << opened.Reason();
+    const Status checked = opened.Value()->Check();
+    ASSERT_FALSE(checked.Ok());
+    EXPECT_EQ(checked.Reason().rfind("is damaged: ", 0), 0U) << checked.Reason();
+  }
   EXPECT_EQ(Contents(Path()), bytes);
+}
+
+// A sound archive, new or with memos, passes the check.
+TEST_F(ArchiveFile, ASoundArchivePassesTheCheck) {
+  auto archive = Open();
+  ASSERT_NE(archive, nullptr);
+  EXPECT_TRUE(archive->Check().Ok()) << archive->Check().Reason();
+  ASSERT_TRUE(archive->ArchiveDownload(OneMemo("Harbour"), 1).Ok());
+  ASSERT_TRUE(archive->CatchUpIndex().Ok());
+  EXPECT_TRUE(archive->Check().Ok()) << archive->Check().Reason();
 }
 
 // Several programs open a missing archive at once (the window and two command lines started
