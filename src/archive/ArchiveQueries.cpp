@@ -263,36 +263,52 @@ Result<std::vector<ArchivedMemo>> MemoArchive::List(const ArchiveQuery& query, i
 Result<std::vector<ArchivedMemo>> MemoArchive::ListByWalk(const ArchiveQuery& query,
                                                           const std::vector<int64_t>& ids,
                                                           int64_t offset, int64_t limit) {
-  // The order's index alone gives the ids in order; the matching ones are kept until the page
-  // is full, and only their rows are read.
   std::vector<ArchivedMemo> memos;
+  if (limit <= 0) {
+    return memos;
+  }
+  const Status walked = WalkMatching(query, ids, false, offset, [&](const ArchivedMemo& memo) {
+    memos.push_back(memo);
+    return static_cast<int64_t>(memos.size()) < limit;
+  });
+  if (!walked) {
+    return Failure{walked.Reason()};
+  }
+  return memos;
+}
+
+Status MemoArchive::WalkMatching(const ArchiveQuery& query, const std::vector<int64_t>& ids,
+                                 bool withBodies, int64_t offset, const MemoVisitor& visit) {
+  // The order's index alone gives the ids in order; the matching ones are handed on, and only
+  // their rows are read.
   Statement walk(*statements_, std::string("SELECT m.id FROM memo m INDEXED BY ") +
                                    OrderOf(query.order).index + OrderClause(query));
-  Statement read(*statements_, std::string("SELECT ") + MemoColumns + " FROM memo m WHERE id = ?1");
+  Statement read(*statements_, std::string("SELECT ") + MemoColumns +
+                                   (withBodies ? ", m.body" : "") + " FROM memo m WHERE id = ?1");
   if (!walk.Ok() || !read.Ok()) {
     return Fail("the archive cannot be read");
   }
   int64_t skipped = 0;
-  int step = SQLITE_ROW;
-  while (static_cast<int64_t>(memos.size()) < limit && (step = walk.Step()) == SQLITE_ROW) {
+  while (walk.Row()) {
     const int64_t id = walk.Int(0);
     if (!std::binary_search(ids.begin(), ids.end(), id) || skipped++ < offset) {
       continue;
     }
     read.Reset();
     read.Bind(1, id);
-    if (read.Step() != SQLITE_ROW) {
-      step = SQLITE_ERROR;
-      break;
+    if (!read.Row()) {
+      return Fail("the search cannot be done");
     }
-    memos.push_back(ReadMemo(read, false));
+    const ArchivedMemo memo = ReadMemo(read, withBodies);
+    read.Reset();
+    if (!visit(memo)) {
+      return {};
+    }
   }
-  read.Reset();
-  walk.Reset();
-  if (step != SQLITE_DONE && step != SQLITE_ROW) {
+  if (walk.Failed()) {
     return Fail("the search cannot be done");
   }
-  return memos;
+  return {};
 }
 
 int64_t MemoArchive::Count(const ArchiveQuery& query) {
@@ -392,6 +408,24 @@ Status MemoArchive::Walk(const ArchiveQuery& query, bool withBodies, const MemoV
   if (!sql.expression.empty()) {
     if (Status indexed = IndexBeforeSearch(); !indexed) {
       return indexed;
+    }
+    // A search with many matches: its matches read once, then the order's index walked, all
+    // in one read. Paged by its key, each page would read every match again.
+    const ReadTransaction reading(*statements_);
+    if (!reading.Begun()) {
+      return Fail("the archive cannot be read");
+    }
+    std::vector<int64_t> ids;
+    {
+      const SearchBudget budget(db_);
+      const Result<const std::vector<int64_t>*> matching = MatchingIds(sql.expression);
+      if (!matching) {
+        return Failure{budget.Spent() ? std::string(SearchTooBroad) : matching.Reason()};
+      }
+      ids = *matching.Value();  // a copy: visit may search again
+    }
+    if (static_cast<int64_t>(ids.size()) >= WalkIndexFrom) {
+      return WalkMatching(query, ids, withBodies, 0, visit);
     }
   }
   // Keyset paging: each page starts after the last row of the one before, in the order's own

@@ -220,6 +220,10 @@ class MemoArchive {
   [[nodiscard]] Result<std::vector<ArchivedMemo>> ListByWalk(const ArchiveQuery& query,
                                                              const std::vector<int64_t>& ids,
                                                              int64_t offset, int64_t limit);
+  // The memos of ids (in order) in the query's order through the order's index, the first
+  // offset of them left out, each handed to visit until it gives false.
+  [[nodiscard]] Status WalkMatching(const ArchiveQuery& query, const std::vector<int64_t>& ids,
+                                    bool withBodies, int64_t offset, const MemoVisitor& visit);
   // The pages of a walk, in one read transaction: first gives the first page, next the one
   // after the key (?2) and id (?3) of the last row read (column 10; textKey: a text).
   struct WalkSql {

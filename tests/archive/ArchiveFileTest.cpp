@@ -163,6 +163,45 @@ TEST_F(ArchiveFile, AWalkGivesTheMemosListGivesInEveryOrder) {
   EXPECT_EQ(visits, 3);
 }
 
+// A search with many matches walks its order's index: what it gives is still what one long List
+// gives, in every order, and a visitor may read the archive (even the same search) meanwhile.
+TEST_F(ArchiveFile, AWalkOfASearchWithManyMatchesGivesWhatListGives) {
+  auto archive = Open();
+  ASSERT_NE(archive, nullptr);
+  ASSERT_TRUE(archive->ArchiveDownload(NumberedMemos(0, 5000), 100).Ok());
+  ASSERT_TRUE(archive->ArchiveDownload(NumberedMemos(0, 2500), 200).Ok());
+  for (const std::string query : {"harbour", "trip"}) {
+    for (const ArchiveOrder order : {ArchiveOrder::Title, ArchiveOrder::Category,
+                                     ArchiveOrder::LastSeen, ArchiveOrder::OnOrganizer}) {
+      for (const bool descending : {false, true}) {
+        const ArchiveQuery asked{query, order, descending};
+        const Result<std::vector<ArchivedMemo>> list = archive->List(asked, 0, 100000);
+        ASSERT_TRUE(list.Ok()) << list.Reason();
+        ASSERT_GE(list.Value().size(), 2000U);
+        std::vector<int64_t> listed;
+        for (const ArchivedMemo& memo : list.Value()) {
+          listed.push_back(memo.id);
+        }
+        std::vector<int64_t> walked;
+        const Status status = archive->Walk(asked, true, [&](const ArchivedMemo& memo) {
+          walked.push_back(memo.id);
+          EXPECT_EQ(memo.body, "harbour note " + std::to_string(memo.recordId));
+          if (walked.size() == 1) {
+            const Result<std::vector<ArchivedMemo>> again = archive->List(asked, 0, 3);
+            EXPECT_TRUE(again.Ok() && again.Value().size() == 3U);
+            const Result<std::optional<ArchivedMemo>> read = archive->Memo(memo.id);
+            EXPECT_TRUE(read.Ok() && read.Value() && read.Value()->body == memo.body);
+          }
+          return true;
+        });
+        ASSERT_TRUE(status.Ok()) << status.Reason();
+        EXPECT_EQ(walked, listed) << "'" << query << "' order " << static_cast<int>(order)
+                                  << (descending ? " descending" : " ascending");
+      }
+    }
+  }
+}
+
 // A memo's words are indexed after the transaction that archives it: a search right after,
 // here or in another process, still finds it, and a memo removed before its words were indexed
 // leaves the index whole.
