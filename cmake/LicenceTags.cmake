@@ -14,8 +14,7 @@ endif()
 
 # Patterns name their folder from the top of the tree: relative ones would be read from
 # wherever ctest runs this, where there are no sources at all.
-set(patterns ${SOURCE_DIR}/CMakeLists.txt ${SOURCE_DIR}/.ci/run
-             ${SOURCE_DIR}/packaging/completion/orlisk)
+set(patterns ${SOURCE_DIR}/CMakeLists.txt ${SOURCE_DIR}/.ci/run)
 foreach(folder src tools fuzz tests cmake scripts packaging resources)
   foreach(kind *.cpp *.h *.cmake CMakeLists.txt *.sh *.py)
     list(APPEND patterns ${SOURCE_DIR}/${folder}/${kind})

@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 the Orlisk developers
 // SPDX-License-Identifier: MIT
 
-// orlisk: the window without a subcommand, a subcommand without a display. The window and the
-// settings store live in modules of their own, loaded when needed: a subcommand loads no Qt GUI
-// library, and Qt Core only once it reads a setting.
+// orlisk: the window without any argument, else the command line (src/cli) without a display.
+// The window and the settings store live in modules of their own, loaded when needed: a
+// subcommand loads no Qt GUI library, and Qt Core only once it reads a setting.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -18,16 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandLine.h"
 #include "cli/Cli.h"
-#include "cli/CliText.h"
+#include "cli/CommandLine.h"
 #include "platform/ModulePlaces.h"
 #include "platform/SettingsStore.h"
 
 namespace {
 
 constexpr int Failure = 1;
-constexpr int UsageError = 2;
 
 // Descriptors 0 to 2 are open before anything else is: one left closed (`>&-`) would be the
 // next file opened, and a serial port as descriptor 1 would get the program's output on the
@@ -117,31 +115,6 @@ class LoadedSettings final : public orlisk::SettingsStore {
   mutable std::unique_ptr<orlisk::SettingsStore> store_;
 };
 
-// Needs no display: it only touches the settings file.
-int SetPort(const orlisk::CommandLine& command) {
-  LoadedSettings settings;
-  const orlisk::Status stored = orlisk::SetPortDevice(settings, command.port, command.device);
-  if (!stored) {
-    // The reason names the settings file, whose folder comes from the environment.
-    std::fprintf(stderr, "orlisk: %s\n", orlisk::cli::ForMessage(stored.Reason()).c_str());
-    return Failure;
-  }
-  return 0;
-}
-
-// Needs no display either: the settings file, the serial device and the terminal.
-int RunSubcommand(int argc, char* argv[]) {
-  LoadedSettings settings;
-  orlisk::cli::Terminal terminal;
-  terminal.errIsTerminal = ::isatty(STDERR_FILENO) == 1;
-  terminal.environment = [](const char* name) {
-    const char* value = std::getenv(name);
-    return std::string(value ? value : "");
-  };
-  return orlisk::cli::RunSubcommand(std::vector<std::string>(argv + 1, argv + argc), settings,
-                                    terminal);
-}
-
 int RunWindow(int argc, char* argv[]) {
   std::string why;
   using WindowMain = int (*)(int, char**);
@@ -159,24 +132,17 @@ int main(int argc, char* argv[]) {
   if (!KeepStandardDescriptorsOpen()) {
     return orlisk::cli::ExitInternal;  // nothing can be said where nothing is open
   }
-  const orlisk::CommandLine command =
-      orlisk::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  switch (command.action) {
-    case orlisk::CommandLine::Action::Help:
-      std::fputs(orlisk::CommandLineUsage().c_str(), stdout);
-      return 0;
-    case orlisk::CommandLine::Action::Version:
-      std::fputs("orlisk " ORLISK_VERSION "\n", stdout);
-      return std::fflush(stdout) == 0 ? 0 : orlisk::cli::ExitOutputLost;
-    case orlisk::CommandLine::Action::Error:
-      std::fprintf(stderr, "orlisk: %s\n", command.error.c_str());
-      return UsageError;
-    case orlisk::CommandLine::Action::SetPort:
-      return SetPort(command);
-    case orlisk::CommandLine::Action::Subcommand:
-      return RunSubcommand(argc, argv);
-    case orlisk::CommandLine::Action::Run:
-      break;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (orlisk::cli::WantsWindow(args)) {
+    return RunWindow(argc, argv);
   }
-  return RunWindow(argc, argv);
+  // Everything else needs no display: the settings file, the serial device and the terminal.
+  LoadedSettings settings;
+  orlisk::cli::Terminal terminal;
+  terminal.errIsTerminal = ::isatty(STDERR_FILENO) == 1;
+  terminal.environment = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value ? value : "");
+  };
+  return orlisk::cli::RunCommandLine(args, settings, terminal);
 }

@@ -11,155 +11,24 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <exception>
-#include <new>
 
 #include "base/Cp1252.h"
 #include "base/ScopeExit.h"
 #include "cli/CliText.h"
 #include "link/Organizer.h"
 #include "link/StrNumber.h"
+#include "settings/Settings.h"
 
 namespace orlisk::cli {
 namespace {
 
-constexpr int HighestPort = 4;  // the ports the configuration panel offers
+constexpr int HighestPort = HighestComPort;
 // The password is the file's first line; a line longer than this is no password of the
 // organizer's eight characters, and reading stops there.
 constexpr std::size_t PasswordLineLimit = 4096;
 constexpr int BarWidth = 30;
-// A word longer than this is compared with no subcommand name.
-constexpr std::size_t NearWordLimit = 32;
-
-// The options of every subcommand that talks to the organizer.
-const std::vector<OptionSpec>& LinkOptions() {
-  static const std::vector<OptionSpec> options = {
-      {"--port", "N", "COM port N (1 to 4) as configured; default the selected one"},
-      {"--device", "PATH", "open the serial device PATH instead"},
-      {"--password-file", "FILE", "the organizer's password: FILE's first line (-: stdin)"},
-  };
-  return options;
-}
-
-const std::vector<OptionSpec>& HelpOption() {
-  static const std::vector<OptionSpec> options = {
-      {"--help", "", "show this subcommand's options and exit"},
-  };
-  return options;
-}
-
-const std::vector<OptionSpec>& NoOptions() {
-  static const std::vector<OptionSpec> options;
-  return options;
-}
-
-const std::vector<OptionSpec>& LinkOptionsOf(const Subcommand& command) {
-  return command.reach == Reach::Organizer ? LinkOptions() : NoOptions();
-}
-
-const OptionSpec* FindOption(const Subcommand& command, std::string_view name) {
-  for (const auto* list : {&LinkOptionsOf(command), &HelpOption(), &command.options}) {
-    for (const OptionSpec& option : *list) {
-      if (option.name == name) {
-        return &option;
-      }
-    }
-  }
-  return nullptr;
-}
-
-const Subcommand* FindSubcommand(std::string_view name) {
-  for (const Subcommand& command : Subcommands()) {
-    if (command.name == name) {
-      return &command;
-    }
-  }
-  return nullptr;
-}
-
-// Options may stand anywhere among the operands, as --opt VALUE or --opt=VALUE; after "--"
-// everything is an operand, and "-" alone is one.
-std::optional<Arguments> Parse(const Subcommand& command, const std::vector<std::string>& words,
-                               std::string& error) {
-  Arguments args;
-  bool operandsOnly = false;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    const std::string& word = words[i];
-    if (operandsOnly || word == "-" || !word.starts_with("-")) {
-      args.operands.push_back(word);
-      continue;
-    }
-    if (word == "--") {
-      operandsOnly = true;
-      continue;
-    }
-    const std::size_t equals = word.find('=');
-    const std::string name = word.substr(0, equals);
-    const OptionSpec* option = FindOption(command, name);
-    if (option == nullptr) {
-      error = "unknown option '" + name + "'";
-      return std::nullopt;
-    }
-    if (option->value.empty()) {
-      if (equals != std::string::npos) {
-        error = name + " takes no value";
-        return std::nullopt;
-      }
-      args.options[name] = "";
-    } else if (equals != std::string::npos) {
-      args.options[name] = word.substr(equals + 1);
-    } else if (i + 1 < words.size()) {
-      args.options[name] = words[++i];
-    } else {
-      error = name + " needs " + std::string(option->value);
-      return std::nullopt;
-    }
-  }
-  return args;
-}
-
-void AppendOptions(std::string& text, const std::vector<OptionSpec>& options) {
-  for (const OptionSpec& option : options) {
-    std::string left = "  " + std::string(option.name);
-    if (!option.value.empty()) {
-      left += " " + std::string(option.value);
-    }
-    left.resize(std::max<std::size_t>(left.size() + 1, 26), ' ');
-    text += left + std::string(option.help) + "\n";
-  }
-}
-
-// The summary's first line as a sentence, then the rest.
-std::string Capitalized(std::string_view summary) {
-  std::string text(summary);
-  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') {
-    text[0] = static_cast<char>(text[0] - 'a' + 'A');
-  }
-  const std::size_t end = text.find('\n');
-  text.insert(end == std::string::npos ? text.size() : end, ".");
-  return text;
-}
-
-std::string SubcommandHelp(const Subcommand& command) {
-  std::string text = "Usage: orlisk " + std::string(command.name) + " " +
-                     std::string(command.synopsis) +
-                     (command.reach == Reach::Organizer ? " [link options]" : "") + "\n\n" +
-                     Capitalized(command.summary) + "\n\n";
-  AppendOptions(text, command.options);
-  AppendOptions(text, LinkOptionsOf(command));
-  AppendOptions(text, HelpOption());
-  if (command.reach == Reach::ArchiveOnly) {
-    text += "\nWorks on the archive alone: it never opens the organizer or reads a password.\n";
-  }
-  return text;
-}
 
 }  // namespace
-
-const std::string* Arguments::Value(std::string_view option) const {
-  const auto found = options.find(option);
-  return found == options.end() ? nullptr : &found->second;
-}
 
 void ErrorLineMessages::ShowMessage(std::string_view text, std::string_view detail) {
   ++shown_;
@@ -292,7 +161,7 @@ int Invocation::Prepare() {
     }
     port_ = (*port)[0] - '0';
   } else if (!args_.Has("--device")) {
-    port_ = ParseStrNumber(settings_.Read(SettingsApplication, SettingsSection, "ComPort"));
+    port_ = ParseStrNumber(ComPortSetting().Read(settings_));
   }
   if (const std::string* device = args_.Value("--device")) {
     if (device->empty()) {
@@ -374,9 +243,7 @@ int Invocation::InSession(const std::function<int(ViveZir&)>& work) {
   if (!link_) {
     SerialOptions options;
     options.configuredDevice = [this](int port) -> std::string {
-      return device_.empty()
-                 ? settings_.Read(SettingsApplication, "Ports", "COM" + std::to_string(port))
-                 : device_;
+      return device_.empty() ? PortDeviceSetting(port).Read(settings_) : device_;
     };
     serial_ = std::make_unique<SerialTops>(std::move(options));
     link_ = progress_
@@ -443,201 +310,6 @@ int Invocation::RefusedWith(std::optional<int32_t> response, std::string_view lo
               std::string(lost) + ": the organizer refused" +
                   (message.empty() ? std::string() : ": " + std::string(message)) +
                   " (response code " + std::to_string(*response) + ")");
-}
-
-bool IsSubcommand(std::string_view word) {
-  return FindSubcommand(word) != nullptr;
-}
-
-namespace {
-
-// Edits (a character added, dropped, changed, or two swapped) that turn a into b.
-std::size_t Distance(std::string_view a, std::string_view b) {
-  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
-  for (std::size_t i = 0; i <= a.size(); ++i) {
-    d[i][0] = i;
-  }
-  for (std::size_t j = 0; j <= b.size(); ++j) {
-    d[0][j] = j;
-  }
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const auto lower = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-      };
-      const std::size_t change = lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1;
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-      }
-    }
-  }
-  return d[a.size()][b.size()];
-}
-
-// Runs a subcommand that was found; everything it throws is left to the caller's boundary.
-int Run(const Subcommand& command, const std::vector<std::string>& args, SettingsStore& settings,
-        Terminal& terminal) {
-  const std::string name(command.name);
-  std::string error;
-  std::optional<Arguments> parsed =
-      Parse(command, std::vector<std::string>(args.begin() + 1, args.end()), error);
-  if (!parsed) {
-    const std::string line =
-        "orlisk: " + name + ": " + ForMessage(error) + " (see orlisk " + name + " --help)\n";
-    std::fputs(line.c_str(), terminal.err);
-    return ExitUsage;
-  }
-  if (parsed->Has("--help")) {
-    const std::string help = SubcommandHelp(command);
-    std::fputs(help.c_str(), terminal.out);
-    return ExitDone;
-  }
-  if (parsed->Has("--port") && parsed->Has("--device")) {
-    std::fprintf(terminal.err, "orlisk: %s: --port and --device exclude each other\n",
-                 name.c_str());
-    return ExitUsage;
-  }
-  Invocation invocation(command, std::move(*parsed), settings, terminal);
-  if (const int status = invocation.Prepare(); status != ExitDone) {
-    return status;
-  }
-  const int status = command.run(invocation);
-  errno = 0;
-  const bool flushed = std::fflush(terminal.out) == 0;
-  const int flushError = errno;
-  if (!flushed || std::ferror(terminal.out) != 0) {
-    // What the organizer or the archive was asked has happened; repeating it could store a
-    // memo twice.
-    const int lost = invocation.WriteError() != 0 ? invocation.WriteError() : flushError;
-    const std::string why = lost != 0 ? std::strerror(lost) : "it could not be written";
-    if (status != ExitDone) {
-      (void)invocation.Fail(status, "standard output", why);
-      return status;
-    }
-    return invocation.Fail(ExitOutputLost, "standard output",
-                           why + ": the work was done, but its report is lost (do not repeat it)");
-  }
-  return status;
-}
-
-}  // namespace
-
-std::string UnknownSubcommand(std::string_view word) {
-  std::string text = "'" + ForMessage(word) + "' is not a subcommand";
-  if (word.size() > NearWordLimit) {
-    return text;  // no slip of the fingers, and not worth comparing
-  }
-  const Subcommand* nearest = nullptr;
-  std::size_t best = 0;
-  for (const Subcommand& command : Subcommands()) {
-    const std::size_t distance = Distance(word, command.name);
-    if (nearest == nullptr || distance < best) {
-      nearest = &command;
-      best = distance;
-    }
-  }
-  // Near enough to be a slip of the fingers, not another word.
-  if (nearest != nullptr && best <= std::max<std::size_t>(1, word.size() / 3)) {
-    text += "; did you mean '" + std::string(nearest->name) + "'?";
-  }
-  return text;
-}
-
-int RunSubcommand(const std::vector<std::string>& args, SettingsStore& settings,
-                  Terminal& terminal) {
-  const Subcommand* command = args.empty() ? nullptr : FindSubcommand(args[0]);
-  if (command == nullptr) {
-    const std::string line =
-        "orlisk: " + UnknownSubcommand(args.empty() ? "" : args[0]) + " (see --help)\n";
-    std::fputs(line.c_str(), terminal.err);
-    return ExitUsage;
-  }
-  // The one boundary of every subcommand: whatever it throws ends it with one line and the
-  // status of an unexpected failure, after the session was closed and the password wiped.
-  const std::string_view name = command->name;
-  try {
-    return Run(*command, args, settings, terminal);
-  } catch (const std::bad_alloc&) {
-    std::fprintf(terminal.err, "orlisk: %.*s: out of memory\n", static_cast<int>(name.size()),
-                 name.data());
-  } catch (const std::exception& failure) {
-    const std::string line =
-        "orlisk: " + std::string(name) + ": " + ForMessage(failure.what()) + "\n";
-    std::fputs(line.c_str(), terminal.err);
-  } catch (...) {
-    std::fprintf(terminal.err, "orlisk: %.*s: an unknown failure\n", static_cast<int>(name.size()),
-                 name.data());
-  }
-  std::fflush(terminal.err);
-  return ExitInternal;
-}
-
-const std::vector<ExitStatus>& ExitStatuses() {
-  static const std::vector<ExitStatus> statuses = {
-      {ExitDone, "done"},
-      {ExitUnreachable, "the organizer could not be reached, stopped answering, or refused"},
-      {ExitUsage, "a usage error (bad options or operands, or an input that cannot be read)"},
-      {ExitLocked, "the organizer is locked and no or a wrong password was given"},
-      {ExitNoRoom, "the organizer is out of memory or record IDs, or its battery is low"},
-      {ExitArchive, "the archive cannot be opened, read or written"},
-      {ExitNotFound, "a memo named by its number is not on the organizer or in the archive"},
-      {ExitPartial,
-       "the organizer lists only part of what it holds: nothing was taken as the whole"},
-      {ExitNotStorable,
-       "a memo is too long for what the organizer can hold; nothing of it was sent"},
-      {ExitOutputLost, "done, but its report could not be written (do not repeat it)"},
-      {ExitInternal, "the program failed unexpectedly; the message says why"},
-      {ExitSignalBase + 2,
-       "interrupted (SIGINT; 143 for SIGTERM): the work at hand was closed first"},
-  };
-  return statuses;
-}
-
-std::string SubcommandUsage() {
-  std::string text;
-  for (const Subcommand& command : Subcommands()) {
-    text +=
-        "       orlisk " + std::string(command.name) + " " + std::string(command.synopsis) + "\n";
-  }
-  text += "\nSubcommands (each needs no display):\n";
-  for (const Subcommand& command : Subcommands()) {
-    std::string left = "  " + std::string(command.name);
-    left.resize(14, ' ');
-    text += left + std::string(command.summary.substr(0, command.summary.find('\n'))) + "\n";
-  }
-  std::vector<std::string_view> archiveOnly;
-  for (const Subcommand& command : Subcommands()) {
-    if (command.reach == Reach::ArchiveOnly) {
-      archiveOnly.push_back(command.name);
-    }
-  }
-  std::string names;
-  for (std::size_t k = 0; k < archiveOnly.size(); ++k) {
-    names += std::string(k == 0                        ? ""
-                         : k + 1 == archiveOnly.size() ? " and "
-                                                       : ", ") +
-             std::string(archiveOnly[k]);
-  }
-  text += "\nLink options of the subcommands that use the organizer (all but " + names +
-          ";\nthose work on the archive alone, take none and read no password):\n"
-          "  --port N              COM port N (1 to 4) as configured; default the configured one\n"
-          "  --device PATH         open the serial device PATH directly\n"
-          "  --password-file FILE  the organizer's password, the first line (at most 4096 bytes)\n"
-          "                        of the regular file FILE, or of standard input with -;\n"
-          "                        ORLISK_PASSWORD_FILE names such a file. The password is never\n"
-          "                        taken as an argument.\n"
-          "\n"
-          "SIGINT or SIGTERM during send lets the part at hand finish, closes the session, prints\n"
-          "the parts stored and ends with 128 + the signal; a second signal ends it at once.\n"
-          "\n"
-          "Exit status of a subcommand:\n";
-  for (const ExitStatus& exit : ExitStatuses()) {
-    std::string number = "  " + std::to_string(exit.status);
-    number.resize(6, ' ');
-    text += number + std::string(exit.meaning) + "\n";
-  }
-  return text;
 }
 
 }  // namespace orlisk::cli

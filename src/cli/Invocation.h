@@ -6,9 +6,9 @@
 // through the same link module as the window (ViveZir over the serial client), with the
 // organizer's messages as lines on standard error.
 //
-// A subcommand is one entry of the table in Subcommands.cpp and one function taking an
-// Invocation; everything they share (options, the password, sessions, how a refusal becomes an
-// exit status) is here.
+// A subcommand is one file under commands/: its entry of the table (Subcommands.cpp lists them)
+// and one function taking an Invocation; everything they share (options, the password,
+// sessions, how a refusal becomes an exit status) is here.
 
 #include <csignal>
 #include <functional>

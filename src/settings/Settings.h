@@ -30,6 +30,9 @@ class Setting {
   std::string_view absent_;
 };
 
+// The COM ports there are settings for, 1 to this: those the configuration panel offers.
+inline constexpr int HighestComPort = 4;
+
 // The COM port (1-4) the organizer is on, as its number; absent: none chosen yet.
 [[nodiscard]] Setting ComPortSetting();
 // "YES" when the window lives in the tray; absent: it does not.

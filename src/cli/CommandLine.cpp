@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 the Orlisk developers
 // SPDX-License-Identifier: MIT
 
-#include "app/CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include <cstdio>
 #include <utility>
@@ -13,10 +13,12 @@
 #include "platform/SettingsStore.h"
 #include "settings/Settings.h"
 
-namespace orlisk {
+namespace orlisk::cli {
 namespace {
 
-constexpr int HighestPort = 4;  // the ports the configuration panel offers
+constexpr int HighestPort = HighestComPort;
+// --set-port's status when the setting cannot be stored.
+constexpr int NotStored = 1;
 
 CommandLine Error(std::string text) {
   CommandLine command;
@@ -27,7 +29,7 @@ CommandLine Error(std::string text) {
 
 // The settings file holds UTF-8 text; any other bytes would come back changed.
 bool ReadsBackAsWritten(std::string_view text) {
-  return ToUtf8(cli::FromUtf8(text)) == text;
+  return ToUtf8(FromUtf8(text)) == text;
 }
 
 // Puts a setting back as it was read: an empty value was no setting.
@@ -54,16 +56,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     command.action = CommandLine::Action::Version;
     return command;
   }
-  if (cli::IsSubcommand(args[0])) {
+  if (IsSubcommand(args[0])) {
     command.action = CommandLine::Action::Subcommand;
     return command;
   }
   if (args[0] != "--set-port") {
     if (args[0].starts_with("-") && args[0] != "-") {
       const std::string name = args[0].substr(0, args[0].find('='));
-      return Error("unknown option '" + cli::ForMessage(name) + "'");
+      return Error("unknown option '" + ForMessage(name) + "'");
     }
-    return Error(cli::UnknownSubcommand(args[0]));
+    return Error(UnknownSubcommand(args[0]));
   }
   if (args.size() != 3) {
     return Error("--set-port takes a port number and a device");
@@ -83,7 +85,7 @@ std::string CommandLineUsage() {
   return "Usage: orlisk\n"
          "       orlisk --set-port N DEVICE\n"
          "       orlisk --help | --version\n" +
-         cli::SubcommandUsage() +
+         SubcommandUsage() +
          "\n"
          "Carries text memos between this computer and an Avigo organizer on a serial port.\n"
          "Without any argument it opens its window (which takes no options: Qt's settings\n"
@@ -111,7 +113,7 @@ Status SetPortDevice(SettingsStore& settings, int port, std::string_view device)
   const Setting portSetting = ComPortSetting();
   const std::string notStored = "the device of " + deviceSetting.Key() + " could not be stored";
   if (!ReadsBackAsWritten(device)) {
-    return Failure{notStored + ": '" + cli::ForMessage(device) +
+    return Failure{notStored + ": '" + ForMessage(device) +
                    "' is not UTF-8 text, which is all the settings file holds"};
   }
   const std::string deviceBefore = deviceSetting.Read(settings);
@@ -136,4 +138,39 @@ Status SetPortDevice(SettingsStore& settings, int port, std::string_view device)
   return {};
 }
 
-}  // namespace orlisk
+bool WantsWindow(const std::vector<std::string>& args) {
+  return ParseCommandLine(args).action == CommandLine::Action::Run;
+}
+
+int RunCommandLine(const std::vector<std::string>& args, SettingsStore& settings,
+                   Terminal& terminal) {
+  const CommandLine command = ParseCommandLine(args);
+  switch (command.action) {
+    case CommandLine::Action::Help:
+      std::fputs(CommandLineUsage().c_str(), terminal.out);
+      return ExitDone;
+    case CommandLine::Action::Version:
+      std::fputs("orlisk " ORLISK_VERSION "\n", terminal.out);
+      return std::fflush(terminal.out) == 0 ? ExitDone : ExitOutputLost;
+    case CommandLine::Action::Error:
+      std::fprintf(terminal.err, "orlisk: %s\n", command.error.c_str());
+      return ExitUsage;
+    case CommandLine::Action::SetPort:
+      // Needs no display: it only touches the settings file.
+      if (const Status stored = SetPortDevice(settings, command.port, command.device); !stored) {
+        // The reason names the settings file, whose folder comes from the environment.
+        std::fprintf(terminal.err, "orlisk: %s\n", ForMessage(stored.Reason()).c_str());
+        return NotStored;
+      }
+      return ExitDone;
+    case CommandLine::Action::Subcommand:
+      // Needs no display either: the settings file, the serial device and the terminal.
+      return RunSubcommand(args, settings, terminal);
+    case CommandLine::Action::Run:
+      break;
+  }
+  std::fputs("orlisk: the window is not opened from here\n", terminal.err);
+  return ExitInternal;
+}
+
+}  // namespace orlisk::cli

@@ -1,0 +1,126 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
+// orlisk archive: the archive listed or searched, newest first.
+
+#include "cli/Commands.h"
+
+#include <ctime>
+#include <string>
+
+#include "archive/MemoArchive.h"
+#include "cli/ArchiveAccess.h"
+#include "cli/CliText.h"
+#include "cli/Invocation.h"
+
+namespace orlisk::cli {
+namespace {
+
+// A time as UTC, 2026-01-04T10:56:12Z; "unknown" when it is none the archive can hold.
+std::string Iso8601(int64_t seconds) {
+  if (!IsArchiveTime(seconds)) {
+    return "unknown";
+  }
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm utc{};
+  gmtime_r(&time, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+int ArchiveList(Invocation& run) {
+  int status = ExitDone;
+  MemoArchive* archive = OpenArchive(run, status);
+  if (archive == nullptr) {
+    return status;
+  }
+  ArchiveQuery query;
+  for (const std::string& word : run.Args().operands) {
+    query.query += (query.query.empty() ? "" : " ") + word;
+  }
+  query.order = ArchiveOrder::LastSeen;
+  // A search past its bounds is the user's to change, not the archive's fault.
+  if (const Status bounded = MemoArchive::CheckSearch(query.query); !bounded) {
+    return run.Fail(ExitUsage, "the search", bounded.Reason());
+  }
+  const bool json = run.Args().Has("--json");
+  // One read of the archive, written out as it is read: a backup meanwhile changes nothing of
+  // it, and what is held does not grow with the archive.
+  constexpr std::size_t Chunk = 64 * 1024;
+  std::string lines;
+  JsonWriter out;
+  out.BeginArray();
+  const Status walked = archive->Walk(query, json, [&](const ArchivedMemo& memo) {
+    if (!json) {
+      lines += std::to_string(memo.id) + "\t" + FieldFromOrganizer(memo.categoryName) + "\t" +
+               FieldFromOrganizer(memo.title) + "\t" + Iso8601(memo.lastSeen) + "\t" +
+               (memo.onOrganizer ? "on" : "gone") + "\n";
+      if (lines.size() >= Chunk) {
+        run.Write(lines);
+        lines.clear();
+      }
+      return true;
+    }
+    // A time the archive cannot hold is shown as unknown, not as a date that never was.
+    auto time = [&out](int64_t seconds) {
+      IsArchiveTime(seconds) ? out.String(Iso8601(seconds)) : out.Null();
+    };
+    out.BeginObject();
+    out.Key("archiveId");
+    out.Number(memo.id);
+    out.Key("recordId");
+    out.Number(memo.recordId);
+    out.Key("category");
+    out.Number(memo.category);
+    out.Key("categoryName");
+    out.String(Utf8FromOrganizer(memo.categoryName));
+    out.Key("title");
+    out.String(Utf8FromOrganizer(memo.title));
+    out.Key("body");
+    out.String(Utf8FromOrganizer(memo.body));
+    out.Key("firstSeen");
+    time(memo.firstSeen);
+    out.Key("lastSeen");
+    time(memo.lastSeen);
+    out.Key("onOrganizer");
+    out.Bool(memo.onOrganizer);
+    out.Key("goneSince");
+    if (memo.goneSince) {
+      time(*memo.goneSince);
+    } else {
+      out.Null();
+    }
+    out.EndObject();
+    if (out.Text().size() >= Chunk) {
+      run.Write(out.Take());
+    }
+    return true;
+  });
+  if (!walked) {
+    run.Write(lines);
+    return run.Fail(ExitArchive, "the search", walked.Reason());
+  }
+  out.EndArray();
+  run.Write(json ? out.Take() + "\n" : lines);
+  return ExitDone;
+}
+
+}  // namespace
+
+const Subcommand& ArchiveCommand() {
+  static const Subcommand command = {
+      "archive",
+      "[--json] [QUERY]",
+      "list or search the archive\n"
+      "One line each, newest first: archive ID, category name, title, last seen (UTC), on or\n"
+      "gone. QUERY: words of title or text (accents ignored), word* a prefix, \"a phrase\".",
+      {{"--json", "",
+        "one JSON array of {archiveId, recordId, category, categoryName, title, body, "
+        "firstSeen, lastSeen, onOrganizer, goneSince}"}},
+      ArchiveList,
+      Reach::ArchiveOnly};
+  return command;
+}
+
+}  // namespace orlisk::cli

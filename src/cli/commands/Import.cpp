@@ -1,0 +1,45 @@
+// SPDX-FileCopyrightText: 2026 the Orlisk developers
+// SPDX-License-Identifier: MIT
+
+// orlisk import: a folder that export wrote, read into the archive.
+
+#include "cli/Commands.h"
+
+#include <string>
+
+#include "archive/ArchiveFolder.h"
+#include "cli/ArchiveAccess.h"
+#include "cli/Invocation.h"
+
+namespace orlisk::cli {
+namespace {
+
+int Import(Invocation& run) {
+  if (run.Args().operands.size() != 1) {
+    return run.Fail(ExitUsage, "one DIR is needed (see orlisk import --help)");
+  }
+  int status = ExitDone;
+  MemoArchive* archive = OpenArchive(run, status);
+  if (archive == nullptr) {
+    return status;
+  }
+  const FolderResult result = ImportArchive(*archive, run.Args().operands[0]);
+  if (!result.ok) {
+    return run.Fail(result.archiveFault ? ExitArchive : ExitUsage, result.problem);
+  }
+  run.Write(std::to_string(result.merge.added) + " imported, " +
+            std::to_string(result.merge.unchanged) + " already there, " +
+            std::to_string(result.merge.merged) + " merged\n");
+  return ExitDone;
+}
+
+}  // namespace
+
+const Subcommand& ImportCommand() {
+  static const Subcommand command = {
+      "import", "DIR",  "read a folder that export wrote into the archive",
+      {},       Import, Reach::ArchiveOnly};
+  return command;
+}
+
+}  // namespace orlisk::cli
