@@ -179,6 +179,13 @@ std::string OrderClause(const ArchiveQuery& query) {
 // tens of thousands of memos one by one to sort them is what makes a common word slow.
 constexpr int64_t WalkIndexFrom = 2000;
 
+// A first page looks each memo of the order up in the index of words when at least one memo in
+// this many matches: a common word's page is then found without reading all its matches ...
+constexpr int64_t ProbeFromDensity = 8;
+// ... and when it has about this many matches: a look-up costs some 30 us, reading a match
+// 50 ns, so below this reading them all (and keeping them for the count) is the quicker.
+constexpr int64_t ProbeFromMatches = 200000;
+
 // Memos a walk reads at a time: the whole memos of one page are what it holds.
 constexpr int64_t WalkPage = 500;
 
@@ -226,6 +233,16 @@ Result<std::vector<ArchivedMemo>> MemoArchive::List(const ArchiveQuery& query, i
       return Failure{indexed.Reason()};
     }
     budget.emplace(db_);
+    if (offset == 0 && !MatchesKept(expression)) {
+      Result<std::optional<std::vector<ArchivedMemo>>> first =
+          FirstPageByProbe(query, expression, limit);
+      if (!first) {
+        return Failure{budget->Spent() ? std::string(SearchTooBroad) : first.Reason()};
+      }
+      if (first.Value()) {
+        return std::move(*first.Value());
+      }
+    }
     const Result<const std::vector<int64_t>*> ids = MatchingIds(expression);
     if (!ids) {
       return Failure{budget->Spent() ? std::string(SearchTooBroad) : ids.Reason()};
@@ -258,6 +275,79 @@ Result<std::vector<ArchivedMemo>> MemoArchive::List(const ArchiveQuery& query, i
                                      : Fail("the search cannot be done");
   }
   return memos;
+}
+
+Result<std::optional<std::vector<ArchivedMemo>>> MemoArchive::FirstPageByProbe(
+    const ArchiveQuery& query, const std::string& expression, int64_t limit) {
+  using Page = std::optional<std::vector<ArchivedMemo>>;
+  // The first matches in the index's order say how dense the matches are among the memos.
+  Statement head(*statements_,
+                 "SELECT rowid FROM memo_words WHERE memo_words MATCH ?1 ORDER BY rowid LIMIT ?2");
+  Statement ends(*statements_, "SELECT coalesce(min(id), 0), coalesce(max(id), 0) FROM memo");
+  if (!head.Ok() || !ends.Row()) {
+    return Fail("the search cannot be done");
+  }
+  const int64_t firstId = ends.Int(0);
+  const int64_t lastId = ends.Int(1);
+  ends.Reset();
+  head.BindText(1, expression).Bind(2, WalkIndexFrom);
+  int64_t matches = 0;
+  int64_t lastMatch = 0;
+  while (head.Row()) {
+    ++matches;
+    lastMatch = head.Int(0);
+  }
+  if (head.Failed()) {
+    return Fail("the search cannot be done");
+  }
+  head.Reset();
+  // Few matches, or many spread thin, or not so many that reading them all costs more than
+  // the look-ups: the page comes from all of them.
+  const int64_t span = std::max<int64_t>(lastMatch - firstId + 1, 1);
+  const auto likelyMatches = static_cast<double>(matches) *
+                             static_cast<double>(std::max<int64_t>(lastId - firstId + 1, 1)) /
+                             static_cast<double>(span);
+  if (matches < WalkIndexFrom || matches * ProbeFromDensity < span ||
+      likelyMatches < static_cast<double>(ProbeFromMatches)) {
+    return Page();
+  }
+  // Most memos match: the order's index is walked and each memo looked up in the index of
+  // words, until the page is full. A walk that finds too few gives way to reading all matches.
+  Statement walk(*statements_, std::string("SELECT m.id FROM memo m INDEXED BY ") +
+                                   OrderOf(query.order).index + OrderClause(query));
+  Statement probe(*statements_,
+                  "SELECT 1 FROM memo_words WHERE memo_words MATCH ?1 AND rowid = ?2");
+  Statement read(*statements_, std::string("SELECT ") + MemoColumns + " FROM memo m WHERE id = ?1");
+  if (!walk.Ok() || !probe.Ok() || !read.Ok()) {
+    return Fail("the search cannot be done");
+  }
+  const int64_t probesAtMost = ProbeFromDensity * 2 * limit + WalkIndexFrom;
+  std::vector<ArchivedMemo> memos;
+  int64_t probes = 0;
+  while (static_cast<int64_t>(memos.size()) < limit && walk.Row()) {
+    if (++probes > probesAtMost) {
+      return Page();
+    }
+    const int64_t id = walk.Int(0);
+    probe.Reset();
+    probe.BindText(1, expression).Bind(2, id);
+    if (!probe.Row()) {
+      if (probe.Failed()) {
+        return Fail("the search cannot be done");
+      }
+      continue;
+    }
+    read.Reset();
+    read.Bind(1, id);
+    if (!read.Row()) {
+      return Fail("the search cannot be done");
+    }
+    memos.push_back(ReadMemo(read, false));
+  }
+  if (walk.Failed()) {
+    return Fail("the search cannot be done");
+  }
+  return Page(std::move(memos));
 }
 
 Result<std::vector<ArchivedMemo>> MemoArchive::ListByWalk(const ArchiveQuery& query,
@@ -321,6 +411,12 @@ int64_t MemoArchive::Count(const ArchiveQuery& query) {
       return 0;
     }
     const SearchBudget budget(db_);
+    if (!MatchesKept(expression.Value())) {
+      // Counted in the index alone: the matches are read only when a page needs them.
+      Statement count(*statements_, "SELECT count(*) FROM memo_words WHERE memo_words MATCH ?1");
+      count.BindText(1, expression.Value());
+      return count.Row() ? count.Int(0) : 0;
+    }
     const Result<const std::vector<int64_t>*> ids = MatchingIds(expression.Value());
     return ids ? static_cast<int64_t>(ids.Value()->size()) : 0;
   }
@@ -328,18 +424,24 @@ int64_t MemoArchive::Count(const ArchiveQuery& query) {
   return count.Step() == SQLITE_ROW ? count.Int(0) : 0;
 }
 
-Result<const std::vector<int64_t>*> MemoArchive::MatchingIds(const std::string& expression) {
-  // The window lists a page and counts at each key: a common word's list of memos is read
-  // once for both, and kept while the file stays as it was.
+bool MemoArchive::MatchesKept(const std::string& expression) {
   Statement version(*statements_, "PRAGMA data_version");
   const int64_t dataVersion = version.Step() == SQLITE_ROW ? version.Int(0) : -1;
   version.Reset();
-  const int64_t changes = sqlite3_total_changes64(db_);
-  if (dataVersion >= 0 && matching_.expression == expression &&
-      matching_.dataVersion == dataVersion && matching_.changes == changes) {
+  return dataVersion >= 0 && matching_.expression == expression &&
+         matching_.dataVersion == dataVersion && matching_.changes == sqlite3_total_changes64(db_);
+}
+
+Result<const std::vector<int64_t>*> MemoArchive::MatchingIds(const std::string& expression) {
+  // The window lists a page and counts at each key: a common word's list of memos is read
+  // once for both, and kept while the file stays as it was.
+  if (MatchesKept(expression)) {
     return &matching_.ids;
   }
-  matching_ = {expression, dataVersion, changes, {}};
+  Statement version(*statements_, "PRAGMA data_version");
+  const int64_t dataVersion = version.Step() == SQLITE_ROW ? version.Int(0) : -1;
+  version.Reset();
+  matching_ = {expression, dataVersion, sqlite3_total_changes64(db_), {}};
   // The index alone, in the order of its rows, the memos' ids, kept in step by the triggers.
   Statement match(*statements_,
                   "SELECT rowid FROM memo_words WHERE memo_words MATCH ?1 ORDER BY rowid");

@@ -216,6 +216,12 @@ class MemoArchive {
   [[nodiscard]] Failure Fail(std::string_view what) const;
   // The ids of the memos an FTS expression matches, in order. Kept until the file changes.
   [[nodiscard]] Result<const std::vector<int64_t>*> MatchingIds(const std::string& expression);
+  // True when the matches of expression are kept from before and the file has not changed.
+  [[nodiscard]] bool MatchesKept(const std::string& expression);
+  // The first page of a search that most memos match, through the order's index, each memo
+  // looked up in the index of words; nullopt when the matches are too few or too thin for it.
+  [[nodiscard]] Result<std::optional<std::vector<ArchivedMemo>>> FirstPageByProbe(
+      const ArchiveQuery& query, const std::string& expression, int64_t limit);
   // A page of a search with many matches, through the order's index.
   [[nodiscard]] Result<std::vector<ArchivedMemo>> ListByWalk(const ArchiveQuery& query,
                                                              const std::vector<int64_t>& ids,

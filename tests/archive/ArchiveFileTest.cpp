@@ -202,6 +202,64 @@ TEST_F(ArchiveFile, AWalkOfASearchWithManyMatchesGivesWhatListGives) {
   }
 }
 
+// A word in most memos of a large archive: the first page is found through the order's index,
+// each memo looked up in the index of words. Its ids spread to five million make the archive
+// look large; every page is still what the walk of all matches gives.
+TEST_F(ArchiveFile, TheFirstPageOfAWordInMostMemosIsWhatTheWalkGives) {
+  auto archive = Open();
+  ASSERT_NE(archive, nullptr);
+  static const char* const titles[] = {"Trip", "trip", "TRIP", "Lyon", "lyon", "Zebra", ""};
+  std::vector<ArchivedMemo> memos;
+  for (int n = 1; n <= 6000; ++n) {
+    ArchivedMemo memo;
+    memo.id = n == 6000 ? 5000000 : n;
+    memo.category = static_cast<uint8_t>(n % 8);
+    memo.title = titles[n % 7];
+    memo.body = "harbour note " + std::to_string(n);
+    memo.categoryName = n % 4 == 0 ? "Business" : "Personal";
+    memo.recordId = n;
+    memo.firstSeen = 100;
+    memo.lastSeen = 100 + n % 50;
+    memo.onOrganizer = n % 3 == 0;
+    memos.push_back(memo);
+  }
+  ASSERT_TRUE(archive->Merge(memos).Ok());
+  for (const std::string query : {"harbour", "trip"}) {
+    for (const ArchiveOrder order : {ArchiveOrder::Title, ArchiveOrder::Category,
+                                     ArchiveOrder::LastSeen, ArchiveOrder::OnOrganizer}) {
+      for (const bool descending : {false, true}) {
+        const ArchiveQuery asked{query, order, descending};
+        std::vector<int64_t> walked;
+        ASSERT_TRUE(archive
+                        ->Walk(asked, false,
+                               [&](const ArchivedMemo& memo) {
+                                 walked.push_back(memo.id);
+                                 return true;
+                               })
+                        .Ok());
+        ASSERT_GE(walked.size(), 1000U);
+        // A new connection each time: the matches are not kept from an earlier search.
+        auto fresh = Open();
+        ASSERT_NE(fresh, nullptr);
+        const Result<std::vector<ArchivedMemo>> page = fresh->List(asked, 0, 200);
+        ASSERT_TRUE(page.Ok()) << page.Reason();
+        std::vector<int64_t> listed;
+        for (const ArchivedMemo& memo : page.Value()) {
+          listed.push_back(memo.id);
+        }
+        EXPECT_EQ(listed, std::vector<int64_t>(walked.begin(), walked.begin() + 200))
+            << "'" << query << "' order " << static_cast<int>(order)
+            << (descending ? " descending" : " ascending");
+        EXPECT_EQ(fresh->Count(asked), static_cast<int64_t>(walked.size()));
+        const Result<std::vector<ArchivedMemo>> next = fresh->List(asked, 200, 200);
+        ASSERT_TRUE(next.Ok()) << next.Reason();
+        ASSERT_EQ(next.Value().size(), 200U);
+        EXPECT_EQ(next.Value().front().id, walked[200]);
+      }
+    }
+  }
+}
+
 // A memo's words are indexed after the transaction that archives it: a search right after,
 // here or in another process, still finds it, and a memo removed before its words were indexed
 // leaves the index whole.

@@ -369,7 +369,8 @@ int Run(int memos) {
     const bool million = memos >= 1000000;
     std::printf("  search, one word  %.2f ms median (rare words; target at most %.0f: %s)\n",
                 wordMs, SearchTargetMs, Verdict(wordMs, SearchTargetMs));
-    std::printf("  first page, rare  %.2f ms median (the page alone%s)\n", wordPageMs,
+    std::printf("  first page, rare  %.2f ms median (the page alone%s%s)\n", wordPageMs,
+                million ? "; at a million, target at most 5: " : "",
                 million ? Verdict(std::max(wordMs, wordPageMs), RareMillionTargetMs) : "");
     std::printf("  first page, common %.2f ms median (the page alone)\n", commonPageMs);
     if (million) {
