@@ -283,13 +283,9 @@ Result<std::optional<std::vector<ArchivedMemo>>> MemoArchive::FirstPageByProbe(
   // The first matches in the index's order say how dense the matches are among the memos.
   Statement head(*statements_,
                  "SELECT rowid FROM memo_words WHERE memo_words MATCH ?1 ORDER BY rowid LIMIT ?2");
-  Statement ends(*statements_, "SELECT coalesce(min(id), 0), coalesce(max(id), 0) FROM memo");
-  if (!head.Ok() || !ends.Row()) {
+  if (!head.Ok()) {
     return Fail("the search cannot be done");
   }
-  const int64_t firstId = ends.Int(0);
-  const int64_t lastId = ends.Int(1);
-  ends.Reset();
   head.BindText(1, expression).Bind(2, WalkIndexFrom);
   int64_t matches = 0;
   int64_t lastMatch = 0;
@@ -301,6 +297,19 @@ Result<std::optional<std::vector<ArchivedMemo>>> MemoArchive::FirstPageByProbe(
     return Fail("the search cannot be done");
   }
   head.Reset();
+  if (matches < WalkIndexFrom) {
+    return Page();
+  }
+  // Each of min and max alone is one look at the end of the table; together, a scan.
+  Statement ends(*statements_,
+                 "SELECT (SELECT coalesce(min(id), 0) FROM memo), "
+                 "(SELECT coalesce(max(id), 0) FROM memo)");
+  if (!ends.Row()) {
+    return Fail("the search cannot be done");
+  }
+  const int64_t firstId = ends.Int(0);
+  const int64_t lastId = ends.Int(1);
+  ends.Reset();
   // Few matches, or many spread thin, or not so many that reading them all costs more than
   // the look-ups: the page comes from all of them.
   const int64_t span = std::max<int64_t>(lastMatch - firstId + 1, 1);
