@@ -375,10 +375,11 @@ int Run(int memos) {
     std::printf("  first page, common %.2f ms median (the page alone)\n", commonPageMs);
     if (million) {
       std::printf(
-          "  at 1,000,000      rare word %.2f ms (target %.0f: %s), common word %.2f ms with "
-          "the count, %.2f ms the page alone (target %.0f: %s)\n",
-          wordMs, RareMillionTargetMs, Verdict(wordMs, RareMillionTargetMs), commonMs, commonPageMs,
-          CommonMillionTargetMs, Verdict(commonMs, CommonMillionTargetMs));
+          "  at 1,000,000      rare word %.2f ms (target %.0f: %s); common word, the page "
+          "alone %.2f ms (target %.0f: %s), with the count %.2f ms (%s)\n",
+          wordMs, RareMillionTargetMs, Verdict(wordMs, RareMillionTargetMs), commonPageMs,
+          CommonMillionTargetMs, Verdict(commonPageMs, CommonMillionTargetMs), commonMs,
+          Verdict(commonMs, CommonMillionTargetMs));
     }
     std::printf("  search, common    %.2f ms median (words in most memos: %s)\n", commonMs,
                 Verdict(commonMs, SearchTargetMs));
