@@ -194,6 +194,10 @@ void ArchiveFrm::SaveGeometry() {
 
 void ArchiveFrm::Search(const QString& words) {
   model_->SetSearch(words);
+  // The first page is on screen before the count, which reads every match, is made.
+  if (list_->isVisible()) {
+    list_->viewport()->repaint();
+  }
   ShowCount();
 }
 

@@ -28,8 +28,8 @@ class OrliskMain : public QMainWindow {
   ~OrliskMain() override;
 
   void Load();
-  // Opens the archive (with its check, which reads the whole file) and says so when it cannot
-  // be used. The program calls it once the window is up.
+  // Opens the archive and says so when it cannot be used. The program calls it once the window
+  // is up.
   void OpenArchive();
   [[nodiscard]] bool HiddenAtStart() const { return hiddenAtStart_; }
 

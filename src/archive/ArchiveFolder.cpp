@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "link/Records.h"
@@ -56,6 +57,36 @@ class Descriptor {
 
  private:
   int fd_;
+};
+
+// The category folders of an export's or an import's folder as the memos come to them: each
+// opened once (never through a link, only a folder) and kept open while the walk goes on. Export
+// makes them and import finds them; both reach a memo's file through here.
+class CategoryFolders {
+ public:
+  explicit CategoryFolders(int top) : top_(top) {}
+  // The folder name of the top folder, opened; -1 (errno set) when it is missing, a link or no
+  // folder.
+  int Open(const std::string& name) {
+    if (const auto found = open_.find(name); found != open_.end()) {
+      return found->second->Get();
+    }
+    if (open_.size() >= KeptOpen) {
+      open_.clear();  // an import's index may name any number of folders
+    }
+    auto dir = std::make_unique<Descriptor>(
+        openat(top_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dir->Ok()) {
+      return -1;
+    }
+    return open_.emplace(name, std::move(dir)).first->second->Get();
+  }
+
+ private:
+  // The organizer has 256 categories at most; more folders than this are reopened as they come.
+  static constexpr std::size_t KeptOpen = 300;
+  int top_;
+  std::map<std::string, std::unique_ptr<Descriptor>> open_;
 };
 
 std::string Why(const fs::path& path, std::string_view why) {
@@ -306,7 +337,7 @@ class LineReader {
 
 // A memo file of the folder that export could have written: two safe names, neither a link,
 // the first a folder and the second a regular file no larger than a memo's file can be.
-bool IsMemoFile(const fs::path& folder, const std::string& file, std::string& why) {
+bool IsMemoFile(CategoryFolders& folders, const std::string& file, std::string& why) {
   const std::size_t slash = file.find('/');
   if (slash == std::string::npos || file.find('/', slash + 1) != std::string::npos) {
     why = "is not CATEGORY/NAME";
@@ -319,14 +350,13 @@ bool IsMemoFile(const fs::path& folder, const std::string& file, std::string& wh
     why = "is not a safe name";
     return false;
   }
-  const Descriptor dir(
-      open((folder / category).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!dir.Ok()) {
+  const int dir = folders.Open(category);
+  if (dir < 0) {
     why = "has no folder of its own (or it is a link)";
     return false;
   }
   struct stat info {};
-  const Descriptor memoFile(OpenRegularFile(dir.Get(), name.c_str(), info, why));
+  const Descriptor memoFile(OpenRegularFile(dir, name.c_str(), info, why));
   if (!memoFile.Ok()) {
     return false;
   }
@@ -630,6 +660,7 @@ FolderResult ExportArchive(MemoArchive& archive, const fs::path& folder) {
   topNames.used.insert(std::string(ArchiveIndexName));
   std::map<std::string, std::string> folderOf;  // safe category name -> folder name
   std::map<std::string, FolderNames> namesIn;
+  CategoryFolders folders(top.Get());
   // The count and the memos come from one read of the archive: they agree.
   const Status walked = archive.WalkAll(
       [&](int64_t count) {
@@ -651,9 +682,8 @@ FolderResult ExportArchive(MemoArchive& archive, const fs::path& folder) {
         const std::string base = SafeFileName(OrganizerTextToUtf8(memo.title), "Untitled",
                                               NameLimit - FileSuffix.size());
         const std::string name = UniqueName(base, FileSuffix, namesIn[dirName]);
-        const Descriptor dir(
-            openat(top.Get(), dirName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!dir.Ok() || !WriteNewFile(dir.Get(), name, OrganizerTextToUtf8(memo.body))) {
+        const int dir = folders.Open(dirName);
+        if (dir < 0 || !WriteNewFile(dir, name, OrganizerTextToUtf8(memo.body))) {
           result.problem = Why(folder / dirName / name, std::strerror(errno));
           return false;
         }
@@ -695,6 +725,12 @@ FolderResult ImportArchive(MemoArchive& archive, const fs::path& folder) {
   if (!reader.Header(result.problem)) {
     return result;
   }
+  const Descriptor top(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!top.Ok()) {
+    result.problem = Why(folder, std::strerror(errno));
+    return result;
+  }
+  CategoryFolders folders(top.Get());
   // The merge takes the memos as the index gives them, and takes none if the index or a memo
   // file turns out wrong.
   bool refused = false;
@@ -705,7 +741,7 @@ FolderResult ImportArchive(MemoArchive& archive, const fs::path& folder) {
     if (got == IndexReader::Got::Done) {
       return false;
     }
-    if (got == IndexReader::Got::Memo && IsMemoFile(folder, m.file, why)) {
+    if (got == IndexReader::Got::Memo && IsMemoFile(folders, m.file, why)) {
       memo = std::move(m.memo);
       ++result.memos;
       return true;

@@ -34,6 +34,8 @@ struct sqlite3;
 
 namespace orlisk {
 
+class StatementCache;
+
 // One memo as a download read it. Text is the organizer's 8-bit bytes.
 struct DownloadedMemo {
   int32_t recordId = 0;
@@ -116,8 +118,10 @@ class MemoArchive {
   // enough below the end of int64 that one past the highest is always a number.
   static constexpr int64_t MaxMemoId = (int64_t{1} << 53) - 1;
 
-  // Opens (or creates, with its folder) the archive at path, brings an older schema up to date
-  // and checks the file. A failure naming the file and why when it cannot be used.
+  // Opens (or creates, with its folder) the archive at path and brings an older schema up to
+  // date. A failure naming the file and why when it cannot be used; when the file turns out not
+  // to be readable, the failure says what a check of it found. Opening does not read the whole
+  // file: Check does, when asked.
   [[nodiscard]] static Result<std::unique_ptr<MemoArchive>> Open(const std::filesystem::path& path);
   // An archive that lives in memory only, for tests and tools.
   [[nodiscard]] static std::unique_ptr<MemoArchive> OpenInMemory();
@@ -179,6 +183,11 @@ class MemoArchive {
   // As Merge, with the memos asked of next one at a time, so they need not all be held at once.
   [[nodiscard]] Result<MergeSummary> MergeFrom(const MemoSource& next);
 
+  // Reads every page of the file and cross-checks each index against its table: a failure
+  // with what was found ("is damaged: ...") when the file is not sound. Takes a while on a large
+  // archive (it reads the whole file), so it is done when asked, not at each open.
+  [[nodiscard]] Status Check();
+
   // Brings the index of words up to date with the memos archived since it last was, in one
   // transaction. Archiving leaves that to here, to be done when nobody waits (a search does it
   // first when it is still to do). A failure when the file refused.
@@ -207,10 +216,20 @@ class MemoArchive {
   [[nodiscard]] Failure Fail(std::string_view what) const;
   // The ids of the memos an FTS expression matches, in order. Kept until the file changes.
   [[nodiscard]] Result<const std::vector<int64_t>*> MatchingIds(const std::string& expression);
+  // True when the matches of expression are kept from before and the file has not changed.
+  [[nodiscard]] bool MatchesKept(const std::string& expression);
+  // The first page of a search that most memos match, through the order's index, each memo
+  // looked up in the index of words; nullopt when the matches are too few or too thin for it.
+  [[nodiscard]] Result<std::optional<std::vector<ArchivedMemo>>> FirstPageByProbe(
+      const ArchiveQuery& query, const std::string& expression, int64_t limit);
   // A page of a search with many matches, through the order's index.
   [[nodiscard]] Result<std::vector<ArchivedMemo>> ListByWalk(const ArchiveQuery& query,
                                                              const std::vector<int64_t>& ids,
                                                              int64_t offset, int64_t limit);
+  // The memos of ids (in order) in the query's order through the order's index, the first
+  // offset of them left out, each handed to visit until it gives false.
+  [[nodiscard]] Status WalkMatching(const ArchiveQuery& query, const std::vector<int64_t>& ids,
+                                    bool withBodies, int64_t offset, const MemoVisitor& visit);
   // The pages of a walk, in one read transaction: first gives the first page, next the one
   // after the key (?2) and id (?3) of the last row read (column 10; textKey: a text).
   struct WalkSql {
@@ -227,6 +246,8 @@ class MemoArchive {
   [[nodiscard]] Status IndexBeforeSearch();
 
   sqlite3* db_;
+  // The statements of this connection, prepared once; finalized before it closes.
+  std::unique_ptr<StatementCache> statements_;
   // The last search's matches, for its listing and its count.
   struct Matching {
     std::string expression;

@@ -163,6 +163,103 @@ TEST_F(ArchiveFile, AWalkGivesTheMemosListGivesInEveryOrder) {
   EXPECT_EQ(visits, 3);
 }
 
+// A search with many matches walks its order's index: what it gives is still what one long List
+// gives, in every order, and a visitor may read the archive (even the same search) meanwhile.
+TEST_F(ArchiveFile, AWalkOfASearchWithManyMatchesGivesWhatListGives) {
+  auto archive = Open();
+  ASSERT_NE(archive, nullptr);
+  ASSERT_TRUE(archive->ArchiveDownload(NumberedMemos(0, 5000), 100).Ok());
+  ASSERT_TRUE(archive->ArchiveDownload(NumberedMemos(0, 2500), 200).Ok());
+  for (const std::string query : {"harbour", "trip"}) {
+    for (const ArchiveOrder order : {ArchiveOrder::Title, ArchiveOrder::Category,
+                                     ArchiveOrder::LastSeen, ArchiveOrder::OnOrganizer}) {
+      for (const bool descending : {false, true}) {
+        const ArchiveQuery asked{query, order, descending};
+        const Result<std::vector<ArchivedMemo>> list = archive->List(asked, 0, 100000);
+        ASSERT_TRUE(list.Ok()) << list.Reason();
+        ASSERT_GE(list.Value().size(), 2000U);
+        std::vector<int64_t> listed;
+        for (const ArchivedMemo& memo : list.Value()) {
+          listed.push_back(memo.id);
+        }
+        std::vector<int64_t> walked;
+        const Status status = archive->Walk(asked, true, [&](const ArchivedMemo& memo) {
+          walked.push_back(memo.id);
+          EXPECT_EQ(memo.body, "harbour note " + std::to_string(memo.recordId));
+          if (walked.size() == 1) {
+            const Result<std::vector<ArchivedMemo>> again = archive->List(asked, 0, 3);
+            EXPECT_TRUE(again.Ok() && again.Value().size() == 3U);
+            const Result<std::optional<ArchivedMemo>> read = archive->Memo(memo.id);
+            EXPECT_TRUE(read.Ok() && read.Value() && read.Value()->body == memo.body);
+          }
+          return true;
+        });
+        ASSERT_TRUE(status.Ok()) << status.Reason();
+        EXPECT_EQ(walked, listed) << "'" << query << "' order " << static_cast<int>(order)
+                                  << (descending ? " descending" : " ascending");
+      }
+    }
+  }
+}
+
+// A word in most memos of a large archive: the first page is found through the order's index,
+// each memo looked up in the index of words. Its ids spread to five million make the archive
+// look large; every page is still what the walk of all matches gives.
+TEST_F(ArchiveFile, TheFirstPageOfAWordInMostMemosIsWhatTheWalkGives) {
+  auto archive = Open();
+  ASSERT_NE(archive, nullptr);
+  static const char* const titles[] = {"Trip", "trip", "TRIP", "Lyon", "lyon", "Zebra", ""};
+  std::vector<ArchivedMemo> memos;
+  for (int n = 1; n <= 6000; ++n) {
+    ArchivedMemo memo;
+    memo.id = n == 6000 ? 5000000 : n;
+    memo.category = static_cast<uint8_t>(n % 8);
+    memo.title = titles[n % 7];
+    memo.body = "harbour note " + std::to_string(n);
+    memo.categoryName = n % 4 == 0 ? "Business" : "Personal";
+    memo.recordId = n;
+    memo.firstSeen = 100;
+    memo.lastSeen = 100 + n % 50;
+    memo.onOrganizer = n % 3 == 0;
+    memos.push_back(memo);
+  }
+  ASSERT_TRUE(archive->Merge(memos).Ok());
+  for (const std::string query : {"harbour", "trip"}) {
+    for (const ArchiveOrder order : {ArchiveOrder::Title, ArchiveOrder::Category,
+                                     ArchiveOrder::LastSeen, ArchiveOrder::OnOrganizer}) {
+      for (const bool descending : {false, true}) {
+        const ArchiveQuery asked{query, order, descending};
+        std::vector<int64_t> walked;
+        ASSERT_TRUE(archive
+                        ->Walk(asked, false,
+                               [&](const ArchivedMemo& memo) {
+                                 walked.push_back(memo.id);
+                                 return true;
+                               })
+                        .Ok());
+        ASSERT_GE(walked.size(), 1000U);
+        // A new connection each time: the matches are not kept from an earlier search.
+        auto fresh = Open();
+        ASSERT_NE(fresh, nullptr);
+        const Result<std::vector<ArchivedMemo>> page = fresh->List(asked, 0, 200);
+        ASSERT_TRUE(page.Ok()) << page.Reason();
+        std::vector<int64_t> listed;
+        for (const ArchivedMemo& memo : page.Value()) {
+          listed.push_back(memo.id);
+        }
+        EXPECT_EQ(listed, std::vector<int64_t>(walked.begin(), walked.begin() + 200))
+            << "'" << query << "' order " << static_cast<int>(order)
+            << (descending ? " descending" : " ascending");
+        EXPECT_EQ(fresh->Count(asked), static_cast<int64_t>(walked.size()));
+        const Result<std::vector<ArchivedMemo>> next = fresh->List(asked, 200, 200);
+        ASSERT_TRUE(next.Ok()) << next.Reason();
+        ASSERT_EQ(next.Value().size(), 200U);
+        EXPECT_EQ(next.Value().front().id, walked[200]);
+      }
+    }
+  }
+}
+
 // A memo's words are indexed after the transaction that archives it: a search right after,
 // here or in another process, still finds it, and a memo removed before its words were indexed
 // leaves the index whole.
@@ -287,7 +384,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadFileRow{"truncated_header", "SQLite format 3", "not a database"}),
     [](const testing::TestParamInfo<BadFileRow>& row) { return std::string(row.param.name); });
 
-// A database whose pages were overwritten in the middle: the check on open finds it.
+// A database whose pages were overwritten in the middle: opening does not read them (the
+// whole file is read only when asked), the check finds them, and the file is kept.
 TEST_F(ArchiveFile, DamagedPagesAreReportedAndTheFileKept) {
   {
     auto archive = Open();
@@ -305,11 +403,24 @@ TEST_F(ArchiveFile, DamagedPagesAreReportedAndTheFileKept) {
     bytes[i] = static_cast<char>(i * 7);
   }
   { std::ofstream(Path(), std::ios::binary | std::ios::trunc) << bytes; }
-  const Result<std::unique_ptr<MemoArchive>> opened = MemoArchive::Open(Path());
-  ASSERT_FALSE(opened.Ok());
-  const std::string& problem = opened.Reason();
-  EXPECT_EQ(problem.rfind(Path().string() + ": ", 0), 0U) << problem;
+  {
+    const Result<std::unique_ptr<MemoArchive>> opened = MemoArchive::Open(Path());
+    ASSERT_TRUE(opened.Ok()) << opened.Reason();
+    const Status checked = opened.Value()->Check();
+    ASSERT_FALSE(checked.Ok());
+    EXPECT_EQ(checked.Reason().rfind("is damaged: ", 0), 0U) << checked.Reason();
+  }
   EXPECT_EQ(Contents(Path()), bytes);
+}
+
+// A sound archive, new or with memos, passes the check.
+TEST_F(ArchiveFile, ASoundArchivePassesTheCheck) {
+  auto archive = Open();
+  ASSERT_NE(archive, nullptr);
+  EXPECT_TRUE(archive->Check().Ok()) << archive->Check().Reason();
+  ASSERT_TRUE(archive->ArchiveDownload(OneMemo("Harbour"), 1).Ok());
+  ASSERT_TRUE(archive->CatchUpIndex().Ok());
+  EXPECT_TRUE(archive->Check().Ok()) << archive->Check().Reason();
 }
 
 // Several programs open a missing archive at once (the window and two command lines started

@@ -47,7 +47,7 @@ expect "0 1 2 3 4 5 6 7" orlisk send --category ""
 expect "archive" orlisk ar
 expect "--version" orlisk --v
 expect "" orlisk --help ""
-expect "--json --help" orlisk archive --
+expect "--json --check --help" orlisk archive --
 expect "--help" orlisk import --
 expect "--all" orlisk restore --a
 expect "FILES" orlisk export ""

@@ -515,6 +515,11 @@ INSTANTIATE_TEST_SUITE_P(
             {"restore", "4242", "1"},
             "no memo 4242, 1 in the archive (see orlisk archive): nothing was restored",
             6},
+        ArchiveUsageCase{"a_damaged_archive_checked",
+                         {"archive", "--check"},
+                         "archive.sqlite: file is not a database",
+                         5},
+        ArchiveUsageCase{"a_check_with_a_query", {"archive", "--check", "trip"}, "takes no QUERY"},
         ArchiveUsageCase{"a_search_past_its_bounds",
                          {"archive", "tr*"},
                          "needs at least 3 letters before it (tr*)"},
@@ -524,6 +529,13 @@ INSTANTIATE_TEST_SUITE_P(
         ArchiveUsageCase{"import_of_no_export", {"import", "/"}, "orlisk-archive.index"},
         ArchiveUsageCase{"export_needs_a_folder", {"export"}, "one DIR is needed"}),
     [](const testing::TestParamInfo<ArchiveUsageCase>& row) { return row.param.name; });
+
+// Asked for, the check reads the whole archive and says it found nothing wrong.
+TEST_F(OrliskCommandTest, ArchiveCheckOfASoundArchive) {
+  const Ran ran = Run({"archive", "--check"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_NE(ran.out.find("archive.sqlite: no damage found"), std::string::npos) << ran.out;
+}
 
 // ---- send: where the body comes from, and how it splits
 

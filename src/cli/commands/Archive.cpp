@@ -35,6 +35,19 @@ int ArchiveList(Invocation& run) {
   if (archive == nullptr) {
     return status;
   }
+  if (run.Args().Has("--check")) {
+    if (!run.Args().operands.empty()) {
+      return run.Fail(ErrorKind::Usage, "--check takes no QUERY");
+    }
+    // Every page read and each index cross-checked against its table: a while on a large
+    // archive, which is why opening does not.
+    const Status checked = archive->Check();
+    if (!checked) {
+      return run.Fail(checked.Kind(), ArchiveOf(run).Path().string(), checked.Reason());
+    }
+    run.Write(ArchiveOf(run).Path().string() + ": no damage found\n");
+    return ExitDone;
+  }
   ArchiveQuery query;
   for (const std::string& word : run.Args().operands) {
     query.query += (query.query.empty() ? "" : " ") + word;
@@ -111,13 +124,16 @@ int ArchiveList(Invocation& run) {
 const Subcommand& ArchiveCommand() {
   static const Subcommand command = {
       "archive",
-      "[--json] [QUERY]",
+      "[--json] [QUERY] | --check",
       "list or search the archive\n"
       "One line each, newest first: archive ID, category name, title, last seen (UTC), on or\n"
       "gone. QUERY: words of title or text (accents ignored), word* a prefix, \"a phrase\".",
       {{"--json", "",
         "one JSON array of {archiveId, recordId, category, categoryName, title, body, "
-        "firstSeen, lastSeen, onOrganizer, goneSince}"}},
+        "firstSeen, lastSeen, onOrganizer, goneSince}"},
+       {"--check", "",
+        "read the whole archive file and check it (every page, each index against its table) "
+        "instead of listing; exit status 5 when it is damaged"}},
       ArchiveList,
       Reach::ArchiveOnly};
   return command;

@@ -2,17 +2,23 @@
 // SPDX-License-Identifier: MIT
 
 // archive-bench: the archive with 100,000 memos, made here in a folder of its own. Prints the
-// median time of a search of one word and of a prefix (the list's first page and the count, as
-// the archive window asks at each key), of archiving a download of 256 full memos (256-byte
-// titles, 3584-byte bodies) as a Refresh does, of opening the file with its check, and of
-// opening the archive window through the real menu item until its first rows are painted, and
-// of exporting 20,000 memos that share one title.
+// median time of a search of one word and of a prefix (the list's first page, and the page with
+// the count, as the archive window asks at each key), of archiving a download of 256 full memos
+// (256-byte titles, 3584-byte bodies) as a Refresh does, of opening the file and of checking it,
+// of opening the archive window through the real menu item until its first rows are painted, and
+// of exporting 20,000 memos that share one title. Up to 200,000 memos it also times whole
+// processes: `orlisk archive WORD` against `grep -rlw WORD` over the same memos exported, and
+// `orlisk archive --json` of a word in about half the memos (time and largest resident size).
 //
-//   archive-bench [--memos N]   (default 100000)
+//   archive-bench [--memos N]   (default 100000; 1000000 for the million-memo figures)
 //
 // Runs with QT_QPA_PLATFORM=offscreen unless a platform is given.
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <QAction>
 #include <QApplication>
@@ -49,6 +55,11 @@ constexpr double WindowTargetMs = 300;
 constexpr double SameTitleTargetMs = 1000;
 constexpr int SameTitleMemos = 20000;
 constexpr int Runs = 21;
+constexpr double RareMillionTargetMs = 5;
+constexpr double CommonMillionTargetMs = 20;
+constexpr double HalfTargetMs = 1000;
+constexpr double HalfTargetMb = 60;
+constexpr int ProcessesUpTo = 200000;
 
 double Ms(Wall::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
@@ -68,6 +79,47 @@ double MedianMs(int runs, Fn&& fn) {
 
 const char* Verdict(double ms, double target) {
   return ms <= target ? "met" : "missed";
+}
+
+// A process run to its end, its output thrown away: wall time, largest resident size, status.
+struct Ran {
+  double ms = -1;
+  double maxMb = 0;
+  int status = -1;
+};
+Ran RunProcess(const std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  for (const std::string& word : words) {
+    argv.push_back(const_cast<char*>(word.c_str()));
+  }
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  Ran ran;
+  const auto start = Wall::now();
+  pid_t pid = -1;
+  if (::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    struct rusage usage {};
+    if (::wait4(pid, &status, 0, &usage) == pid) {
+      ran.ms = Ms(Wall::now() - start);
+      ran.maxMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+      ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return ran;
+}
+
+template <typename Fn>
+Ran MedianRun(int runs, Fn&& fn) {
+  std::vector<Ran> all;
+  for (int i = 0; i < runs; ++i) {
+    all.push_back(fn());
+  }
+  std::sort(all.begin(), all.end(), [](const Ran& a, const Ran& b) { return a.ms < b.ms; });
+  return all[all.size() / 2];
 }
 
 // Words of memos: a few common ones, many rare ones, some with Windows-1252 accents.
@@ -166,6 +218,72 @@ double OpenWindowMs(FileArchiveService& archive) {
   return ms;
 }
 
+// Whole processes over the archive file: the program against grep over the same memos as files.
+int TimeProcesses(const fs::path& path, const fs::path& folder, const Words& words) {
+  std::string rare;
+  std::string half;
+  {
+    Result<std::unique_ptr<MemoArchive>> opened = MemoArchive::Open(path);
+    if (!opened) {
+      std::fprintf(stderr, "archive-bench: %s\n", opened.Reason().c_str());
+      return 1;
+    }
+    MemoArchive& archive = *opened.Value();
+    const int64_t all = archive.Count({});
+    // A rare word that some memos have, and the common word nearest to half of the memos.
+    for (std::size_t k = 15; k < words.Size() && rare.empty(); ++k) {
+      if (archive.Count({words.At(k)}) > 0) {
+        rare = words.At(k);
+      }
+    }
+    int64_t nearest = -1;
+    for (std::size_t k = 0; k < 15; ++k) {
+      const int64_t n = archive.Count({words.At(k)});
+      if (nearest < 0 || std::llabs(n - all / 2) < std::llabs(nearest - all / 2)) {
+        nearest = n;
+        half = words.At(k);
+      }
+    }
+    std::printf("\n  whole processes   rare word '%s' in %lld memos, '%s' in %lld of %lld\n",
+                rare.c_str(), static_cast<long long>(archive.Count({rare})), half.c_str(),
+                static_cast<long long>(nearest), static_cast<long long>(all));
+    const auto start = Wall::now();
+    const FolderResult exported = ExportArchive(archive, folder / "exported");
+    if (!exported.ok) {
+      std::fprintf(stderr, "archive-bench: %s\n", exported.problem.c_str());
+      return 1;
+    }
+    std::printf("  exported          %d memo files in %.1f s (for grep)\n", exported.memos,
+                std::chrono::duration<double>(Wall::now() - start).count());
+  }
+  ::setenv("XDG_DATA_HOME", folder.c_str(), 1);  // the archive at folder/Orlisk/archive.sqlite
+  const std::string exported = (folder / "exported").string();
+  constexpr int ProcessRuns = 5;
+  const Ran grep = MedianRun(ProcessRuns, [&] {
+    return RunProcess({"grep", "-rlw", rare, exported});
+  });
+  const Ran search = MedianRun(ProcessRuns, [&] {
+    return RunProcess({ORLISK_PATH, "archive", rare});
+  });
+  const Ran json = MedianRun(ProcessRuns, [&] {
+    return RunProcess({ORLISK_PATH, "archive", "--json", half});
+  });
+  if (search.status != 0 || json.status != 0) {
+    std::fprintf(stderr, "archive-bench: orlisk archive failed\n");
+    return 1;
+  }
+  const double ratio = search.ms / grep.ms;
+  std::printf(
+      "  orlisk archive    %.1f ms, grep -rlw %.0f ms: %.3f of it (target at most 0.1: %s)\n",
+      search.ms, grep.ms, ratio, ratio <= 0.1 ? "met" : "missed");
+  std::printf(
+      "  archive --json    '%s' %.0f ms, %.1f MB largest resident (targets %.0f ms, %.0f MB: "
+      "%s)\n",
+      half.c_str(), json.ms, json.maxMb, HalfTargetMs, HalfTargetMb,
+      json.ms <= HalfTargetMs && json.maxMb <= HalfTargetMb ? "met" : "missed");
+  return 0;
+}
+
 int Run(int memos) {
   const bench::RunFolder run("archive-bench", "orlisk-archive-bench");
   if (!run.Made()) {
@@ -194,7 +312,11 @@ int Run(int memos) {
       Result<std::unique_ptr<MemoArchive>> opened = MemoArchive::Open(path);
       archive = opened ? std::move(opened).Value() : nullptr;
     });
-    std::printf("  open with check   %.1f ms (median of 5)\n", openMs);
+    std::printf("  open              %.1f ms (median of 5)\n", openMs);
+    const auto checkStart = Wall::now();
+    const Status checked = archive->Check();
+    std::printf("  check (--check)   %.0f ms, %s\n", Ms(Wall::now() - checkStart),
+                checked ? "no damage found" : checked.Reason().c_str());
 
     std::mt19937 random(3);
     auto search = [&](const std::string& query) {
@@ -211,8 +333,32 @@ int Run(int memos) {
     const double prefixMs = MedianMs(Runs, [&](int) {
       found += search(words.At(15 + random() % (words.Size() - 15)).substr(0, 3) + "*");
     });
+    // The first page alone: what the window paints before it counts.
+    auto firstPage = [&](const std::string& query) {
+      ArchiveQuery q;
+      q.query = query;
+      const Result<std::vector<ArchivedMemo>> page = archive->List(q, 0, 200);
+      return page ? static_cast<int64_t>(page.Value().size()) : 0;
+    };
+    const double wordPageMs = MedianMs(
+        Runs, [&](int) { found += firstPage(words.At(15 + random() % (words.Size() - 15))); });
+    const double commonPageMs = MedianMs(
+        Runs, [&](int i) { found += firstPage(words.At(static_cast<std::size_t>(i % 15))); });
+    const bool million = memos >= 1000000;
     std::printf("  search, one word  %.2f ms median (rare words; target at most %.0f: %s)\n",
                 wordMs, SearchTargetMs, Verdict(wordMs, SearchTargetMs));
+    std::printf("  first page, rare  %.2f ms median (the page alone%s%s)\n", wordPageMs,
+                million ? "; at a million, target at most 5: " : "",
+                million ? Verdict(std::max(wordMs, wordPageMs), RareMillionTargetMs) : "");
+    std::printf("  first page, common %.2f ms median (the page alone)\n", commonPageMs);
+    if (million) {
+      std::printf(
+          "  at 1,000,000      rare word %.2f ms (target %.0f: %s); common word, the page "
+          "alone %.2f ms (target %.0f: %s), with the count %.2f ms (%s)\n",
+          wordMs, RareMillionTargetMs, Verdict(wordMs, RareMillionTargetMs), commonPageMs,
+          CommonMillionTargetMs, Verdict(commonPageMs, CommonMillionTargetMs), commonMs,
+          Verdict(commonMs, CommonMillionTargetMs));
+    }
     std::printf("  search, common    %.2f ms median (words in most memos: %s)\n", commonMs,
                 Verdict(commonMs, SearchTargetMs));
     std::printf("  search, prefix    %.2f ms median (three letters and *: %s)\n", prefixMs,
@@ -279,6 +425,9 @@ int Run(int memos) {
     }
     std::printf("  export, one title %d memos in %.0f ms (target under %.0f: %s)\n", exported.memos,
                 exportMs, SameTitleTargetMs, Verdict(exportMs, SameTitleTargetMs));
+  }
+  if (memos <= ProcessesUpTo) {
+    status |= TimeProcesses(path, folder, words);
   }
   {
     FileArchiveService service(path);
