@@ -54,8 +54,8 @@ Result<std::string> SearchExpression(std::string_view query) {
   const auto characters = static_cast<std::size_t>(std::count_if(
       query.begin(), query.end(), [](char c) { return (static_cast<uint8_t>(c) & 0xC0) != 0x80; }));
   if (characters > SearchMaxCharacters) {
-    return Failure{ErrorKind::Usage, "the search is longer than " + std::to_string(SearchMaxCharacters) +
-                   " characters"};
+    return Failure{ErrorKind::Usage, "the search is longer than " +
+                                         std::to_string(SearchMaxCharacters) + " characters"};
   }
   std::string expression;
   int words = 0;
@@ -116,11 +116,13 @@ Result<std::string> SearchExpression(std::string_view query) {
     }
   }
   if (words > SearchMaxWords) {
-    return Failure{ErrorKind::Usage, "the search has more than " + std::to_string(SearchMaxWords) + " words"};
+    return Failure{ErrorKind::Usage,
+                   "the search has more than " + std::to_string(SearchMaxWords) + " words"};
   }
   if (!shortPrefix.empty()) {
-    return Failure{ErrorKind::Usage, "a word ending in * needs at least " + std::to_string(SearchLeastPrefix) +
-                   " letters before it (" + shortPrefix + ")"};
+    return Failure{ErrorKind::Usage, "a word ending in * needs at least " +
+                                         std::to_string(SearchLeastPrefix) +
+                                         " letters before it (" + shortPrefix + ")"};
   }
   return expression;
 }
@@ -237,7 +239,8 @@ Result<std::vector<ArchivedMemo>> MemoArchive::List(const ArchiveQuery& query, i
       Result<std::optional<std::vector<ArchivedMemo>>> first =
           FirstPageByProbe(query, expression, limit);
       if (!first) {
-        return budget->Spent() ? Failure{ErrorKind::Usage, std::string(SearchTooBroad)} : first.Error();
+        return budget->Spent() ? Failure{ErrorKind::Usage, std::string(SearchTooBroad)}
+                               : first.Error();
       }
       if (first.Value()) {
         return std::move(*first.Value());
@@ -249,7 +252,8 @@ Result<std::vector<ArchivedMemo>> MemoArchive::List(const ArchiveQuery& query, i
     }
     if (static_cast<int64_t>(ids.Value()->size()) >= WalkIndexFrom) {
       Result<std::vector<ArchivedMemo>> walked = ListByWalk(query, *ids.Value(), offset, limit);
-      return walked || !budget->Spent() ? std::move(walked) : Failure{ErrorKind::Usage, std::string(SearchTooBroad)};
+      return walked || !budget->Spent() ? std::move(walked)
+                                        : Failure{ErrorKind::Usage, std::string(SearchTooBroad)};
     }
   }
   std::string sql = std::string("SELECT ") + MemoColumns + " FROM memo m";
@@ -531,7 +535,8 @@ Status MemoArchive::Walk(const ArchiveQuery& query, bool withBodies, const MemoV
       const SearchBudget budget(db_);
       const Result<const std::vector<int64_t>*> matching = MatchingIds(sql.expression);
       if (!matching) {
-        return budget.Spent() ? Failure{ErrorKind::Usage, std::string(SearchTooBroad)} : matching.Error();
+        return budget.Spent() ? Failure{ErrorKind::Usage, std::string(SearchTooBroad)}
+                              : matching.Error();
       }
       ids = *matching.Value();  // a copy: visit may search again
     }

@@ -133,8 +133,9 @@ Status CheckPages(StatementCache& statements, const char* pragma) {
   if (step != SQLITE_DONE) {
     // A check that cannot go on past what it reads has found damage all the same.
     const bool damaged = (step & 0xFF) == SQLITE_CORRUPT || (step & 0xFF) == SQLITE_NOTADB;
-    return Failure{ErrorKind::Archive, std::string(damaged ? "is damaged: " : "cannot be checked: ") +
-                   sqlite3_errmsg(statements.Db())};
+    return Failure{ErrorKind::Archive,
+                   std::string(damaged ? "is damaged: " : "cannot be checked: ") +
+                       sqlite3_errmsg(statements.Db())};
   }
   if (!found.empty()) {
     return Failure{ErrorKind::Archive, "is damaged: " + found};
@@ -167,7 +168,8 @@ Result<std::unique_ptr<MemoArchive>> MemoArchive::Open(const std::filesystem::pa
       sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   std::unique_ptr<MemoArchive> archive(new MemoArchive(db));
   if (opened != SQLITE_OK) {
-    return Failure{ErrorKind::Archive, FileProblem(path, db != nullptr ? sqlite3_errmsg(db) : "cannot be opened")};
+    return Failure{ErrorKind::Archive,
+                   FileProblem(path, db != nullptr ? sqlite3_errmsg(db) : "cannot be opened")};
   }
   if (sqlite3_db_readonly(db, "main") == 1) {
     return Failure{ErrorKind::Archive, FileProblem(path, "cannot be written")};
@@ -234,8 +236,8 @@ Status MemoArchive::Prepare() {
     }
     for (auto v = static_cast<int>(state.Value().version); v < SchemaVersion; ++v) {
       if (!Exec(db_, Migrations[static_cast<std::size_t>(v)])) {
-        return Failure{ErrorKind::Archive, "cannot be brought to version " + std::to_string(v + 1) + ": " +
-                       sqlite3_errmsg(db_)};
+        return Failure{ErrorKind::Archive, "cannot be brought to version " + std::to_string(v + 1) +
+                                               ": " + sqlite3_errmsg(db_)};
       }
     }
     const std::string setVersion = "PRAGMA user_version=" + std::to_string(SchemaVersion);
@@ -266,11 +268,13 @@ Result<MemoArchive::FileState> MemoArchive::ReadFileState() {
 Status MemoArchive::Usable(const FileState& state) {
   if (state.version > SchemaVersion) {
     return Failure{ErrorKind::Archive, "was written by a newer Orlisk (archive version " +
-                   std::to_string(state.version) + ", this one knows up to " +
-                   std::to_string(SchemaVersion) + ")"};
+                                           std::to_string(state.version) +
+                                           ", this one knows up to " +
+                                           std::to_string(SchemaVersion) + ")"};
   }
   if (state.version < 0) {
-    return Failure{ErrorKind::Archive, "is not an Orlisk archive (version " + std::to_string(state.version) + ")"};
+    return Failure{ErrorKind::Archive,
+                   "is not an Orlisk archive (version " + std::to_string(state.version) + ")"};
   }
   // A file made by something else is left alone. One without a version and without tables
   // (empty, or made by an opener that stopped before its first commit) is a new archive.

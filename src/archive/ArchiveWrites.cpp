@@ -278,8 +278,9 @@ Result<MergeSummary> MemoArchive::MergeFrom(const MemoSource& next) {
       break;
     }
     if (memo.id < 0 || memo.id > MaxMemoId) {
-      return Failure{ErrorKind::Archive, "memo " + std::to_string(memo.id) + ": the number is outside 1 to " +
-                     std::to_string(MaxMemoId)};
+      return Failure{ErrorKind::Archive, "memo " + std::to_string(memo.id) +
+                                             ": the number is outside 1 to " +
+                                             std::to_string(MaxMemoId)};
     }
     const Result<std::optional<int64_t>> found = Find(memo.category, memo.title, memo.body);
     if (!found) {
