@@ -96,23 +96,11 @@ TEST_P(NoisyLineTest, EveryPartIsStoredOnceOrItsFailureReported) {
   EXPECT_EQ(StopSimulator(), 0);
 
   const std::vector<ListedMemo> listed = ListedMemos();
-  std::map<std::string, int> copies;
+  std::vector<std::string> titles;
   for (const ListedMemo& memo : listed) {
-    ++copies[memo.title];
+    titles.push_back(memo.title);
   }
-  for (const auto& [title, count] : copies) {
-    EXPECT_EQ(count, 1) << title << " stored " << count << " times";
-  }
-  int succeeded = 0;
-  for (const NoisySend& send : sends) {
-    if (!send.ReportedSuccess()) {
-      continue;
-    }
-    ++succeeded;
-    for (const std::string& part : PartTitles(send.title, send.body.size())) {
-      EXPECT_EQ(copies.count(part), 1u) << part << " reported sent but not stored";
-    }
-  }
+  const int succeeded = ExpectEachPartStoredOnce(titles, sends);
   // A line this noisy still carries most short memos; a link that never got one through
   // would pass the checks above without showing anything.
   EXPECT_GE(succeeded, SendsPerSeed / 4);

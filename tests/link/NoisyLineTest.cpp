@@ -71,26 +71,14 @@ TEST_P(NoisyLineTest, EveryPartIsStoredOnceOrItsFailureReported) {
   }
 
   const std::vector<DeviceMemo> stored = rig.Memos();
-  std::map<std::string, int> copies;
+  std::vector<std::string> titles;
   for (const DeviceMemo& memo : stored) {
-    ++copies[memo.title];
+    titles.push_back(memo.title);
     const auto want = expected.find(memo.title);
     ASSERT_NE(want, expected.end()) << "a memo nobody sent: " << memo.title;
     EXPECT_EQ(memo.body, want->second) << memo.title;
   }
-  for (const auto& [title, count] : copies) {
-    EXPECT_EQ(count, 1) << title << " stored " << count << " times";
-  }
-  int succeeded = 0;
-  for (const NoisySend& send : sends) {
-    if (!send.ReportedSuccess()) {
-      continue;
-    }
-    ++succeeded;
-    for (const std::string& part : PartTitles(send.title, send.body.size())) {
-      EXPECT_EQ(copies.count(part), 1u) << part << " reported sent but not stored";
-    }
-  }
+  const int succeeded = ExpectEachPartStoredOnce(titles, sends);
   // A line this noisy still carries most short memos; a link that never got one through
   // would pass the checks above without showing anything.
   EXPECT_GE(succeeded, SendsPerSeed / 4);

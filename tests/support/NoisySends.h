@@ -5,8 +5,11 @@
 // The memos a noisy-line test sends, and the part titles each should be stored under: the same
 // for a seed on the fake clock and the one over a real pseudo-terminal.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -54,6 +57,30 @@ inline NoisySend MakeNoisySend(int seed, int k) {
     send.body = std::string(MemoPartLength, 'p') + send.body;
   }
   return send;
+}
+
+// Checks the titles the organizer holds against the sends: no title twice, and every part of a
+// send reported as done stored. Returns how many sends were reported as done.
+inline int ExpectEachPartStoredOnce(const std::vector<std::string>& storedTitles,
+                                    const std::vector<NoisySend>& sends) {
+  std::map<std::string, int> copies;
+  for (const std::string& title : storedTitles) {
+    ++copies[title];
+  }
+  for (const auto& [title, count] : copies) {
+    EXPECT_EQ(count, 1) << title << " stored " << count << " times";
+  }
+  int succeeded = 0;
+  for (const NoisySend& send : sends) {
+    if (!send.ReportedSuccess()) {
+      continue;
+    }
+    ++succeeded;
+    for (const std::string& part : PartTitles(send.title, send.body.size())) {
+      EXPECT_EQ(copies.count(part), 1u) << part << " reported sent but not stored";
+    }
+  }
+  return succeeded;
 }
 
 }  // namespace orlisk::test
