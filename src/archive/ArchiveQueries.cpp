@@ -648,9 +648,9 @@ Status MemoArchive::WalkPages(const WalkSql& sql, bool withBodies,
   }
 }
 
-Result<std::vector<int64_t>> MemoArchive::IdsListedLast() {
+Result<std::vector<int64_t>> MemoArchive::Ids(const char* sql) {
   std::vector<int64_t> ids;
-  Statement read(*statements_, "SELECT id FROM memo_listed ORDER BY id");
+  Statement read(*statements_, sql);
   int step = read.Step();
   for (; step == SQLITE_ROW; step = read.Step()) {
     ids.push_back(read.Int(0));
@@ -661,17 +661,12 @@ Result<std::vector<int64_t>> MemoArchive::IdsListedLast() {
   return ids;
 }
 
+Result<std::vector<int64_t>> MemoArchive::IdsListedLast() {
+  return Ids("SELECT id FROM memo_listed ORDER BY id");
+}
+
 Result<std::vector<int64_t>> MemoArchive::IdsNotOnOrganizer() {
-  std::vector<int64_t> ids;
-  Statement read(*statements_, "SELECT id FROM memo WHERE on_organizer = 0 ORDER BY id");
-  int step = read.Step();
-  for (; step == SQLITE_ROW; step = read.Step()) {
-    ids.push_back(read.Int(0));
-  }
-  if (step != SQLITE_DONE) {
-    return Fail("the archive cannot be read");
-  }
-  return ids;
+  return Ids("SELECT id FROM memo WHERE on_organizer = 0 ORDER BY id");
 }
 
 }  // namespace orlisk

@@ -212,6 +212,8 @@ class MemoArchive {
   [[nodiscard]] Result<int64_t> NextId();
   // Within a complete download's transaction: its memos become the last listing.
   [[nodiscard]] Status KeepListing();
+  // The ids a query of one id column gives, in its order.
+  [[nodiscard]] Result<std::vector<int64_t>> Ids(const char* sql);
   // What failed, and SQLite's word on why.
   [[nodiscard]] Failure Fail(std::string_view what) const;
   // The ids of the memos an FTS expression matches, in order. Kept until the file changes.
