@@ -14,6 +14,7 @@
 
 #include "base/Cp1252.h"
 #include "base/ScopeExit.h"
+#include "base/Utf8.h"
 #include "cli/CliText.h"
 #include "link/Organizer.h"
 #include "link/StrNumber.h"
@@ -100,6 +101,13 @@ SignalStop::SignalStop() {
   stop.sa_flags = SA_RESTART;
   ::sigaction(SIGINT, &stop, &interruptBefore);
   ::sigaction(SIGTERM, &stop, &terminateBefore);
+  // A signal the program was started to ignore (a job in the background, nohup) stays ignored.
+  if (interruptBefore.sa_handler == SIG_IGN) {
+    ::sigaction(SIGINT, &interruptBefore, nullptr);
+  }
+  if (terminateBefore.sa_handler == SIG_IGN) {
+    ::sigaction(SIGTERM, &terminateBefore, nullptr);
+  }
 }
 
 SignalStop::~SignalStop() {
@@ -149,6 +157,13 @@ void Invocation::Note(std::string_view text) {
 
 void Invocation::Write(std::string_view text) {
   if (std::fwrite(text.data(), 1, text.size(), terminal_.out) != text.size() && writeError_ == 0) {
+    writeError_ = errno != 0 ? errno : EIO;
+  }
+}
+
+void Invocation::Flush() {
+  errno = 0;
+  if (std::fflush(terminal_.out) != 0 && writeError_ == 0) {
     writeError_ = errno != 0 ? errno : EIO;
   }
 }
@@ -231,7 +246,17 @@ int Invocation::ReadPassword(const std::string& file) {
     line.pop_back();
   }
   std::string password = EncodeCp1252(FromUtf8(line));
+  // A password that would not go as it was written (bytes that are not UTF-8, characters the
+  // organizer's code page lacks, both sent as '?') is refused rather than sent changed.
+  std::string back = ToUtf8(DecodeCp1252(password));
+  const bool exact = back == line;
+  std::fill(back.begin(), back.end(), '\0');
   std::fill(line.begin(), line.end(), '\0');
+  if (!exact) {
+    std::fill(password.begin(), password.end(), '\0');
+    return Fail(ErrorKind::Usage, what,
+                "the password is not UTF-8 text of characters the organizer can hold");
+  }
   if (overlong || password.size() > PasswordCapacity) {
     std::fill(password.begin(), password.end(), '\0');
     return Fail(

@@ -159,6 +159,8 @@ class Invocation {
 
   // Data on standard output.
   void Write(std::string_view text);
+  // What Write took, out now; a failure is kept as Write's are.
+  void Flush();
   // The error number of the first write to standard output that failed; 0 when none did.
   [[nodiscard]] int WriteError() const { return writeError_; }
   // A remark for the person at the terminal: "orlisk: subcommand: text" on standard error.

@@ -90,6 +90,9 @@ Status MemoUpload::SendMemo(std::string_view title, std::string_view body, int16
     switch (StorePart(partTitle, partBody, category, recordId)) {
       case Part::Stored:
         storedParts_.push_back({recordId, partTitle});
+        if (whenStored_) {
+          whenStored_(storedParts_.back());
+        }
         core_.progress.Step(++storedParts);
         break;
       case Part::Locked:

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,11 @@ class MemoUpload {
   // A flag that a signal handler may set (to non-zero) to stop SendMemo between parts: the
   // part at hand is finished, no further one is begun. Null, as it starts, never stops.
   void StopWhenSet(const volatile std::sig_atomic_t* stop) { stop_ = stop; }
+  // Told of each part the moment it is stored, so that a caller that may be ended at once
+  // (a second signal) has already said it.
+  void WhenStored(std::function<void(const StoredPart&)> stored) {
+    whenStored_ = std::move(stored);
+  }
 
   // Stores one record as it is (8-bit title of at most 256 bytes, body of at most
   // MemoPartLength, category 0-7), on the same path as each part of SendMemo: not cut, not
@@ -94,6 +100,7 @@ class MemoUpload {
   std::vector<StoredPart> storedParts_;
   std::size_t partCount_ = 0;
   const volatile std::sig_atomic_t* stop_ = nullptr;
+  std::function<void(const StoredPart&)> whenStored_;
 };
 
 }  // namespace orlisk

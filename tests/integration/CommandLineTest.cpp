@@ -1087,7 +1087,7 @@ TEST(SubcommandBoundary, AnExceptionEndsTheSubcommandWithALine) {
 
 struct PasswordCase {
   const char* name;
-  std::vector<std::string> args;  // FIFO and LONG stand for files the test makes
+  std::vector<std::string> args;  // FIFO, LONG and LATIN1 stand for files the test makes
   std::map<std::string, std::string> env;
   std::string input;  // a file's path as standard input, else none
   int status;
@@ -1109,11 +1109,13 @@ TEST_P(PasswordSourceTest, EndsWithoutReadingPastTheLimit) {
   const fs::path fifo = Folder() / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   WriteWhole(Folder() / "long", std::string(100000, 'x'));
+  WriteWhole(Folder() / "latin1", "caf\xE9\n");  // "café" as Windows-1252, not UTF-8
   std::vector<std::string> args;
   for (const std::string& arg : c.args) {
-    args.push_back(arg == "FIFO"   ? fifo.string()
-                   : arg == "LONG" ? (Folder() / "long").string()
-                                   : arg);
+    args.push_back(arg == "FIFO"     ? fifo.string()
+                   : arg == "LONG"   ? (Folder() / "long").string()
+                   : arg == "LATIN1" ? (Folder() / "latin1").string()
+                                     : arg);
   }
   const Ran ran = Run(args, {}, c.env, InputFrom(c.input));
   EXPECT_EQ(ran.status, c.status) << ran.err;
@@ -1148,6 +1150,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  "",
                                  cli::ExitUsage,
                                  "the organizer's password has at most"},
+                    PasswordCase{"NotUtf8IsRefusedNotSentChanged",
+                                 {"list", "--password-file", "LATIN1"},
+                                 {},
+                                 "",
+                                 cli::ExitUsage,
+                                 "the password is not UTF-8 text of characters the organizer"},
                     PasswordCase{"ArchiveReadsNoPassword",
                                  {"archive"},
                                  {{"ORLISK_PASSWORD_FILE", "/dev/zero"}},
@@ -1195,7 +1203,9 @@ TEST_F(OrliskCommandTest, InterruptedSendEndsTheSessionAndSaysWhatWasStored) {
   };
   const Ran ran = Run({"send", "--title", "Long"}, body, {}, streams);
   ASSERT_TRUE(signalled);
-  EXPECT_EQ(ran.status, cli::ExitSignalBase + SIGTERM) << ran.err;
+  // Ended by the signal itself once it has said what it stored, so a shell loop around it stops
+  // too (its status there is 128 + 15).
+  EXPECT_EQ(ran.signal, SIGTERM) << ran.err;
   const std::vector<ListedMemo> held = ListedMemos();
   ASSERT_GE(held.size(), 2u);
   ASSERT_LT(held.size(), 31u);

@@ -40,6 +40,9 @@ int Stopped(Invocation& run, const MemoUpload& upload) {
   return ExitSignalBase + signal;
 }
 
+int SendInSession(Invocation& run, const std::u16string& title, const Body& body,
+                  const std::string* categoryArg, std::optional<int16_t> category);
+
 int Send(Invocation& run) {
   const Arguments& args = run.Args();
   if (args.operands.size() > 1) {
@@ -96,7 +99,26 @@ int Send(Invocation& run) {
                         " memos; nothing was sent");
   }
   // A signal lets the part at hand finish and the session close; the parts stored are said.
-  const SignalStop signals;
+  int status = ExitDone;
+  {
+    const SignalStop signals;
+    status = SendInSession(run, title, *body, categoryArg, category);
+  }
+  if (const int signal = SignalStop::Signal(); signal != 0 && status == ExitSignalBase + signal) {
+    // Said and closed: now ended by the signal itself, so a shell loop or a script around this
+    // command stops as it would for any program interrupted.
+    run.Flush();
+    std::fflush(run.Term().err);
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    ::sigaction(signal, &byDefault, nullptr);
+    ::raise(signal);
+  }
+  return status;
+}
+
+int SendInSession(Invocation& run, const std::u16string& title, const Body& body,
+                  const std::string* categoryArg, std::optional<int16_t> category) {
   return run.InSession([&](ViveZir& link) {
     if (!category) {
       if (const int status = LoadCategories(run, link); status != ExitDone) {
@@ -117,17 +139,19 @@ int Send(Invocation& run) {
     }
     Status result;
     link.upload.StopWhenSet(SignalStop::Flag());
+    // Each part is said as it is stored: a second signal ends the program at once.
+    link.upload.WhenStored([&](const StoredPart& part) {
+      run.Write(std::to_string(part.recordId) + "\t" + std::to_string(*category) + "\t" +
+                FieldFromOrganizer(part.title) + "\n");
+      run.Flush();
+    });
     do {
       // The link makes organizer text of it: what Windows-1252 lacks is transliterated.
-      result = link.upload.SendMemo(std::u16string_view(title), std::u16string_view(body->text),
+      result = link.upload.SendMemo(std::u16string_view(title), std::u16string_view(body.text),
                                     *category);
       // A lock refuses every part; nothing was stored that a second try could store twice.
     } while (!result && result.Kind() == ErrorKind::Locked && link.upload.StoredParts().empty() &&
              run.UnlockAfterLock(link));
-    for (const StoredPart& part : link.upload.StoredParts()) {
-      run.Write(std::to_string(part.recordId) + "\t" + std::to_string(*category) + "\t" +
-                FieldFromOrganizer(part.title) + "\n");
-    }
     if (const std::size_t changed = link.upload.ChangedCharacters(); changed > 0) {
       // Nothing is replaced without the user seeing it; on standard error, so the stored
       // parts stay the only data.
