@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -158,6 +159,11 @@ struct Row {
   SyncOptions options;
   std::vector<std::string> plan;
 };
+
+// A failing row is named, not dumped as bytes.
+void PrintTo(const Row& row, std::ostream* out) {
+  *out << row.name;
+}
 
 SyncOptions Options(bool force = false, bool resync = false) {
   return {.force = force, .resync = resync, .conflictStamp = kStamp};
