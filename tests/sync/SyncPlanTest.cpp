@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -69,9 +68,9 @@ World Synced() {
 World SyncedMany(int count) {
   World world;
   for (int i = 0; i < count; ++i) {
-    char title[8];
-    std::snprintf(title, sizeof title, "m%03d", i);
-    AddSynced(world, static_cast<RecordId>(i + 1), 1, title, std::string("text ") + title);
+    std::string title = std::to_string(i);
+    title = "m" + std::string(title.size() < 3 ? 3 - title.size() : 0, '0') + title;
+    AddSynced(world, static_cast<RecordId>(i + 1), 1, title, "text " + title);
   }
   return world;
 }
