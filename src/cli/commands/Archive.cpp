@@ -53,10 +53,6 @@ int ArchiveList(Invocation& run) {
     query.query += (query.query.empty() ? "" : " ") + word;
   }
   query.order = ArchiveOrder::LastSeen;
-  // A search past its bounds is the user's to change, not the archive's fault.
-  if (const Status bounded = MemoArchive::CheckSearch(query.query); !bounded) {
-    return run.Fail(ErrorKind::Usage, "the search", bounded.Reason());
-  }
   const bool json = run.Args().Has("--json");
   // One read of the archive, written out as it is read: a backup meanwhile changes nothing of
   // it, and what is held does not grow with the archive.
@@ -112,7 +108,9 @@ int ArchiveList(Invocation& run) {
   });
   if (!walked) {
     run.Write(lines);
-    return run.Fail(ErrorKind::Archive, "the search", walked.Reason());
+    // Its kind says whose it is: a search past its bounds is the user's (Usage), a file that
+    // cannot be read the archive's.
+    return run.Fail(walked.Kind(), "the search", walked.Reason());
   }
   out.EndArray();
   run.Write(json ? out.Take() + "\n" : lines);
