@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/SyncRecords.h"
 #include "base/Result.h"
 
 struct sqlite3;
@@ -182,6 +183,29 @@ class MemoArchive {
   [[nodiscard]] Result<MergeSummary> Merge(const std::vector<ArchivedMemo>& memos);
   // As Merge, with the memos asked of next one at a time, so they need not all be held at once.
   [[nodiscard]] Result<MergeSummary> MergeFrom(const MemoSource& next);
+
+  // The state of the folder synced under token (its marker file's), nullopt when this archive
+  // has synced no folder under it.
+  [[nodiscard]] Result<std::optional<SyncFolderState>> SyncFolder(std::string_view token);
+  // The token of the folder this archive last synced at folderPath, whose marker may be gone
+  // (a folder not mounted); nullopt when it synced none there.
+  [[nodiscard]] Result<std::optional<std::string>> SyncTokenOfPath(std::string_view folderPath);
+  // Replaces the state of the folder token (its path, pairings and pending deletes) in one
+  // transaction; a token not known yet is added.
+  [[nodiscard]] Status StoreSyncFolder(std::string_view token, const SyncFolderState& state);
+  // Forgets the folder token: its state and its file stamps. Kept file versions stay.
+  [[nodiscard]] Status ForgetSyncFolder(std::string_view token);
+  // The stamps of the folder's files as last hashed, and their replacement (one transaction).
+  [[nodiscard]] Result<std::vector<FileStamp>> SyncFileStamps(std::string_view token);
+  [[nodiscard]] Status StoreSyncFileStamps(std::string_view token,
+                                           const std::vector<FileStamp>& stamps);
+  // Keeps the bytes of each version whose hash is not kept yet, in one transaction, seen at now.
+  [[nodiscard]] Status KeepFileVersions(const std::vector<FileVersion>& versions, int64_t now);
+  // The bytes kept under hash; nullopt when none are.
+  [[nodiscard]] Result<std::optional<std::string>> KeptFileVersion(std::string_view hash);
+  // Which of hashes are kept, as a set of them.
+  [[nodiscard]] Result<std::vector<std::string>> KeptFileHashes(
+      const std::vector<std::string>& hashes);
 
   // Reads every page of the file and cross-checks each index against its table: a failure
   // with what was found ("is damaged: ...") when the file is not sound. Takes a while on a large

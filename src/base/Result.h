@@ -29,6 +29,9 @@ enum class ErrorKind {
   Archive,      // the archive cannot be opened, read or written
   OutputLost,   // the work was done, but its report could not be written
   Stopped,      // the caller asked the work to stop, and it stopped between two steps
+  Conflict,     // done, but memos changed on both sides are left for the user to resolve
+  Guarded,      // nothing was written: a guard saw too much to delete, or another folder
+  Folder,       // a synced folder cannot be read or written, or another sync holds it
   Internal,     // the program failed unexpectedly; stays last, where a walk over every kind ends
 };
 

@@ -32,6 +32,9 @@ inline constexpr int ExitPartial = 7;      // the organizer lists only part of w
 inline constexpr int ExitNotStorable = 8;  // a memo too long for what the organizer can hold
 inline constexpr int ExitOutputLost = 9;   // done, but its report could not be written
 inline constexpr int ExitInternal = 10;    // the program failed unexpectedly
+inline constexpr int ExitConflict = 11;    // synced, but conflicts are left to resolve
+inline constexpr int ExitGuarded = 12;     // nothing was synced: a guard stopped it
+inline constexpr int ExitFolder = 13;      // the folder cannot be read or written, or is busy
 // Ended by SIGINT or SIGTERM after the work at hand was closed: 128 + the signal's number.
 inline constexpr int ExitSignalBase = 128;
 

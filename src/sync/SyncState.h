@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/SyncRecords.h"
+
 namespace orlisk::sync {
 
 using RecordId = std::uint32_t;
@@ -25,6 +27,8 @@ struct OrganizerMemo {
   ContentHash hash;
   // The archive holds this content, so deleting the memo loses nothing.
   bool archived = false;
+  // Some of its numbered parts are not listed: it is never taken for the whole memo.
+  bool partsMissing = false;
 
   bool operator==(const OrganizerMemo&) const = default;
 };
@@ -37,24 +41,17 @@ struct FolderFile {
   bool readable = true;
   // The archive holds this content, so deleting the file loses nothing.
   bool archived = false;
+  // The title and the hash the organizer's memo has once this file is sent: its name and text
+  // as organizer text (transliterated, the title cut to its field), read back. Empty when the
+  // caller did not work them out (a file paired and unchanged): then they are its own.
+  std::string sentTitle;
+  ContentHash sentHash;
 
   bool operator==(const FolderFile&) const = default;
 };
 
-// One paired memo after the last sync that finished it.
-struct PairingBase {
-  std::vector<RecordId> recordIds;
-  int category = 0;
-  std::string title;
-  ContentHash organizerHash;
-  std::string path;
-  ContentHash fileHash;
-  // An open conflict: the copy written beside the file with the organizer's text. While the
-  // copy is there the organizer is left alone; once the user deletes it the file's text goes.
-  std::string conflictCopy;
-
-  bool operator==(const PairingBase&) const = default;
-};
+// One paired memo after the last sync that finished it (kept by the archive).
+using PairingBase = SyncPairing;
 
 struct SyncBase {
   std::vector<PairingBase> pairings;

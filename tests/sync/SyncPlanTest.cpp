@@ -33,11 +33,17 @@ OrganizerMemo Memo(RecordId id, int category, std::string title, std::string tex
           .category = category,
           .title = std::move(title),
           .hash = std::move(text),
-          .archived = true};
+          .archived = true,
+          .partsMissing = false};
 }
 
 FolderFile File(std::string path, std::string text) {
-  return {.path = std::move(path), .hash = std::move(text), .readable = true, .archived = true};
+  return {.path = std::move(path),
+          .hash = std::move(text),
+          .readable = true,
+          .archived = true,
+          .sentTitle = {},
+          .sentHash = {}};
 }
 
 std::string PathOf(int category, const std::string& title) {
