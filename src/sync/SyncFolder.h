@@ -18,6 +18,7 @@
 
 #include "archive/SyncRecords.h"
 #include "base/Result.h"
+#include "sync/ContentHash.h"
 #include "sync/SyncState.h"
 
 namespace orlisk::sync {
@@ -25,9 +26,6 @@ namespace orlisk::sync {
 // The marker file that ties a folder to an archive's sync state, and the lock file of a sync.
 inline constexpr std::string_view MarkerName = ".orlisk-sync";
 inline constexpr std::string_view LockName = ".orlisk-sync.lock";
-
-// The hash of a file's bytes, or of a memo's text as UTF-8: "sha256:" and 64 hex digits.
-[[nodiscard]] ContentHash HashOf(std::string_view bytes);
 
 // A new marker token: 32 hex digits from the system's random source.
 [[nodiscard]] std::string NewToken();
