@@ -28,6 +28,9 @@ class ArchiveService {
   [[nodiscard]] virtual std::string Problem() const = 0;
   // Now, in seconds since 1970 (UTC), as archived sightings are dated.
   [[nodiscard]] virtual int64_t Now() const = 0;
+  // The file whose lock keeps a second sync off this archive; empty for an archive that no
+  // other process can open.
+  [[nodiscard]] virtual std::filesystem::path SyncLockPath() const { return {}; }
 };
 
 // Archives nothing: for parts of the program built without an archive.
@@ -41,6 +44,9 @@ class FileArchiveService : public ArchiveService {
   [[nodiscard]] MemoArchive* Archive() override;
   [[nodiscard]] std::string Problem() const override { return problem_; }
   [[nodiscard]] int64_t Now() const override;
+  [[nodiscard]] std::filesystem::path SyncLockPath() const override {
+    return path_.string() + ".sync-lock";
+  }
   [[nodiscard]] const std::filesystem::path& Path() const { return path_; }
 
  private:

@@ -19,5 +19,6 @@ namespace orlisk::cli {
 [[nodiscard]] const Subcommand& ExportCommand();
 [[nodiscard]] const Subcommand& ImportCommand();
 [[nodiscard]] const Subcommand& RestoreCommand();
+[[nodiscard]] const Subcommand& SyncCommand();
 
 }  // namespace orlisk::cli

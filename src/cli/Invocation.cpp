@@ -123,6 +123,18 @@ int SignalStop::Signal() {
   return stopSignal;
 }
 
+int Invocation::EndBySignal(int status) {
+  if (const int signal = SignalStop::Signal(); signal != 0 && status == ExitSignalBase + signal) {
+    Flush();
+    std::fflush(terminal_.err);
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    ::sigaction(signal, &byDefault, nullptr);
+    ::raise(signal);
+  }
+  return status;
+}
+
 Invocation::Invocation(const Subcommand& command, Arguments args, SettingsStore& settings,
                        Terminal& terminal)
     : command_(command),

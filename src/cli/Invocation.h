@@ -157,6 +157,11 @@ class Invocation {
   // answering.
   [[nodiscard]] int RefusedWith(std::optional<int32_t> response, std::string_view lost);
 
+  // When status is the one of the signal that stopped the work (128 + its number), the program
+  // ends by that signal, its output flushed first, so a shell loop or a script around it stops
+  // as for any program interrupted; otherwise status.
+  [[nodiscard]] int EndBySignal(int status);
+
   // Data on standard output.
   void Write(std::string_view text);
   // What Write took, out now; a failure is kept as Write's are.

@@ -104,17 +104,7 @@ int Send(Invocation& run) {
     const SignalStop signals;
     status = SendInSession(run, title, *body, categoryArg, category);
   }
-  if (const int signal = SignalStop::Signal(); signal != 0 && status == ExitSignalBase + signal) {
-    // Said and closed: now ended by the signal itself, so a shell loop or a script around this
-    // command stops as it would for any program interrupted.
-    run.Flush();
-    std::fflush(run.Term().err);
-    struct sigaction byDefault {};
-    byDefault.sa_handler = SIG_DFL;
-    ::sigaction(signal, &byDefault, nullptr);
-    ::raise(signal);
-  }
-  return status;
+  return run.EndBySignal(status);
 }
 
 int SendInSession(Invocation& run, const std::u16string& title, const Body& body,
