@@ -111,9 +111,58 @@ CREATE TRIGGER memo_listed_delete AFTER DELETE ON memo BEGIN
 END;
 )sql";
 
+// The fourth version: what the archive keeps of synced folders (archive/SyncRecords.h). A
+// folder is known by its marker's token; stored counts up at each store, so the folder last
+// synced at a path is the one of the highest. A pairing's record IDs are a text "1,2,3", its
+// parts in order; position keeps the order of pairings and of pending deletes. File versions
+// belong to no folder: forgetting one leaves them, as nothing else ever deletes them.
+constexpr const char* SchemaVersion4 = R"sql(
+CREATE TABLE sync_folders(
+  token TEXT PRIMARY KEY,
+  path TEXT NOT NULL,
+  stored INTEGER NOT NULL
+);
+CREATE INDEX sync_folders_path ON sync_folders(path, stored);
+CREATE TABLE sync_pairings(
+  token TEXT NOT NULL,
+  position INTEGER NOT NULL,
+  record_ids TEXT NOT NULL,
+  category INTEGER NOT NULL,
+  title TEXT NOT NULL,
+  organizer_hash TEXT NOT NULL,
+  path TEXT NOT NULL,
+  file_hash TEXT NOT NULL,
+  conflict_copy TEXT NOT NULL,
+  PRIMARY KEY(token, position)
+);
+CREATE TABLE sync_pending_deletes(
+  token TEXT NOT NULL,
+  position INTEGER NOT NULL,
+  record_id INTEGER NOT NULL,
+  title TEXT NOT NULL,
+  PRIMARY KEY(token, position)
+);
+CREATE TABLE sync_file_stamps(
+  token TEXT NOT NULL,
+  path TEXT NOT NULL,
+  size INTEGER NOT NULL,
+  modified_ns INTEGER NOT NULL,
+  changed_ns INTEGER NOT NULL,
+  inode INTEGER NOT NULL,
+  hash TEXT NOT NULL,
+  PRIMARY KEY(token, path)
+);
+CREATE TABLE sync_file_versions(
+  hash TEXT PRIMARY KEY,
+  bytes BLOB NOT NULL,
+  path TEXT NOT NULL,
+  first_seen INTEGER NOT NULL
+);
+)sql";
+
 // Migrations[v] brings a file of version v to version v + 1; index 0 makes a new file.
 constexpr std::array<const char*, MemoArchive::SchemaVersion> Migrations = {
-    SchemaVersion1, SchemaVersion2, SchemaVersion3};
+    SchemaVersion1, SchemaVersion2, SchemaVersion3, SchemaVersion4};
 
 std::string FileProblem(const std::filesystem::path& path, std::string_view why) {
   return path.string() + ": " + std::string(why);

@@ -14,7 +14,11 @@
 // had then, when it was first and last seen, and whether it was on the organizer at the last
 // download that found it or at the last complete one. A memo is its content: category, title
 // and body. Seen again unchanged, it is the same archived memo; changed under the same record
-// ID, the earlier version stays as a memo of its own. Only Remove deletes anything.
+// ID, the earlier version stays as a memo of its own. Only Remove deletes a memo.
+//
+// It also keeps what the sync needs of each synced folder (archive/SyncRecords.h): the state
+// and the file stamps, each replaced whole by its store, and every file version a sync has
+// seen, which stays even when its folder is forgotten.
 //
 // Two processes may use one file at once: writes wait (bounded) for each other and each unit
 // of work is one transaction. Calls block on the file; none talks to the organizer.
@@ -114,7 +118,7 @@ inline constexpr std::string_view SearchTooBroad =
 class MemoArchive {
  public:
   // The newest schema this program writes.
-  static constexpr int SchemaVersion = 3;
+  static constexpr int SchemaVersion = 4;
   // Memo numbers run from 1 to here: what a JSON reader holds exactly (2^53 - 1), and far
   // enough below the end of int64 that one past the highest is always a number.
   static constexpr int64_t MaxMemoId = (int64_t{1} << 53) - 1;
@@ -195,7 +199,8 @@ class MemoArchive {
   [[nodiscard]] Status StoreSyncFolder(std::string_view token, const SyncFolderState& state);
   // Forgets the folder token: its state and its file stamps. Kept file versions stay.
   [[nodiscard]] Status ForgetSyncFolder(std::string_view token);
-  // The stamps of the folder's files as last hashed, and their replacement (one transaction).
+  // The stamps of the folder's files as last hashed, in the order of their paths (bytewise), and
+  // their replacement (one transaction; two stamps of one path are refused, and nothing stored).
   [[nodiscard]] Result<std::vector<FileStamp>> SyncFileStamps(std::string_view token);
   [[nodiscard]] Status StoreSyncFileStamps(std::string_view token,
                                            const std::vector<FileStamp>& stamps);
@@ -203,7 +208,7 @@ class MemoArchive {
   [[nodiscard]] Status KeepFileVersions(const std::vector<FileVersion>& versions, int64_t now);
   // The bytes kept under hash; nullopt when none are.
   [[nodiscard]] Result<std::optional<std::string>> KeptFileVersion(std::string_view hash);
-  // Which of hashes are kept, as a set of them.
+  // Which of hashes are kept, as a set of them (sorted, each once).
   [[nodiscard]] Result<std::vector<std::string>> KeptFileHashes(
       const std::vector<std::string>& hashes);
 

@@ -630,9 +630,14 @@ TEST_P(RefusedWriteLock, LeavesTheFileForTheNextOpen) {
     ASSERT_TRUE(MemoArchive::Open(Path()).Ok());
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
-    // The second and third versions' tables and triggers taken back: the first version's file.
+    // The later versions' tables and triggers taken back: the first version's file.
     const char* back = R"sql(
 PRAGMA journal_mode=DELETE;
+DROP TABLE sync_folders;
+DROP TABLE sync_pairings;
+DROP TABLE sync_pending_deletes;
+DROP TABLE sync_file_stamps;
+DROP TABLE sync_file_versions;
 DROP TRIGGER memo_listed_delete;
 DROP TABLE memo_listed;
 DROP TABLE memo_unindexed;
