@@ -5,11 +5,13 @@
 // The organizer side of a sync, read from a download: its records grouped into memos, and the
 // folder name of each category.
 //
-// Records the base pairs together stay one memo, in the base's order. Other records titled as
-// the upload titles parts ("Trip  2 of 3") are grouped by category, title and count. Every
-// other record is a memo of its own. A memo whose parts are not all there once each (a part
-// missing, or a number twice) is listed with every part that is there, in the order of their
-// numbers, and partsMissing: nothing of it is lost, and it is never taken for the whole memo.
+// Records the base pairs together stay one memo, in the base's order (a record two pairings
+// name goes with the first); a pairing with records gone is listed with those there, as parts
+// missing, and one with none there is no memo. Other records titled as the upload titles parts
+// ("Trip  2 of 3") are grouped by category, title and count. Every other record is a memo of its
+// own. A memo whose parts are not all there once each (a part missing, or a number twice) is
+// listed with every part that is there, in the order of their numbers, and partsMissing:
+// nothing of it is lost, and it is never taken for the whole memo.
 
 #include <map>
 #include <string>

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -104,6 +105,8 @@ struct RoundTripRow {
   const char* name;
   std::string title;
   std::string bytes;
+  // What the upload counts as changed when it differs from the sent form's count.
+  std::optional<std::size_t> uploadChanges = std::nullopt;
 };
 void PrintTo(const RoundTripRow& row, std::ostream* out) {
   *out << row.name;
@@ -118,7 +121,8 @@ TEST_P(SentFormRoundTrip, ReadsBackAsTheSentForm) {
   rig.BeginSession();
   ASSERT_TRUE(rig.link.upload.SendMemo(Utf16FromUtf8(row.title), Utf16FromUtf8(row.bytes), 3).Ok());
   EXPECT_EQ(rig.link.upload.PartCount(), sent.parts);
-  EXPECT_EQ(rig.link.upload.ChangedCharacters(), sent.changedCharacters);
+  EXPECT_EQ(rig.link.upload.ChangedCharacters(),
+            row.uploadChanges.value_or(sent.changedCharacters));
 
   MemoDownload download{.memos = {}, .complete = true};
   // The organizer lists them by record ID; the reading must not lean on the order.
@@ -140,12 +144,26 @@ TEST_P(SentFormRoundTrip, ReadsBackAsTheSentForm) {
   EXPECT_EQ(memo.title, sent.title);
   EXPECT_EQ(memo.hash, sent.hash);
   EXPECT_EQ(reading.texts[0], (MemoText{sent.title8, sent.body8}));
+
+  // The sent form itself, sent as organizer text, is stored as the same records.
+  test::LinkRig again;
+  again.BeginSession();
+  ASSERT_TRUE(again.link.upload.SendMemo(sent.title8, sent.body8, 3).Ok());
+  const std::vector<test::DeviceMemo> storedAgain = again.Memos();
+  ASSERT_EQ(storedAgain.size(), stored.size());
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    EXPECT_EQ(storedAgain[i].title, stored[i].title);
+    EXPECT_EQ(storedAgain[i].body, stored[i].body);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SentFormRoundTrip,
     testing::Values(
         RoundTripRow{"ascii", "Trip", "Hotel\r\nTrain"},
+        // The upload takes each combining mark for a change, though the letter and its mark
+        // arrive as the one letter; the sent form, normalised first, changes nothing.
+        RoundTripRow{"nfd", "Cafe\u0301", "Cre\u0300me bru\u0302le\u0301e", 4},
         RoundTripRow{"outside_windows_1252", "\u041C\u043E\u0441\u043A\u0432\u0430",
                      "\u041C\u043E\u0441\u043A\u0432\u0430 \u2192 \u0141\u00F3d\u017A"},
         RoundTripRow{"byte_order_mark", "Note", "\xEF\xBB\xBFHello"},
