@@ -92,7 +92,8 @@ class SyncFolder {
   [[nodiscard]] Status Write(const std::string& path, std::string_view bytes, bool mustBeNew);
   // Renames from to to, the target's folder made when missing and the source's category folder
   // removed when left empty; never over another file, though a rename that changes only the
-  // case of the name works on a folder that ignores case.
+  // case of the name works on a folder that ignores case (by way of a hidden name beside it,
+  // `.orlisk-move-` and digits: a rename to another name of the same file does nothing).
   [[nodiscard]] Status Move(const std::string& from, const std::string& to);
   // Deletes the file at path (relative); a category folder left empty is removed as well.
   [[nodiscard]] Status Remove(const std::string& path);

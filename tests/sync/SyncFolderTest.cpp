@@ -9,7 +9,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -411,6 +413,47 @@ TEST_F(FolderTest, AWriteThatFailsLeavesTheOldFileAndNoTemporaryFile) {
       << "the write did not fail with the system's word";
   EXPECT_EQ(Get("Work/a.txt"), "old text");
   EXPECT_EQ(Names("Work"), std::vector<std::string>{"a.txt"});
+}
+
+// A full disk, made by a small tmpfs in a mount namespace of the child's own, so nothing else
+// sees it and it goes with the child.
+TEST_F(FolderTest, AFullDiskIsAFailureSayingSo) {
+  constexpr int kNoMount = 77;
+  const fs::path small = root_ / "small";
+  fs::create_directory(small);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
+      _exit(kNoMount);
+    }
+    PutFile(small / "Work/a.txt", "old text");
+    auto opened = SyncFolder::Open(small, false);
+    if (!opened.Ok()) {
+      _exit(1);
+    }
+    const Status status = opened.Value()->Write("Work/a.txt", std::string(256 * 1024, 'x'), false);
+    if (status.Ok() || status.Kind() != ErrorKind::Folder ||
+        status.Reason().find(std::strerror(ENOSPC)) == std::string::npos) {
+      _exit(2);
+    }
+    std::ifstream in(small / "Work/a.txt", std::ios::binary);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto names = std::distance(fs::directory_iterator(small / "Work"), {});
+    _exit(kept == "old text" && names == 1 ? 0 : 3);
+  }
+  int waited = 0;
+  ASSERT_EQ(waitpid(child, &waited, 0), child);
+  ASSERT_TRUE(WIFEXITED(waited));
+  if (WEXITSTATUS(waited) == kNoMount) {
+    GTEST_SKIP() << "a full disk needs a tmpfs mounted in a mount namespace of the test's own "
+                    "(root with CAP_SYS_ADMIN)";
+  }
+  EXPECT_NE(WEXITSTATUS(waited), 2) << "the write did not fail saying the disk is full";
+  EXPECT_NE(WEXITSTATUS(waited), 3) << "the old file was changed or a temporary file was left";
+  EXPECT_EQ(WEXITSTATUS(waited), 0);
 }
 
 TEST_F(FolderTest, NothingIsWrittenOutsideTheFolder) {
