@@ -298,15 +298,10 @@ Status WriteIn(int dir, const std::string& name, const fs::path& shownAs, std::s
     return Fail(shownAs, "no free name for a temporary file beside it");
   }
   Descriptor file(fd);
-  bool placed = false;
-  const auto removeTemp = [&] {
-    if (!placed) {
-      unlinkat(dir, temp.c_str(), 0);
-    }
-  };
+  // Until the rename the file is as it was; only the temporary file must go.
   const auto failed = [&](int error) {
-    removeTemp();
-    return Fail(shownAs, std::strerror(error));
+    unlinkat(dir, temp.c_str(), 0);
+    return Fail(shownAs, error == EEXIST ? "a file is already there" : std::strerror(error));
   };
   if (fchmod(file.Get(), mode) != 0 || !WriteAll(file.Get(), bytes) || fsync(file.Get()) != 0 ||
       !file.Close()) {
@@ -314,13 +309,11 @@ Status WriteIn(int dir, const std::string& name, const fs::path& shownAs, std::s
   }
   if (mustBeNew) {
     if (const int error = RenameNoReplace(dir, temp, dir, name); error != 0) {
-      removeTemp();
-      return Fail(shownAs, error == EEXIST ? "a file is already there" : std::strerror(error));
+      return failed(error);
     }
   } else if (renameat(dir, temp.c_str(), dir, name.c_str()) != 0) {
     return failed(errno);
   }
-  placed = true;
   if (fsync(dir) != 0) {
     return Fail(shownAs, std::strerror(errno));
   }
