@@ -51,7 +51,7 @@ void PutSparse(const fs::path& file, std::size_t size) {
 }
 
 // A fresh folder "notes" per test, with "outside" beside it for links to point out of it.
-class FolderTest : public ::testing::Test {
+class SyncFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "orlisk-sync-folder-XXXXXX").string();
@@ -233,7 +233,7 @@ const ScanRow kScanRows[] = {
      0},
 };
 
-class ScanTable : public FolderTest, public ::testing::WithParamInterface<ScanRow> {};
+class ScanTable : public SyncFolderTest, public ::testing::WithParamInterface<ScanRow> {};
 
 TEST_P(ScanTable, ListsAndPassesOver) {
   const ScanRow& row = GetParam();
@@ -265,10 +265,10 @@ TEST_P(ScanTable, ListsAndPassesOver) {
   EXPECT_EQ(scan.Value().hiddenSkipped, row.hidden);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ScanTable, ::testing::ValuesIn(kScanRows),
+INSTANTIATE_TEST_SUITE_P(Folder, ScanTable, ::testing::ValuesIn(kScanRows),
                          [](const auto& row) { return row.param.name; });
 
-TEST_F(FolderTest, AnUnchangedStampKeepsItsHashUnread) {
+TEST_F(SyncFolderTest, AnUnchangedStampKeepsItsHashUnread) {
   Put("Work/a.txt", "first text");
   const FileStamp before = StampOf("Work/a.txt", "sentinel");
   const auto folder = OpenNotes();
@@ -289,7 +289,7 @@ TEST_F(FolderTest, AnUnchangedStampKeepsItsHashUnread) {
   EXPECT_EQ(read.Value().stamps[0].hash, HashOf("the text changed"));
 }
 
-TEST_F(FolderTest, AFileJustChangedGetsAStampTheNextScanDoesNotTrust) {
+TEST_F(SyncFolderTest, AFileJustChangedGetsAStampTheNextScanDoesNotTrust) {
   Put("Work/a.txt", "A");
   const auto folder = OpenNotes();
   ASSERT_TRUE(folder);
@@ -306,7 +306,7 @@ TEST_F(FolderTest, AFileJustChangedGetsAStampTheNextScanDoesNotTrust) {
   EXPECT_EQ(second.Value().side.files[0].hash, HashOf("A"));
 }
 
-TEST_F(FolderTest, ScanRemovesAKilledSyncsTemporaryFilesOnlyUnderTheLock) {
+TEST_F(SyncFolderTest, ScanRemovesAKilledSyncsTemporaryFilesOnlyUnderTheLock) {
   Put(".orlisk-tmp-0123456789ab", "part of a marker");
   Put("Work/.orlisk-tmp-ba9876543210", "part of a memo");
   Put("Work/.orlisk-move-ba9876543210", "a file on its way");
@@ -331,7 +331,7 @@ TEST_F(FolderTest, ScanRemovesAKilledSyncsTemporaryFilesOnlyUnderTheLock) {
 
 // ---- Read, Write, Move, Remove
 
-TEST_F(FolderTest, ReadGivesARegularFileAndNothingThroughALink) {
+TEST_F(SyncFolderTest, ReadGivesARegularFileAndNothingThroughALink) {
   Put("Work/a.txt", "text\r\nmore");
   PutFile(outside_ / "Other/x.txt", "outside");
   fs::create_directory_symlink(outside_ / "Other", dir_ / "Linked");
@@ -351,7 +351,7 @@ TEST_F(FolderTest, ReadGivesARegularFileAndNothingThroughALink) {
   }
 }
 
-TEST_F(FolderTest, WriteMakesANewFileAndItsFolder) {
+TEST_F(SyncFolderTest, WriteMakesANewFileAndItsFolder) {
   const auto folder = OpenNotes();
   ASSERT_TRUE(folder);
   ASSERT_TRUE(folder->Write("Work/a.txt", "new text", true).Ok());
@@ -362,7 +362,7 @@ TEST_F(FolderTest, WriteMakesANewFileAndItsFolder) {
   EXPECT_EQ(Names("Work"), std::vector<std::string>{"a.txt"});
 }
 
-TEST_F(FolderTest, WriteReplacesByRenameKeepingTheMode) {
+TEST_F(SyncFolderTest, WriteReplacesByRenameKeepingTheMode) {
   Put("Work/a.txt", "old text");
   fs::permissions(dir_ / "Work/a.txt", fs::perms(0640));
   const std::uint64_t oldInode = StampOf("Work/a.txt", {}).inode;
@@ -376,7 +376,7 @@ TEST_F(FolderTest, WriteReplacesByRenameKeepingTheMode) {
   EXPECT_EQ(Names("Work"), std::vector<std::string>{"a.txt"});
 }
 
-TEST_F(FolderTest, WriteOfANewFileNeverReplacesOne) {
+TEST_F(SyncFolderTest, WriteOfANewFileNeverReplacesOne) {
   Put("Work/a.txt", "old text");
   const auto folder = OpenNotes();
   ASSERT_TRUE(folder);
@@ -392,7 +392,7 @@ TEST_F(FolderTest, WriteOfANewFileNeverReplacesOne) {
 
 // The file size limit makes the write fail part way, as a full disk would; in a child, so the
 // limit binds nothing else.
-TEST_F(FolderTest, AWriteThatFailsLeavesTheOldFileAndNoTemporaryFile) {
+TEST_F(SyncFolderTest, AWriteThatFailsLeavesTheOldFileAndNoTemporaryFile) {
   Put("Work/a.txt", "old text");
   const auto folder = OpenNotes();
   ASSERT_TRUE(folder);
@@ -417,7 +417,7 @@ TEST_F(FolderTest, AWriteThatFailsLeavesTheOldFileAndNoTemporaryFile) {
 
 // A full disk, made by a small tmpfs in a mount namespace of the child's own, so nothing else
 // sees it and it goes with the child.
-TEST_F(FolderTest, AFullDiskIsAFailureSayingSo) {
+TEST_F(SyncFolderTest, AFullDiskIsAFailureSayingSo) {
   constexpr int kNoMount = 77;
   const fs::path small = root_ / "small";
   fs::create_directory(small);
@@ -456,7 +456,7 @@ TEST_F(FolderTest, AFullDiskIsAFailureSayingSo) {
   EXPECT_EQ(WEXITSTATUS(waited), 0);
 }
 
-TEST_F(FolderTest, NothingIsWrittenOutsideTheFolder) {
+TEST_F(SyncFolderTest, NothingIsWrittenOutsideTheFolder) {
   fs::create_directory_symlink(outside_, dir_ / "Linked");
   const auto folder = OpenNotes();
   ASSERT_TRUE(folder);
@@ -472,7 +472,7 @@ TEST_F(FolderTest, NothingIsWrittenOutsideTheFolder) {
   EXPECT_EQ(Names(), std::vector<std::string>{"Linked"});
 }
 
-TEST_F(FolderTest, MoveNeverReplacesAnotherFile) {
+TEST_F(SyncFolderTest, MoveNeverReplacesAnotherFile) {
   Put("Work/a.txt", "A");
   Put("Work/b.txt", "B");
   ASSERT_EQ(link((dir_ / "Work/a.txt").c_str(), (dir_ / "Work/same.txt").c_str()), 0);
@@ -490,7 +490,7 @@ TEST_F(FolderTest, MoveNeverReplacesAnotherFile) {
   EXPECT_EQ(Names("Work"), (std::vector<std::string>{"a.txt", "b.txt", "same.txt"}));
 }
 
-TEST_F(FolderTest, MoveToANewFolderRemovesTheFolderLeftEmpty) {
+TEST_F(SyncFolderTest, MoveToANewFolderRemovesTheFolderLeftEmpty) {
   Put("Old/a.txt", "A");
   Put("Old/b.txt", "B");
   const auto folder = OpenNotes();
@@ -511,7 +511,7 @@ TEST_F(FolderTest, MoveToANewFolderRemovesTheFolderLeftEmpty) {
   EXPECT_EQ(missing.Kind(), ErrorKind::Folder);
 }
 
-TEST_F(FolderTest, RemoveTakesTheFolderLeftEmpty) {
+TEST_F(SyncFolderTest, RemoveTakesTheFolderLeftEmpty) {
   Put("Work/a.txt", "A");
   Put("Work/b.txt", "B");
   Put("loose.txt", "top");
@@ -532,7 +532,7 @@ TEST_F(FolderTest, RemoveTakesTheFolderLeftEmpty) {
 
 // ---- The marker
 
-TEST_F(FolderTest, MarkerRoundTrip) {
+TEST_F(SyncFolderTest, MarkerRoundTrip) {
   const auto folder = OpenNotes();
   ASSERT_TRUE(folder);
   EXPECT_EQ(folder->ReadMarker(), std::optional<std::string>());
@@ -589,7 +589,7 @@ const MarkerRow kMarkerRows[] = {
     {"a_fifo", [](const fs::path& marker, const fs::path&) { mkfifo(marker.c_str(), 0600); }},
 };
 
-class MalformedMarker : public FolderTest, public ::testing::WithParamInterface<MarkerRow> {};
+class MalformedMarker : public SyncFolderTest, public ::testing::WithParamInterface<MarkerRow> {};
 
 TEST_P(MalformedMarker, IsAFailureNotAMissingMarker) {
   GetParam().make(dir_ / MarkerName, outside_);
@@ -601,12 +601,12 @@ TEST_P(MalformedMarker, IsAFailureNotAMissingMarker) {
   EXPECT_NE(marker.Reason().find(std::string(MarkerName)), std::string::npos) << marker.Reason();
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, MalformedMarker, ::testing::ValuesIn(kMarkerRows),
+INSTANTIATE_TEST_SUITE_P(Folder, MalformedMarker, ::testing::ValuesIn(kMarkerRows),
                          [](const auto& row) { return row.param.name; });
 
 // ---- Open and the lock
 
-TEST_F(FolderTest, OpenMakesAMissingFolderOnlyWhenAsked) {
+TEST_F(SyncFolderTest, OpenMakesAMissingFolderOnlyWhenAsked) {
   EXPECT_FALSE(SyncFolder::Open(root_ / "new", false).Ok());
   const auto made = SyncFolder::Open(root_ / "new", true);
   ASSERT_TRUE(made.Ok()) << made.Reason();
@@ -627,7 +627,7 @@ TEST_F(FolderTest, OpenMakesAMissingFolderOnlyWhenAsked) {
   EXPECT_FALSE(fs::exists(root_ / "missing"));
 }
 
-TEST_F(FolderTest, ASecondLockIsRefusedUntilTheFirstIsGone) {
+TEST_F(SyncFolderTest, ASecondLockIsRefusedUntilTheFirstIsGone) {
   auto first = OpenNotes();
   const auto second = OpenNotes();
   ASSERT_TRUE(first && second);
@@ -645,7 +645,7 @@ TEST_F(FolderTest, ASecondLockIsRefusedUntilTheFirstIsGone) {
   EXPECT_TRUE(second->Lock().Ok());
 }
 
-TEST_F(FolderTest, TheLockOfAKilledProcessIsFree) {
+TEST_F(SyncFolderTest, TheLockOfAKilledProcessIsFree) {
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
   const pid_t child = fork();
@@ -685,7 +685,7 @@ TEST_F(FolderTest, TheLockOfAKilledProcessIsFree) {
   EXPECT_TRUE(taken.Ok()) << taken.Reason();
 }
 
-TEST_F(FolderTest, AFileLockBesideAnotherFile) {
+TEST_F(SyncFolderTest, AFileLockBesideAnotherFile) {
   const fs::path lockFile = root_ / "memos.db.sync-lock";
   Result<FileLock> first = FileLock::Take(lockFile, "the archive");
   ASSERT_TRUE(first.Ok()) << first.Reason();
