@@ -67,7 +67,8 @@ class SyncFolder {
   // the marker holds; nullopt when there is no marker. A marker that cannot be read or says
   // anything else is a failure.
   [[nodiscard]] Result<std::optional<std::string>> ReadMarker();
-  // Writes the marker, as every file is written; a token not of NewToken's form is refused.
+  // Writes the marker, as every file is written; a token not of NewToken's form is refused
+  // (ErrorKind::Internal: the caller's fault, not the folder's).
   [[nodiscard]] Status WriteMarker(std::string_view token);
 
   // Lists the folder: files `CATEGORY/TITLE.txt` one folder deep, and anything else as the
