@@ -222,9 +222,12 @@ class Planner {
     const std::size_t slash = path.find('/');
     const std::string folder = path.substr(0, slash + 1);
     const std::string stem(StemOf(path.substr(slash + 1)));
-    // The numbers below next were all found taken, and stay so. Each reserved path takes at
-    // most one number, so one of the next reserved_ + 1 is free.
-    std::size_t& next = nextNumber_.try_emplace(NameKey(path), 1).first->second;
+    // The numbers below next were all found taken, and stay so; not for a file's own path,
+    // which may be one of them. Each reserved path takes at most one number, so one of the
+    // next reserved_ + 1 is free.
+    std::size_t first = 1;
+    std::size_t& next =
+        self.empty() ? nextNumber_.try_emplace(NameKey(path), 1).first->second : first;
     const std::size_t last = next + reserved_;
     std::string candidate = folder + NumberedName(stem, next);
     while (Taken(candidate, self) && next < last)
@@ -459,8 +462,8 @@ class Planner {
         FollowOrganizer(base, *memo, *file, false);
       else if (!renamedOnOrganizer)
         SendFile(base.path, *file, memo);
-      else if (MemoOfPath(file->path) == std::pair{memo->category, TitleOfPath(file->path)} &&
-               memo->title == SentTitle(*file))
+      else if (const auto named = MemoOfPath(file->path);
+               named && named->first == memo->category && memo->title == SentTitle(*file))
         Record(base.path, PairingOf(*memo, file->path, file->hash));
       else
         Conflict(base.path, *memo, *file);

@@ -393,6 +393,15 @@ std::vector<Row> Rows() {
   MemoOf(w, 3).title = "a";
   add("organizer_renamed_onto_the_files_own_numbered_name", w, {"pair #3 with Work/a (2).txt"});
   w = Synced();
+  AddPaired(w, 4, 1, "q", "Work/r.txt", "R");
+  AddPaired(w, 3, 1, "p", "Work/c (2).txt", "P");
+  AddSynced(w, 5, 1, "c", "C");
+  MemoOf(w, 4).title = "c";
+  MemoOf(w, 3).title = "c";
+  add("two_renames_onto_one_title_keep_a_files_own_number", w,
+      {"move file Work/r.txt -> Work/c (3).txt", "pair #4 with Work/c (3).txt",
+       "pair #3 with Work/c (2).txt"});
+  w = Synced();
   MemoOf(w, 1).title = "A";
   add("organizer_case_only_rename", w,
       {"move file Work/a.txt -> Work/A.txt", "pair #1 with Work/A.txt"});
