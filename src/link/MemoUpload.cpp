@@ -150,6 +150,9 @@ MemoUpload::Part MemoUpload::StorePart(std::string_view title, std::string_view 
   bool stored = false;
   if (CallLibrary(core_.library.TOPS_GetSysInfo, RecordIdInfoCode, request.data(), &recordId) ==
       1) {
+    if (whenGranted_) {
+      whenGranted_({recordId, std::string(title)});
+    }
     PutLE16(record_, mr::TitleLengthOffset, static_cast<int16_t>(title.size()));
     std::memcpy(&record_[mr::TitleOffset], title.data(), title.size());
     PutLE16(record_, mr::BodyLengthOffset, static_cast<int16_t>(body.size()));

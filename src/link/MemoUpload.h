@@ -79,6 +79,12 @@ class MemoUpload {
   void WhenStored(std::function<void(const StoredPart&)> stored) {
     whenStored_ = std::move(stored);
   }
+  // Told of each part's record ID and title once the organizer has granted the ID and before
+  // the record is sent: a caller that must know of every record it may leave on the organizer,
+  // even when it is ended between the store and its answer, notes it here.
+  void WhenGranted(std::function<void(const StoredPart&)> granted) {
+    whenGranted_ = std::move(granted);
+  }
 
   // Stores one record as it is (8-bit title of at most 256 bytes, body of at most
   // MemoPartLength, category 0-7), on the same path as each part of SendMemo: not cut, not
@@ -101,6 +107,7 @@ class MemoUpload {
   std::size_t partCount_ = 0;
   const volatile std::sig_atomic_t* stop_ = nullptr;
   std::function<void(const StoredPart&)> whenStored_;
+  std::function<void(const StoredPart&)> whenGranted_;
 };
 
 }  // namespace orlisk

@@ -395,18 +395,26 @@ class SyncRun {
     }
     MemoUpload& upload = link_.upload;
     upload.StopWhenSet(request_.stop);
-    upload.WhenStored([&](const StoredPart& part) {
+    // Noted before the record goes: a sync ended between the store and its answer still
+    // knows every record it may have left.
+    Status noted;
+    upload.WhenGranted([&](const StoredPart& part) {
       state_.pendingDeletes.push_back(
           {static_cast<RecordId>(part.recordId), OrganizerTextToUtf8(part.title)});
-      (void)archive_.StoreSyncFolder(token_, state_);
+      if (noted) {
+        noted = archive_.StoreSyncFolder(token_, state_);
+      }
     });
     const Status status =
         upload.SendMemo(std::string_view(sent.title8), std::string_view(sent.body8),
                         static_cast<int16_t>(step.category));
-    upload.WhenStored({});
+    upload.WhenGranted({});
     upload.StopWhenSet(nullptr);
     if (!status) {
       return status;
+    }
+    if (!noted) {
+      return noted;  // what was stored is deleted by the next sync that can note it
     }
     std::vector<RecordId> ids;
     for (const StoredPart& part : upload.StoredParts()) {
