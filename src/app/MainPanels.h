@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 #include "app_base/AppServices.h"
 #include "app_base/WindowState.h"
@@ -22,6 +23,7 @@ class ArchiveFrm;
 class ConfigFrm;
 class ListMemoFrm;
 class NewMemoFrm;
+class SyncWithFolder;
 class SysTrayFace;
 class WebFrm;
 
@@ -48,6 +50,8 @@ class MainPanels {
   void ShowArchive();
   void ShowWebPanel();
   void ShowConfiguration();
+  // The menu's sync with a folder; no panel is switched.
+  void SyncFolder();
   // A captured page: the composer's title and body filled, then the composer shown; its
   // category list is not refilled.
   void ShowPageInComposer(const QString& title, const QString& body);
@@ -77,6 +81,7 @@ class MainPanels {
   std::function<void(WebFrm&)> webPanelMade_;
   ConfigFrm* configFrm_ = nullptr;
   ArchiveFrm* archiveFrm_ = nullptr;
+  std::unique_ptr<SyncWithFolder> syncWithFolder_;
   SysTrayFace* sysTrayFace_ = nullptr;
 };
 
