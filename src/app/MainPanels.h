@@ -27,7 +27,8 @@ class SyncWithFolder;
 class SysTrayFace;
 class WebFrm;
 
-// The main window's four panels in one rectangle, one shown at a time, and the archive window.
+// The main window's four panels in one rectangle, one shown at a time, the archive window, and
+// the sync with a folder.
 // The composer is made with the window (in its central area); the others when first opened or
 // asked for, so no start-up pays for them. Each panel gets only the parts of the link, the
 // window's state and the platform that it uses. The panels are the window's children.

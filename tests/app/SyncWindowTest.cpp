@@ -73,9 +73,15 @@ QStringList Held(const AppFixture& app) {
   return held;
 }
 
-void Sync(AppFixture& app) {
+// Notivex > Sync with folder..., the journal emptied first; false when there is no such item.
+[[nodiscard]] bool Sync(AppFixture& app) {
   app.journal.Clear();
-  app.window->findChild<QAction*>(QStringLiteral("SyncFolder"))->trigger();
+  auto* item = app.window->findChild<QAction*>(QStringLiteral("SyncFolder"));
+  if (item == nullptr) {
+    return false;
+  }
+  item->trigger();
+  return true;
 }
 
 // What the window did, in order, without the organizer's calls.
@@ -128,7 +134,7 @@ void SyncWindowTest::firstSyncChoosesTheFolderAndCarriesMemosBothWays() {
   Hold(app, {{0, "Trip", "Lyon by train"}});
   app.Start();
   app.fileDialog.nextChoice = folder.string();
-  Sync(app);
+  QVERIFY(Sync(app));
   QStringList expected =
       SyncSaying("Synced with the folder. | sent Home/Plan.txt\nwrote Work/Trip.txt");
   expected.prepend("dialog: show folders");
@@ -154,7 +160,7 @@ void SyncWindowTest::rememberedFolderIsAskedAbout() {
   app.Start();
   app.messages.answer = yes;
   app.fileDialog.nextChoice = chosen.path().toStdString();
-  Sync(app);
+  QVERIFY(Sync(app));
   QStringList expected = SyncSaying("Synced with the folder. | wrote Home/Trip.txt");
   if (!yes) {
     expected.prepend("dialog: show folders");
@@ -185,7 +191,7 @@ void SyncWindowTest::cancelledChoiceDoesNothing() {
   app.Start();
   app.messages.answer = false;
   app.fileDialog.nextChoice.clear();
-  Sync(app);
+  QVERIFY(Sync(app));
   QStringList expected{"dialog: show folders"};
   if (remembered) {
     expected.prepend("question: Sync with the folder " + folder.path() +
@@ -202,7 +208,7 @@ void SyncWindowTest::anArchiveThatCannotBeUsedIsSaid() {
   app.archive.problem = "/home/u/.local/share/Orlisk/archive.sqlite: file is not a database";
   app.settings.Write("Orlisk", "Configuration", "SyncFolder", "/home/u/Notes");
   app.Start();
-  Sync(app);
+  QVERIFY(Sync(app));
   QCOMPARE(app.Entries(),
            QStringList{"message: The archive of memos cannot be used; Orlisk goes on without "
                        "archiving. | /home/u/.local/share/Orlisk/archive.sqlite: file is not a "
@@ -231,7 +237,7 @@ void SyncWindowTest::lockedOrganizerTakesTheWindowsPassword() {
   app.settings.Write("Orlisk", "Configuration", "SyncFolder", folder.path().toStdString());
   app.Start();
   app.window->configuration()->findChild<QLineEdit*>(QStringLiteral("Password"))->setText(typed);
-  Sync(app);
+  QVERIFY(Sync(app));
   said.prepend("question: Sync with the folder " + folder.path() +
                "? Choose No to pick another folder.");
   QCOMPARE(Said(app), said);
@@ -263,7 +269,7 @@ void SyncWindowTest::outcomesAreSaidWithWhatWasDone() {
   if (outcome == "conflict") {
     // Synced once; then the memo is edited on both sides.
     app.fileDialog.nextChoice = folder.string();
-    Sync(app);
+    QVERIFY(Sync(app));
     orlisk::sim::StoreState state = app.rig.store.State();
     state.memos.begin()->second.body = "Lyon by bus";
     QVERIFY(app.rig.store.Commit(std::move(state)).Ok());
@@ -271,7 +277,7 @@ void SyncWindowTest::outcomesAreSaidWithWhatWasDone() {
     app.archive.now = 2000;
     const std::string copy =
         "Work/Trip.sync-conflict-" + orlisk::sync::ConflictStamp(app.archive.now) + ".txt";
-    Sync(app);
+    QVERIFY(Sync(app));
     QCOMPARE(ReadWhole(folder / "Work" / "Trip.txt"), std::string("Lyon by car"));
     QCOMPARE(ReadWhole(folder / copy), std::string("Lyon by bus"));
     said = QString::fromStdString(
@@ -284,20 +290,20 @@ void SyncWindowTest::outcomesAreSaidWithWhatWasDone() {
     Hold(other, {});
     other.Start();
     other.fileDialog.nextChoice = folder.string();
-    Sync(other);
+    QVERIFY(Sync(other));
     app.fileDialog.nextChoice = folder.string();
-    Sync(app);
+    QVERIFY(Sync(app));
     said =
         "Nothing was synced. | the folder was synced with another archive (its marker is not "
         "this archive's): nothing was synced; --resync pairs it with this one afresh";
   } else if (outcome == "folder") {
     WriteWhole(folder / "file", "not a folder");
     app.fileDialog.nextChoice = (folder / "file").string();
-    Sync(app);
+    QVERIFY(Sync(app));
     said = "The sync stopped before it was done. | ";
   } else {
     app.fileDialog.nextChoice = folder.string();
-    Sync(app);
+    QVERIFY(Sync(app));
     QStringList lines;
     for (int i = 1; i <= 20; ++i) {
       lines << QStringLiteral("wrote Home/Memo %1.txt").arg(100 + i);
