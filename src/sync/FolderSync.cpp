@@ -246,6 +246,9 @@ class SyncRun {
     download_ = DownloadOf(list_);
     // As a restore's: an organizer that lost its memos must not make them gone in the archive.
     download_.complete = false;
+    if (request_.dryRun) {
+      return {};  // a real sync archives first; its plan is the one shown
+    }
     if (const Result<ArchiveSummary> kept = archive_.ArchiveDownload(download_, request_.now);
         !kept) {
       return kept.Error();
@@ -298,10 +301,15 @@ class SyncRun {
       file.sentHash = sent.hash;
       versions.push_back({file.hash, std::move(bytes.Value()), file.path});
     }
-    if (!request_.dryRun) {
-      if (Status kept = archive_.KeepFileVersions(versions, request_.now); !kept) {
-        return kept;
+    if (request_.dryRun) {
+      // A real sync keeps every version first; its plan is the one shown.
+      for (FolderFile& file : scan_.side.files) {
+        file.archived = file.readable;
       }
+      return {};
+    }
+    if (Status kept = archive_.KeepFileVersions(versions, request_.now); !kept) {
+      return kept;
     }
     Result<std::vector<std::string>> kept = archive_.KeptFileHashes(hashes);
     if (!kept) {
@@ -342,8 +350,10 @@ class SyncRun {
 
   // The file at path as the scan saw it; false when it changed since (the user is at it).
   bool Unchanged(const std::string& path) {
+    const auto moved = movedFrom_.find(path);
+    const std::string& scanned = moved == movedFrom_.end() ? path : moved->second;
     const auto file = std::find_if(scan_.side.files.begin(), scan_.side.files.end(),
-                                   [&](const FolderFile& f) { return f.path == path; });
+                                   [&](const FolderFile& f) { return f.path == scanned; });
     Result<std::string> bytes = folder_->Read(path);
     return file != scan_.side.files.end() && bytes && HashOf(bytes.Value()) == file->hash;
   }
@@ -381,7 +391,7 @@ class SyncRun {
       return {};
     }
     const SentMemo sent = SentForm(TitleOfPath(step.path), bytes.Value());
-    if (sent.tooLong) {
+    if (sent.tooManyParts) {
       LeaveForNext(step.path, "it is too long for one memo of the organizer");
       return {};
     }
@@ -459,6 +469,7 @@ class SyncRun {
         if (Status moved = folder_->Move(step.path, step.target); !moved) {
           return moved;
         }
+        movedFrom_[step.target] = step.path;
         Done("moved " + step.path + " to " + step.target);
         return {};
       case StepKind::DeleteMemo:
@@ -593,6 +604,7 @@ class SyncRun {
   std::vector<FileStamp> oldStamps_;
   FolderScan scan_;
   std::set<std::string> skipped_;
+  std::map<std::string, std::string> movedFrom_;  // a file moved by this sync: where it was
   std::map<std::string, Sent> sent_;
 };
 
