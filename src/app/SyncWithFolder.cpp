@@ -116,14 +116,16 @@ void SyncWithFolder::ShowReport(const sync::SyncReport& report) {
     services_.messages.ShowMessage(
         report.conflicts == 0 ? std::string(SyncedMessage) : ConflictsMessage(report.conflicts),
         Detail({}, summary));
-  } else if (outcome.Kind() == ErrorKind::Guarded) {
-    // A guard, or a folder that is not the one synced before: nothing was written.
-    services_.messages.ShowMessage(NothingSyncedMessage, Detail(outcome.Reason(), summary));
-  } else if (!outcome.Reason().empty()) {
-    services_.messages.ShowMessage(StoppedMessage, Detail(outcome.Reason(), summary));
+    return;
+  }
+  // A guard, a folder that is not the one synced before, or one that cannot be used, the
+  // archive, the organizer: the reason says which, above what was done before.
+  const char* said = report.done.empty() ? NothingSyncedMessage : StoppedMessage;
+  if (!outcome.Reason().empty()) {
+    services_.messages.ShowMessage(said, Detail(outcome.Reason(), summary));
   } else if (!report.done.empty()) {
-    // The organizer's own message has said why; what was done before is said here.
-    services_.messages.ShowMessage(StoppedMessage, Detail({}, summary));
+    // The organizer's own message has said why; what was done before it is said here.
+    services_.messages.ShowMessage(said, Detail({}, summary));
   }
 }
 

@@ -136,7 +136,7 @@ void SyncWindowTest::firstSyncChoosesTheFolderAndCarriesMemosBothWays() {
   app.fileDialog.nextChoice = folder.string();
   QVERIFY(Sync(app));
   QStringList expected =
-      SyncSaying("Synced with the folder. | sent Home/Plan.txt\nwrote Work/Trip.txt");
+      SyncSaying("Synced with the folder. | wrote Work/Trip.txt\nsent Home/Plan.txt");
   expected.prepend("dialog: show folders");
   QCOMPARE(Said(app), expected);
   QCOMPARE(Remembered(app), folder.string());
@@ -220,11 +220,8 @@ void SyncWindowTest::lockedOrganizerTakesTheWindowsPassword_data() {
   QTest::addColumn<QStringList>("said");
   QTest::newRow("the password typed")
       << "secret" << SyncSaying("Synced with the folder. | wrote Home/Trip.txt");
-  QTest::newRow("none typed: the organizer's message only")
-      << ""
-      << QStringList{"status: ' Syncing with the folder'", "pointer: busy",
-                     "message: Avigo is locked - enter the password in the Configuration!",
-                     "pointer: default", "status: ''"};
+  QTest::newRow("none typed: nothing synced")
+      << "" << SyncSaying("Nothing was synced. | Please unlock your Avigo first!");
 }
 
 void SyncWindowTest::lockedOrganizerTakesTheWindowsPassword() {
@@ -250,6 +247,7 @@ void SyncWindowTest::outcomesAreSaidWithWhatWasDone_data() {
   QTest::newRow("another archive's folder") << "guarded";
   QTest::newRow("no folder to use") << "folder";
   QTest::newRow("more lines than shown") << "many";
+  QTest::newRow("the organizer full after a file was written") << "full";
 }
 
 void SyncWindowTest::outcomesAreSaidWithWhatWasDone() {
@@ -300,20 +298,34 @@ void SyncWindowTest::outcomesAreSaidWithWhatWasDone() {
     WriteWhole(folder / "file", "not a folder");
     app.fileDialog.nextChoice = (folder / "file").string();
     QVERIFY(Sync(app));
-    said = "The sync stopped before it was done. | ";
+    said = QString::fromStdString("Nothing was synced. | " + (folder / "file").string() +
+                                  ": is not a folder");
+  } else if (outcome == "full") {
+    app.rig.Conditions().memoryLimit = 1;
+    WriteWhole(folder / "Home" / "Plan.txt", "pack the tent");
+    app.fileDialog.nextChoice = folder.string();
+    QVERIFY(Sync(app));
+    // The organizer's own message says why; the window's what was done before.
+    said = "The sync stopped before it was done. | wrote Work/Trip.txt";
+    QVERIFY(fs::is_regular_file(folder / "Work" / "Trip.txt"));
   } else {
     app.fileDialog.nextChoice = folder.string();
     QVERIFY(Sync(app));
-    QStringList lines;
-    for (int i = 1; i <= 20; ++i) {
+    QStringList lines{"wrote Work/Trip.txt"};
+    for (int i = 1; i <= 19; ++i) {
       lines << QStringLiteral("wrote Home/Memo %1.txt").arg(100 + i);
     }
     lines << "... and 3 more";
     said = "Synced with the folder. | " + lines.join(QLatin1Char('\n'));
   }
-  const QStringList entries = Said(app);
-  QCOMPARE(entries.mid(entries.size() - 3, 2), (QStringList{"pointer: default", "status: ''"}));
-  QCOMPARE(entries.last().left(said.size() + 9), "message: " + said);
+  QStringList expected = SyncSaying(said);
+  if (outcome == "full") {
+    expected.insert(2, "message: Insufficient space in memory");
+  }
+  expected.prepend(outcome == "conflict" ? "question: Sync with the folder " + dir.path() +
+                                               "? Choose No to pick another folder."
+                                         : "dialog: show folders");
+  QCOMPARE(Said(app), expected);
 }
 
 QTEST_MAIN(SyncWindowTest)
