@@ -12,8 +12,9 @@ namespace orlisk::cli {
 
 const std::vector<Subcommand>& Subcommands() {
   static const std::vector<Subcommand> table = {
-      SendCommand(),   ListCommand(),    GetCommand(),    DeleteCommand(), CategoriesCommand(),
-      BackupCommand(), ArchiveCommand(), ExportCommand(), ImportCommand(), RestoreCommand(), SyncCommand(),
+      SendCommand(),       ListCommand(),    GetCommand(),     DeleteCommand(),
+      CategoriesCommand(), BackupCommand(),  ArchiveCommand(), ExportCommand(),
+      ImportCommand(),     RestoreCommand(), SyncCommand(),
   };
   return table;
 }

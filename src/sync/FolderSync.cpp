@@ -77,9 +77,8 @@ class SyncRun {
     if (Status scanned = ScanFolder(); !scanned) {
       return scanned;
     }
-    SyncOptions options{.force = request_.force,
-                        .resync = resync_,
-                        .conflictStamp = request_.stamp};
+    SyncOptions options{
+        .force = request_.force, .resync = resync_, .conflictStamp = request_.stamp};
     report_.plan = Reconcile(base_, organizer_.side, scan_.side, options);
     report_.paired = resync_;
     for (const LeftAlone& item : report_.plan.leftAlone) {
@@ -231,9 +230,8 @@ class SyncRun {
       return listed.Error();
     }
     const MemoCache& cache = list_.Cache();
-    const bool allRead =
-        std::all_of(cache.entries.begin(), cache.entries.begin() + cache.count,
-                    [](const MemoCacheEntry& entry) { return entry.read; });
+    const bool allRead = std::all_of(cache.entries.begin(), cache.entries.begin() + cache.count,
+                                     [](const MemoCacheEntry& entry) { return entry.read; });
     if (!allRead) {
       return Failure{ErrorKind::Unreachable,
                      "the organizer stopped answering before the last memo of its list: nothing "
@@ -419,9 +417,8 @@ class SyncRun {
     });
     sent_[step.path] = {ids, sent.title, sent.hash};
     Done((step.kind == StepKind::SendNewMemo ? "sent " : "replaced memo ") +
-                           (step.kind == StepKind::ReplaceMemo ? Ids(step.recordIds) + " with "
-                                                               : std::string()) +
-                           step.path);
+         (step.kind == StepKind::ReplaceMemo ? Ids(step.recordIds) + " with " : std::string()) +
+         step.path);
     if (step.kind == StepKind::ReplaceMemo) {
       QueueDelete(step.recordIds);
     }
@@ -440,8 +437,7 @@ class SyncRun {
   }
 
   Status Carry(const SyncStep& step) {
-    const bool record =
-        step.kind == StepKind::RecordPairing || step.kind == StepKind::DropPairing;
+    const bool record = step.kind == StepKind::RecordPairing || step.kind == StepKind::DropPairing;
     if (!record && request_.stop != nullptr && *request_.stop != 0) {
       return Failure{ErrorKind::Stopped, "stopped before the sync was done"};
     }
@@ -490,8 +486,7 @@ class SyncRun {
         if (Status written = WriteFile(step.target, step.recordIds, true); !written) {
           return written;
         }
-        Done("conflict: " + step.path + " kept, the organizer's text in " +
-                               step.target);
+        Done("conflict: " + step.path + " kept, the organizer's text in " + step.target);
         return {};
       case StepKind::RecordPairing:
         return RecordPairing(step);

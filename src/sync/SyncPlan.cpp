@@ -4,20 +4,36 @@
 #include "sync/SyncPlan.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <map>
 #include <optional>
 #include <set>
 #include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "archive/ArchiveFolder.h"
+#include "sync/MemoForms.h"
 
 namespace orlisk::sync {
 namespace {
 
 constexpr std::string_view kTxt = ".txt";
 constexpr std::string_view kConflictMark = ".sync-conflict-";
+constexpr std::string_view kStampForm = "YYYYMMDD-HHMMSS";
+// Bytes of one name with its .txt, as the export writes them.
+constexpr std::size_t kNameLimit = 255;
+// A conflict copy's title part, cut so that the copy's name fits as well.
+constexpr std::size_t kCopyStemLimit =
+    kNameLimit - kConflictMark.size() - kStampForm.size() - kTxt.size();
 
 bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Why a listed file is no memo's file, or nothing when it is one: exactly CATEGORY/TITLE.txt,
@@ -35,9 +51,85 @@ std::optional<LeftAloneReason> IgnoredReason(std::string_view path) {
   return std::nullopt;
 }
 
-std::string ConflictCopyPath(const std::string& path, const std::string& stamp) {
-  return path.substr(0, path.size() - kTxt.size()) + std::string(kConflictMark) + stamp +
+// A memo file's path without its .txt, the folder kept.
+std::string_view StemOf(std::string_view path) {
+  return path.substr(0, path.size() - kTxt.size());
+}
+
+std::string TitleOfPath(std::string_view path) {
+  return std::string(StemOf(path.substr(path.find('/') + 1)));
+}
+
+// What the organizer holds once the file is sent.
+std::string SentTitle(const FolderFile& file) {
+  return file.sentTitle.empty() ? TitleOfPath(file.path) : file.sentTitle;
+}
+
+const ContentHash& SentHash(const FolderFile& file) {
+  return file.sentHash.empty() ? file.hash : file.sentHash;
+}
+
+// The export's name for a title, without the .txt.
+std::string FileStem(const std::string& title) {
+  return SafeFileName(title, "Untitled", kNameLimit - kTxt.size());
+}
+
+// The export's n-th name for a stem: `STEM.txt`, then `STEM (n).txt`, the stem cut so the
+// number fits.
+std::string NumberedName(const std::string& stem, std::size_t n) {
+  if (n < 2)
+    return stem + std::string(kTxt);
+  const std::string number = " (" + std::to_string(n) + ")";
+  return SafeFileName(stem, "", kNameLimit - kTxt.size() - number.size()) + number +
          std::string(kTxt);
+}
+
+// path is a numbered name of the memo path memoPath (`TITLE (n).txt`, n from 2), as the export
+// gives a memo whose title another memo in the folder has.
+bool IsNumberedPathOf(std::string_view path, std::string_view memoPath) {
+  const std::size_t slash = memoPath.find('/');
+  if (path.substr(0, slash + 1) != memoPath.substr(0, slash + 1))
+    return false;
+  const std::string_view name = path.substr(slash + 1);
+  const std::size_t open = name.rfind(" (");
+  if (open == name.npos || !EndsWith(name, ")" + std::string(kTxt)))
+    return false;
+  const std::string_view digits = name.substr(open + 2, name.size() - open - 3 - kTxt.size());
+  // More digits than this are more names than any folder holds.
+  if (!AllDigits(digits) || digits.front() == '0' || digits.size() > 9)
+    return false;
+  std::size_t n = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  return n >= 2 && name == NumberedName(std::string(StemOf(memoPath.substr(slash + 1))), n);
+}
+
+// The key of the conflict copies of a memo file: its folder and its title part, cut as the
+// copies' names cut it.
+std::string CopyOwnerOf(std::string_view path) {
+  const std::size_t slash = path.find('/');
+  return std::string(path.substr(0, slash + 1)) +
+         SafeFileName(StemOf(path.substr(slash + 1)), "", kCopyStemLimit);
+}
+
+// The key of the memo file a conflict copy `TITLE.sync-conflict-YYYYMMDD-HHMMSS.txt` is
+// beside, or nothing for any other path.
+std::optional<std::string> CopyOwnerOfCopy(std::string_view path) {
+  const std::size_t slash = path.find('/');
+  if (slash == path.npos || !EndsWith(path, kTxt))
+    return std::nullopt;
+  const std::string_view name = path.substr(slash + 1);
+  const std::size_t mark = name.rfind(kConflictMark);
+  if (mark == name.npos || mark == 0)
+    return std::nullopt;
+  const std::string_view stamp = name.substr(mark + kConflictMark.size());
+  if (stamp.size() != kStampForm.size() + kTxt.size() || !AllDigits(stamp.substr(0, 8)) ||
+      stamp[8] != '-' || !AllDigits(stamp.substr(9, 6)))
+    return std::nullopt;
+  return std::string(path.substr(0, slash + 1 + mark));
+}
+
+std::string ConflictCopyPath(const std::string& path, const std::string& stamp) {
+  return CopyOwnerOf(path) + std::string(kConflictMark) + stamp + std::string(kTxt);
 }
 
 class Planner {
@@ -46,7 +138,10 @@ class Planner {
           const SyncOptions& options)
       : base_(base), organizer_(organizer), options_(options) {
     for (const FolderFile& file : folder.files) {
-      listed_.insert(file.path);
+      if (listed_.insert(file.path).second)
+        Reserve(file.path);
+      if (const auto owner = CopyOwnerOfCopy(file.path))
+        copies_[*owner].push_back(&file);
       if (!file.readable)
         plan_.leftAlone.push_back({LeftAloneReason::Unreadable, file.path, {}});
       else if (const auto reason = IgnoredReason(file.path))
@@ -58,6 +153,19 @@ class Planner {
       for (const RecordId id : organizer.memos[i].recordIds)
         memoById_.emplace(id, i);
     memoPaired_.assign(organizer.memos.size(), false);
+    // The memos the base pairs, before any is planned: a memo none of them claims and that
+    // holds what a file sends was stored by a sync cut off before it recorded the pairing.
+    std::vector<bool> claimed(organizer.memos.size(), false);
+    if (!options.resync)
+      for (const PairingBase& pairing : base.pairings)
+        for (const RecordId id : pairing.recordIds)
+          if (const auto found = memoById_.find(id); found != memoById_.end())
+            claimed[found->second] = true;
+    for (std::size_t i = 0; i < organizer.memos.size(); ++i) {
+      const OrganizerMemo& memo = organizer.memos[i];
+      if (!claimed[i] && !memo.partsMissing)
+        unclaimed_.emplace(std::tuple{memo.category, memo.title, memo.hash}, i);
+    }
   }
 
   SyncPlan Run() {
@@ -81,23 +189,49 @@ class Planner {
                            std::move(title), std::move(pairing)});
   }
 
-  std::string MemoPath(const OrganizerMemo& memo) const {
-    const auto name = organizer_.categories.find(memo.category);
-    const std::string folder =
-        name != organizer_.categories.end() ? name->second : std::to_string(memo.category);
-    return folder + "/" + memo.title + std::string(kTxt);
+  void LeaveAlone(LeftAloneReason reason, std::string path, std::vector<RecordId> recordIds) {
+    plan_.leftAlone.push_back({reason, std::move(path), std::move(recordIds)});
   }
 
-  // The path itself when no file has it or is planned to, else the first free `TITLE (n).txt`.
-  std::string FreePath(const std::string& path) const {
-    const std::string stem = path.substr(0, path.size() - kTxt.size());
-    std::string candidate = path;
-    // Each listed or planned path takes at most one candidate, so this ends.
-    for (std::size_t n = 2; n < listed_.size() + planned_.size() + 3; ++n) {
-      if (!listed_.contains(candidate) && !planned_.contains(candidate))
-        break;
-      candidate = stem + " (" + std::to_string(n) + ")" + std::string(kTxt);
-    }
+  std::string CategoryFolder(int category) const {
+    const auto name = organizer_.categories.find(category);
+    return name != organizer_.categories.end() ? name->second : std::to_string(category);
+  }
+
+  // Where the export puts the memo, before any ` (2)`.
+  std::string MemoPath(const OrganizerMemo& memo) const {
+    return CategoryFolder(memo.category) + "/" + FileStem(memo.title) + std::string(kTxt);
+  }
+
+  // A listed path, a planned one, or a path one of them is on a file system that folds case
+  // and normalises names.
+  void Reserve(const std::string& path) {
+    keys_[NameKey(path)].insert(path);
+    ++reserved_;
+  }
+
+  bool Taken(const std::string& path, const std::string& self) const {
+    const auto found = keys_.find(NameKey(path));
+    return found != keys_.end() &&
+           std::ranges::any_of(found->second, [&](const std::string& p) { return p != self; });
+  }
+
+  // The path itself when no other file has it or is planned to (self, a file's own path, is no
+  // other), else the first free `TITLE (n).txt`.
+  std::string FreePath(const std::string& path, const std::string& self = {}) {
+    const std::size_t slash = path.find('/');
+    const std::string folder = path.substr(0, slash + 1);
+    const std::string stem(StemOf(path.substr(slash + 1)));
+    // The numbers below next were all found taken, and stay so; not for a file's own path,
+    // which may be one of them. Each reserved path takes at most one number, so one of the
+    // next reserved_ + 1 is free.
+    std::size_t first = 1;
+    std::size_t& next =
+        self.empty() ? nextNumber_.try_emplace(NameKey(path), 1).first->second : first;
+    const std::size_t last = next + reserved_;
+    std::string candidate = folder + NumberedName(stem, next);
+    while (Taken(candidate, self) && next < last)
+      candidate = folder + NumberedName(stem, ++next);
     return candidate;
   }
 
@@ -105,10 +239,9 @@ class Planner {
   std::optional<std::pair<int, std::string>> MemoOfPath(const std::string& path) const {
     const std::size_t slash = path.find('/');
     const std::string folder = path.substr(0, slash);
-    const std::string title = path.substr(slash + 1, path.size() - slash - 1 - kTxt.size());
     for (const auto& [number, name] : organizer_.categories)
       if (name == folder)
-        return std::pair{number, title};
+        return std::pair{number, TitleOfPath(path)};
     return std::nullopt;
   }
 
@@ -130,40 +263,99 @@ class Planner {
   void Drop(const PairingBase& base) { Add(StepKind::DropPairing, base.recordIds, base.path); }
 
   // The file keeps its text, the organizer's goes beside it, and the organizer is left alone.
+  // A copy of that text already there (a sync cut off after writing it) is the copy; with as
+  // many copies as are kept, or the copy's name taken, none is written and the pairing stays as
+  // it was, so the next sync sees the same conflict.
   void Conflict(const std::string& key, const OrganizerMemo& memo, const FolderFile& file) {
-    const std::string copy = ConflictCopyPath(file.path, options_.conflictStamp);
-    Add(StepKind::WriteConflictCopy, memo.recordIds, file.path, copy);
+    const std::vector<const FolderFile*>& beside = copies_[CopyOwnerOf(file.path)];
+    const auto same = std::ranges::find_if(
+        beside, [&](const FolderFile* copy) { return copy->readable && copy->hash == memo.hash; });
+    std::string copy;
+    if (same != beside.end()) {
+      copy = (*same)->path;
+    } else if (beside.size() >= ConflictCopiesKept) {
+      LeaveAlone(LeftAloneReason::ConflictCopiesFull, file.path, memo.recordIds);
+      return;
+    } else {
+      copy = ConflictCopyPath(file.path, options_.conflictStamp);
+      if (Taken(copy, {})) {
+        LeaveAlone(LeftAloneReason::ConflictCopyNameTaken, file.path, memo.recordIds);
+        return;
+      }
+      Reserve(copy);
+      Add(StepKind::WriteConflictCopy, memo.recordIds, file.path, copy);
+    }
     PairingBase pairing = PairingOf(memo, file.path, file.hash);
     pairing.conflictCopy = copy;
     Record(key, std::move(pairing));
-    plan_.leftAlone.push_back({LeftAloneReason::Conflict, file.path, memo.recordIds});
+    LeaveAlone(LeftAloneReason::Conflict, file.path, memo.recordIds);
   }
 
   void WriteNewFile(const std::string& key, const OrganizerMemo& memo) {
     const std::string path = FreePath(MemoPath(memo));
-    planned_.insert(path);
+    Reserve(path);
     Add(StepKind::WriteNewFile, memo.recordIds, path, {}, memo.category, memo.title);
     Record(key, PairingOf(memo, path, memo.hash));
+  }
+
+  // The organizer's change to the file: moved only when the memo's title or category changed
+  // (a name the organizer cannot hold, or a ` (2)`, stays), overwritten when asked.
+  void FollowOrganizer(const PairingBase& base, const OrganizerMemo& memo, const FolderFile& file,
+                       bool overwrite) {
+    std::string path = file.path;
+    if (memo.title != base.title || memo.category != base.category) {
+      path = FreePath(MemoPath(memo), file.path);
+      if (path != file.path) {
+        Reserve(path);
+        Add(StepKind::MoveFile, {}, file.path, path);
+      }
+    }
+    if (overwrite)
+      Add(StepKind::OverwriteFile, memo.recordIds, path);
+    Record(base.path, PairingOf(memo, path, overwrite ? memo.hash : file.hash));
+  }
+
+  // An unclaimed memo holding what the file sends, taken.
+  const OrganizerMemo* TakeStored(int category, const std::string& title, const ContentHash& hash) {
+    const auto [from, to] = unclaimed_.equal_range(std::tuple{category, title, hash});
+    for (auto at = from; at != to; ++at)
+      if (!memoPaired_[at->second]) {
+        memoPaired_[at->second] = true;
+        return &organizer_.memos[at->second];
+      }
+    return nullptr;
   }
 
   // The file's text, category and title to the organizer, as a new memo or over recordIds.
   void SendFile(const std::string& key, const FolderFile& file, const OrganizerMemo* over) {
     const auto memo = MemoOfPath(file.path);
     if (!memo) {
-      plan_.leftAlone.push_back({LeftAloneReason::UnknownCategory, file.path, {}});
+      LeaveAlone(LeftAloneReason::UnknownCategory, file.path, {});
       return;
     }
     const auto& [category, title] = *memo;
-    if (over && over->hash == file.hash && over->category == category && over->title == title) {
+    const std::string sentTitle = SentTitle(file);
+    const ContentHash& sentHash = SentHash(file);
+    if (over && over->hash == sentHash && over->category == category && over->title == sentTitle) {
       Record(key, PairingOf(*over, file.path, file.hash));
+      return;
+    }
+    // Stored by a sync cut off before it recorded the pairing: paired, not sent again, and the
+    // memo it replaces (the base's text, so archived) deleted as the replacing would have.
+    if (const OrganizerMemo* stored = TakeStored(category, sentTitle, sentHash)) {
+      if (over && over->archived)
+        Add(StepKind::DeleteMemo, over->recordIds, {});
+      else if (over)
+        LeaveAlone(LeftAloneReason::NotArchived, {}, over->recordIds);
+      Record(key, PairingOf(*stored, file.path, file.hash));
       return;
     }
     Add(over ? StepKind::ReplaceMemo : StepKind::SendNewMemo,
         over ? over->recordIds : std::vector<RecordId>{}, file.path, {}, category, title);
     Record(key, {.recordIds = {},
                  .category = category,
-                 .title = title,
-                 .organizerHash = file.hash,
+                 .title = sentTitle,
+                 .organizerHash = sentHash,
                  .path = file.path,
                  .fileHash = file.hash,
                  .conflictCopy = {}});
@@ -209,15 +401,21 @@ class Planner {
     if (!memo) {
       ++memosGone_;
       if (organizer_.tagTableCut) {
-        plan_.leftAlone.push_back({LeftAloneReason::ListCut, base.path, base.recordIds});
+        LeaveAlone(LeftAloneReason::ListCut, base.path, base.recordIds);
         return;
       }
+    }
+    // Not the whole memo: neither its text nor its absence can be read from it.
+    if (memo && memo->partsMissing) {
+      LeaveAlone(LeftAloneReason::PartsMissing, file ? file->path : base.path, memo->recordIds);
+      return;
     }
     // Listed but ignored or unreadable: already reported, and never read as deleted.
     if (!file && listed_.contains(base.path))
       return;
-    bool organizerChanged = memo && (memo->hash != base.organizerHash ||
-                                     memo->category != base.category || memo->title != base.title);
+    const bool renamedOnOrganizer =
+        memo && (memo->category != base.category || memo->title != base.title);
+    bool organizerChanged = memo && (memo->hash != base.organizerHash || renamedOnOrganizer);
     bool fileChanged = file && (file->hash != base.fileHash || file->path != base.path);
     if (!memo && !file) {
       Drop(base);
@@ -228,9 +426,10 @@ class Planner {
         SendFile(base.path, *file, nullptr);
       else if (file->archived) {
         Add(StepKind::DeleteFile, {}, file->path);
+        ++filesDeleted_;
         Drop(base);
       } else
-        plan_.leftAlone.push_back({LeftAloneReason::NotArchived, file->path, base.recordIds});
+        LeaveAlone(LeftAloneReason::NotArchived, file->path, base.recordIds);
       return;
     }
     if (!file) {
@@ -238,14 +437,15 @@ class Planner {
         WriteNewFile(base.path, *memo);
       else if (memo->archived) {
         Add(StepKind::DeleteMemo, memo->recordIds, {});
+        ++memosDeleted_;
         Drop(base);
       } else
-        plan_.leftAlone.push_back({LeftAloneReason::NotArchived, base.path, memo->recordIds});
+        LeaveAlone(LeftAloneReason::NotArchived, base.path, memo->recordIds);
       return;
     }
     if (!base.conflictCopy.empty()) {
       if (listed_.contains(base.conflictCopy) && !organizerChanged) {
-        plan_.leftAlone.push_back({LeftAloneReason::ConflictPending, file->path, memo->recordIds});
+        LeaveAlone(LeftAloneReason::ConflictPending, file->path, memo->recordIds);
         return;
       }
       // The copy deleted and the organizer as it was: the user chose the file's text.
@@ -253,52 +453,106 @@ class Planner {
         fileChanged = true;
     }
     if (organizerChanged && fileChanged) {
-      if (memo->hash == file->hash && MemoPath(*memo) == file->path)
+      // The same text on both sides: what is left is a rename on one side, or the same one on
+      // both; renamed differently on both is a conflict.
+      const bool renamedFile = file->path != base.path;
+      if (memo->hash != SentHash(*file))
+        Conflict(base.path, *memo, *file);
+      else if (!renamedFile)
+        FollowOrganizer(base, *memo, *file, false);
+      else if (!renamedOnOrganizer)
+        SendFile(base.path, *file, memo);
+      else if (const auto named = MemoOfPath(file->path);
+               named && named->first == memo->category && memo->title == SentTitle(*file))
         Record(base.path, PairingOf(*memo, file->path, file->hash));
       else
         Conflict(base.path, *memo, *file);
     } else if (organizerChanged) {
-      const std::string target = MemoPath(*memo);
-      std::string path = file->path;
-      if (target != path) {
-        path = FreePath(target);
-        planned_.insert(path);
-        Add(StepKind::MoveFile, {}, file->path, path);
-      }
-      const bool bodyChanged = memo->hash != base.organizerHash;
-      if (bodyChanged)
-        Add(StepKind::OverwriteFile, memo->recordIds, path);
-      Record(base.path, PairingOf(*memo, path, bodyChanged ? memo->hash : file->hash));
+      FollowOrganizer(base, *memo, *file, memo->hash != base.organizerHash);
     } else if (fileChanged) {
       SendFile(base.path, *file, memo);
     }
   }
 
-  // Memos and files no base pairs: paired by category and title (the same content first when
-  // titles repeat), a differing pair left as a conflict, the rest copied. Nothing is deleted.
+  // Memos and files no base pairs: a memo with a file in its category's folder at its path or
+  // sending its title, the same content first (also at a ` (2)` path, as the export numbers
+  // repeated titles), then a differing pair left as a conflict; the rest copied. Nothing is
+  // deleted.
   void PlanUnpaired() {
-    std::vector<const OrganizerMemo*> memos;
+    std::vector<std::size_t> memos;
     for (std::size_t i = 0; i < organizer_.memos.size(); ++i)
       if (!memoPaired_[i])
-        memos.push_back(&organizer_.memos[i]);
+        memos.push_back(i);
+    // The unpaired files by folder and the title they send, and by folder and the text.
+    std::map<std::pair<std::string, std::string>, std::vector<const FolderFile*>> byTitle;
+    std::map<std::pair<std::string, ContentHash>, std::vector<const FolderFile*>> byText;
+    for (const auto& [path, file] : files_)
+      if (!filePaired_.contains(path)) {
+        const std::string folder = path.substr(0, path.find('/'));
+        byTitle[{folder, SentTitle(*file)}].push_back(file);
+        byText[{folder, SentHash(*file)}].push_back(file);
+      }
+    const auto unpaired = [&](const FolderFile* file) { return !filePaired_.contains(file->path); };
+    // The file of memo, when one is left: at its path, else the first sending its title (or, for
+    // the same content, at one of its numbered paths).
+    const auto fileFor = [&](const OrganizerMemo& memo, bool sameContent) -> const FolderFile* {
+      const std::string path = MemoPath(memo);
+      const auto at = files_.find(path);
+      if (at != files_.end() && unpaired(at->second) &&
+          (!sameContent || SentHash(*at->second) == memo.hash))
+        return at->second;
+      const std::string folder = CategoryFolder(memo.category);
+      if (sameContent) {
+        const auto same = byText.find({folder, memo.hash});
+        if (same == byText.end())
+          return nullptr;
+        for (const FolderFile* file : same->second)
+          if (unpaired(file) &&
+              (SentTitle(*file) == memo.title || IsNumberedPathOf(file->path, path)))
+            return file;
+        return nullptr;
+      }
+      const auto titled = byTitle.find({folder, memo.title});
+      if (titled == byTitle.end())
+        return nullptr;
+      const auto found = std::ranges::find_if(titled->second, unpaired);
+      return found != titled->second.end() ? *found : nullptr;
+    };
     const auto take = [&](bool sameContent) {
-      std::erase_if(memos, [&](const OrganizerMemo* memo) {
-        const auto found = files_.find(MemoPath(*memo));
-        if (found == files_.end() || filePaired_.contains(found->first) ||
-            (sameContent && found->second->hash != memo->hash))
+      std::erase_if(memos, [&](std::size_t i) {
+        const OrganizerMemo& memo = organizer_.memos[i];
+        if (memo.partsMissing)
           return false;
-        filePaired_.insert(found->first);
+        const FolderFile* file = fileFor(memo, sameContent);
+        if (!file)
+          return false;
+        filePaired_.insert(file->path);
+        memoPaired_[i] = true;
         if (sameContent)
-          Record({}, PairingOf(*memo, found->first, found->second->hash));
+          Record({}, PairingOf(memo, file->path, file->hash));
         else
-          Conflict({}, *memo, *found->second);
+          Conflict({}, memo, *file);
         return true;
       });
     };
     take(true);
+    // Not the whole memo: left alone, and so is its file, which must not go as a second memo.
+    std::erase_if(memos, [&](std::size_t i) {
+      const OrganizerMemo& memo = organizer_.memos[i];
+      if (!memo.partsMissing)
+        return false;
+      const FolderFile* file = fileFor(memo, false);
+      if (file)
+        filePaired_.insert(file->path);
+      memoPaired_[i] = true;
+      LeaveAlone(LeftAloneReason::PartsMissing, file ? file->path : std::string(), memo.recordIds);
+      return true;
+    });
     take(false);
-    for (const OrganizerMemo* memo : memos)
-      WriteNewFile({}, *memo);
+    for (const std::size_t i : memos) {
+      memoPaired_[i] = true;
+      WriteNewFile({}, organizer_.memos[i]);
+    }
     for (const auto& [path, file] : files_)
       if (!filePaired_.contains(path))
         SendFile({}, *file, nullptr);
@@ -313,13 +567,11 @@ class Planner {
       deletions.push_back(Guard::OrganizerEmpty);
     if (files_.empty())
       deletions.push_back(Guard::FolderEmpty);
-    const auto count = [&](StepKind kind) {
-      return static_cast<std::size_t>(std::ranges::count(plan_.steps, kind, &SyncStep::kind));
-    };
+    // Only what one side deleted counts: a replaced memo's old record is no deletion.
     const auto tooMany = [&](std::size_t n) { return n > 3 && n * 5 > paired; };
-    if (tooMany(count(StepKind::DeleteMemo)))
+    if (tooMany(memosDeleted_))
       deletions.push_back(Guard::MassDeleteMemos);
-    if (tooMany(count(StepKind::DeleteFile)))
+    if (tooMany(filesDeleted_))
       deletions.push_back(Guard::MassDeleteFiles);
     if (!options_.force)
       plan_.refusals = deletions;
@@ -335,12 +587,20 @@ class Planner {
   const SyncOptions& options_;
   SyncPlan plan_;
   std::set<std::string> listed_;
+  // Listed and planned paths by NameKey, how many, and per name the next number to try.
+  std::map<std::string, std::set<std::string>> keys_;
+  std::size_t reserved_ = 0;
+  std::map<std::string, std::size_t> nextNumber_;
   std::map<std::string, const FolderFile*> files_;
+  // Conflict copies by the memo file they are beside (CopyOwnerOf).
+  std::map<std::string, std::vector<const FolderFile*>> copies_;
   std::set<std::string> filePaired_;
-  std::set<std::string> planned_;
   std::map<RecordId, std::size_t> memoById_;
   std::vector<bool> memoPaired_;
+  std::multimap<std::tuple<int, std::string, ContentHash>, std::size_t> unclaimed_;
   std::size_t memosGone_ = 0;
+  std::size_t memosDeleted_ = 0;
+  std::size_t filesDeleted_ = 0;
 };
 
 std::string Ids(const std::vector<RecordId>& ids) {
@@ -350,7 +610,7 @@ std::string Ids(const std::vector<RecordId>& ids) {
   return text.empty() ? "(new)" : text;
 }
 
-std::string_view ReasonName(LeftAloneReason reason) {
+std::string ReasonName(LeftAloneReason reason) {
   switch (reason) {
     case LeftAloneReason::Conflict:
       return "conflict";
@@ -366,6 +626,14 @@ std::string_view ReasonName(LeftAloneReason reason) {
       return "organizer list cut, not read as deleted";
     case LeftAloneReason::UnknownCategory:
       return "no such category on the organizer";
+    case LeftAloneReason::PartsMissing:
+      return "some of its parts are not listed, not read as the whole memo";
+    case LeftAloneReason::ConflictCopiesFull:
+      return "conflict, no copy written: " + std::to_string(ConflictCopiesKept) +
+             " conflict copies are beside it already (both sides keep their texts)";
+    case LeftAloneReason::ConflictCopyNameTaken:
+      return "conflict, no copy written: another file has the copy's name (both sides keep "
+             "their texts)";
   }
   return "?";
 }
@@ -435,8 +703,8 @@ std::string Describe(const SyncPlan& plan) {
     }
   }
   for (const LeftAlone& item : plan.leftAlone)
-    line("left alone", (item.path.empty() ? Ids(item.recordIds) : item.path) + ": " +
-                           std::string(ReasonName(item.reason)));
+    line("left alone",
+         (item.path.empty() ? Ids(item.recordIds) : item.path) + ": " + ReasonName(item.reason));
   for (const Guard guard : plan.refusals)
     line("refused:", std::string(GuardName(guard)));
   return text;

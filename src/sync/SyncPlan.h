@@ -8,6 +8,7 @@
 
 #include "sync/SyncState.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -41,14 +42,20 @@ struct SyncStep {
   bool operator==(const SyncStep&) const = default;
 };
 
+// Conflict copies kept beside one memo file: past these a conflict is left alone with no copy.
+inline constexpr std::size_t ConflictCopiesKept = 8;
+
 enum class LeftAloneReason {
-  Conflict,         // both sides changed differently; a conflict copy is (or was) written
-  ConflictPending,  // a conflict copy is still there
-  Ignored,          // hidden, editor temporary, conflict copy, not CATEGORY/TITLE.txt
-  Unreadable,       // cannot be read, not a regular file, links out of the folder
-  NotArchived,      // would be deleted, but the archive does not hold its content
-  ListCut,          // missing from a cut organizer list: not read as deleted
-  UnknownCategory,  // a folder that names no category of the organizer
+  Conflict,               // both sides changed differently; a conflict copy is (or was) written
+  ConflictPending,        // a conflict copy is still there
+  Ignored,                // hidden, editor temporary, conflict copy, not CATEGORY/TITLE.txt
+  Unreadable,             // cannot be read, not a regular file, links out of the folder
+  NotArchived,            // would be deleted, but the archive does not hold its content
+  ListCut,                // missing from a cut organizer list: not read as deleted
+  UnknownCategory,        // a folder that names no category of the organizer
+  PartsMissing,           // some of the memo's numbered parts are not listed: not the whole memo
+  ConflictCopiesFull,     // a conflict, but as many copies as are kept are beside the file
+  ConflictCopyNameTaken,  // a conflict, but another file has the copy's name
 };
 
 struct LeftAlone {

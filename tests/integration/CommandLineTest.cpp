@@ -9,6 +9,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +30,7 @@
 #include "cli/CliText.h"
 #include "link/Organizer.h"
 #include "link/wire/WireProtocol.h"
+#include "sim/SimStore.h"
 #include "sim/harness/SimulatorProcess.h"
 #include "tests/integration/LinkFixture.h"
 
@@ -294,6 +296,161 @@ TEST_F(OrliskCommandTest, BackupArchiveRestoreExportImport) {
   ran = Run({"import", (Folder() / "out").string()}, {}, other);
   EXPECT_EQ(ran.status, 0) << ran.err;
   EXPECT_EQ(ran.out, "0 imported, 2 already there, 0 merged\n");
+}
+
+// ---- sync
+
+// The memos on the organizer, "title|body" (8-bit), as often as they are there.
+std::multiset<std::string> HeldMemos(const std::string& store) {
+  sim::SimStore held(store);
+  std::multiset<std::string> memos;
+  if (!held.Load().Ok()) {
+    ADD_FAILURE() << "store unreadable";
+    return memos;
+  }
+  for (const auto& [id, memo] : held.State().memos) {
+    memos.insert(memo.title + "|" + memo.body);
+  }
+  return memos;
+}
+
+// The files of a folder but the hidden ones, by relative path.
+std::map<std::string, std::string> FolderFiles(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (auto it = fs::recursive_directory_iterator(folder); it != fs::end(it); ++it) {
+    if (it->path().filename().string().starts_with(".")) {
+      if (it->is_directory()) {
+        it.disable_recursion_pending();
+      }
+    } else if (it->is_regular_file()) {
+      files[fs::relative(it->path(), folder).string()] = ReadWhole(it->path());
+    }
+  }
+  return files;
+}
+
+// A memo edited on the device while the organizer is off.
+void EditOnDevice(const std::string& store, const std::string& title, const std::string& body) {
+  sim::SimStore held(store);
+  ASSERT_TRUE(held.Load().Ok());
+  sim::StoreState state = held.State();
+  for (auto& [id, memo] : state.memos) {
+    if (memo.title == title) {
+      memo.body = body;
+    }
+  }
+  ASSERT_TRUE(held.Commit(std::move(state)).Ok());
+}
+
+TEST_F(OrliskCommandTest, SyncSaysWhatItDidAndItsStatusWhatIsLeft) {
+  StartSimulator();
+  Store({{"Trip", "tent"}});
+  const fs::path notes = Folder() / "notes";
+  WriteWhole((fs::create_directories(notes / "Business"), notes / "Business" / "Plan.txt"),
+             "Ship it");
+  Ran ran = Run({"sync", "--dry-run", notes.string()});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(Lines(ran.out),
+            (std::vector<std::string>{"write new file Personal/Trip.txt from #1",
+                                      "pair #1 with Personal/Trip.txt",
+                                      "send new memo Business/Plan.txt (category 1, \"Plan\")",
+                                      "pair (new) with Business/Plan.txt"}));
+  EXPECT_FALSE(fs::exists(notes / ".orlisk-sync"));
+  EXPECT_EQ(HeldMemos(StorePath()).size(), 1U);
+
+  ran = Run({"sync", notes.string()});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out, "wrote Personal/Trip.txt\nsent Business/Plan.txt\n");
+  ran = Run({"sync", notes.string()});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out, "nothing to sync\n");
+
+  // Edited on both sides: the file keeps its text, the organizer's goes beside it.
+  WriteWhole(notes / "Personal" / "Trip.txt", "tent (file)");
+  (void)StopSimulator();
+  EditOnDevice(StorePath(), "Trip", "tent (organizer)");
+  StartSimulator();
+  ran = Run({"sync", notes.string()});
+  EXPECT_EQ(ran.status, cli::ExitConflict) << ran.err;
+  ASSERT_EQ(Lines(ran.out).size(), 2U) << ran.out;
+  EXPECT_TRUE(Lines(ran.out)[0].starts_with(
+      "conflict: Personal/Trip.txt kept, the organizer's text in Personal/Trip.sync-conflict-"))
+      << ran.out;
+  EXPECT_EQ(Lines(ran.out)[1], "left alone Personal/Trip.txt: conflict");
+  EXPECT_EQ(ran.err,
+            "orlisk: sync: 1 memo is left as conflicts: each file kept its text, the organizer's "
+            "is in the file beside it; delete that copy and sync again to send the file's\n");
+  EXPECT_EQ(FolderFiles(notes).size(), 3U);
+
+  // Another sync holds the folder.
+  const int lock = ::open((notes / ".orlisk-sync.lock").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+  ran = Run({"sync", notes.string()});
+  ::close(lock);
+  EXPECT_EQ(ran.status, cli::ExitFolder) << ran.err;
+  EXPECT_NE(ran.err.find("another sync is using the folder"), std::string::npos) << ran.err;
+
+  // A folder without its marker is not the folder synced before.
+  fs::remove(notes / ".orlisk-sync");
+  ran = Run({"sync", notes.string()});
+  EXPECT_EQ(ran.status, cli::ExitGuarded) << ran.err;
+  EXPECT_NE(ran.err.find("--resync"), std::string::npos) << ran.err;
+  EXPECT_EQ(ran.out, "");
+}
+
+// A sync killed (SIGKILL) after each of its steps in turn, then run again: the sides end as one
+// uninterrupted sync leaves them, with no memo stored twice and nothing left to do.
+TEST_F(OrliskCommandTest, ASyncKilledAtAnyStepIsFinishedByTheNext) {
+  const fs::path notes = Folder() / "notes";
+  const auto world = [&] {
+    (void)StopSimulator();
+    fs::remove(StorePath());
+    fs::remove_all(notes);
+    fs::remove_all(Folder() / "data");
+    // At the line's own rate, so that a step takes the time it takes over a cable.
+    StartSimulator({"--baud", "115200"});
+    Store({{"Trip", "tent"}, {"Call", "Anna"}, {"Gone", "old"}, {"Long", std::string(4000, 'l')}});
+    fs::create_directories(notes / "Business");
+    WriteWhole(notes / "Business" / "Plan.txt", "Ship it");
+    ASSERT_EQ(Run({"sync", notes.string()}).status, 0);
+    WriteWhole(notes / "Personal" / "Call.txt", "Anna and Ben");
+    WriteWhole(notes / "Personal" / "Long.txt", std::string(4500, 'L'));
+    WriteWhole(notes / "Business" / "New.txt", "new");
+    fs::remove(notes / "Personal" / "Gone.txt");
+    (void)StopSimulator();
+    EditOnDevice(StorePath(), "Trip", "tent, stove");
+    StartSimulator({"--baud", "115200"});
+  };
+  world();
+  Ran ran = Run({"sync", notes.string()});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  const std::size_t steps = Lines(ran.out).size();
+  ASSERT_GE(steps, 5U) << ran.out;
+  const auto files = FolderFiles(notes);
+  const auto held = HeldMemos(StorePath());
+  std::size_t killed = 0;
+  for (std::size_t k = 1; k <= steps; ++k) {
+    SCOPED_TRACE("killed after step " + std::to_string(k));
+    world();
+    Streams streams;
+    streams.whileRunning = [&](pid_t pid) {
+      const std::string out = ReadWhole(Folder() / ("run" + std::to_string(runs_) + ".out"));
+      if (static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n')) >= k) {
+        ::kill(pid, SIGKILL);
+      }
+    };
+    ran = Run({"sync", notes.string()}, {}, {}, streams);
+    killed += ran.signal == SIGKILL ? 1 : 0;
+    ran = Run({"sync", notes.string()});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    ran = Run({"sync", notes.string()});
+    EXPECT_EQ(ran.out, "nothing to sync\n") << ran.err;
+    EXPECT_EQ(FolderFiles(notes), files);
+    EXPECT_EQ(HeldMemos(StorePath()), held);
+  }
+  // Each run was killed in the middle, not after it had ended by itself.
+  EXPECT_EQ(killed, steps);
 }
 
 // A time no date can show (an archive written by something else) is listed as unknown, never

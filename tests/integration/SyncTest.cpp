@@ -91,8 +91,8 @@ class SyncTest : public LinkFixture {
     std::vector<int32_t> ids;
     EXPECT_TRUE(link_.sessions.OpenLinkSession(SimPort));
     for (const auto& [title, body] : memos) {
-      EXPECT_TRUE(link_.upload.SendMemo(std::string_view(title), std::string_view(body), category)
-                      .Ok());
+      EXPECT_TRUE(
+          link_.upload.SendMemo(std::string_view(title), std::string_view(body), category).Ok());
       ids.push_back(link_.upload.StoredParts().at(0).recordId);
     }
     link_.sessions.CloseLinkSession();
@@ -161,8 +161,8 @@ TEST_F(SyncTest, FirstSyncCopiesEachSideToTheOtherAndTheNextDoesNothing) {
   for (const auto& [id, memo] : Held()) {
     held.insert(memo.first + "|" + memo.second);
   }
-  EXPECT_EQ(held,
-            (std::multiset<std::string>{"Trip|Pack the tent\r\n", "Call|Anna", "Plan|Ship it\r\n"}));
+  EXPECT_EQ(held, (std::multiset<std::string>{"Trip|Pack the tent\r\n", "Call|Anna",
+                                              "Plan|Ship it\r\n"}));
   EXPECT_TRUE(fs::exists(Dir() / ".orlisk-sync"));
 }
 
@@ -275,7 +275,8 @@ TEST_F(SyncTest, AMemoInPartsIsOneFile) {
 
 // A name and a text the organizer cannot hold go transliterated, and the file keeps its own.
 TEST_F(SyncTest, TextOutsideWindows1252StaysAsItIsInTheFile) {
-  const std::string text = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xE2\x86\x92 caf\xC3\xA9";
+  const std::string text =
+      "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xE2\x86\x92 caf\xC3\xA9";
   WriteWhole(Dir() / "Trips" / "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0.txt", text);
   SyncTwice();
   ASSERT_EQ(Held().size(), 1U);

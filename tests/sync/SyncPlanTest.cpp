@@ -50,18 +50,33 @@ std::string PathOf(int category, const std::string& title) {
   return (category == 1 ? "Work/" : "Home/") + title + ".txt";
 }
 
-// A memo in sync on both sides.
-void AddSynced(World& world, RecordId id, int category, const std::string& title,
-               const std::string& text) {
+// A file whose name or text the organizer cannot hold: what the organizer gets once it is sent.
+FolderFile SentFile(std::string path, std::string text, std::string sentTitle,
+                    std::string sentText) {
+  FolderFile file = File(std::move(path), std::move(text));
+  file.sentTitle = std::move(sentTitle);
+  file.sentHash = std::move(sentText);
+  return file;
+}
+
+// A memo in sync on both sides, its file at path.
+void AddPaired(World& world, RecordId id, int category, const std::string& title,
+               const std::string& path, const std::string& text) {
   world.organizer.memos.push_back(Memo(id, category, title, text));
-  world.folder.files.push_back(File(PathOf(category, title), text));
+  world.folder.files.push_back(File(path, text));
   world.base.pairings.push_back({.recordIds = {id},
                                  .category = category,
                                  .title = title,
                                  .organizerHash = text,
-                                 .path = PathOf(category, title),
+                                 .path = path,
                                  .fileHash = text,
                                  .conflictCopy = {}});
+}
+
+// A memo in sync on both sides, its file where the export puts it.
+void AddSynced(World& world, RecordId id, int category, const std::string& title,
+               const std::string& text) {
+  AddPaired(world, id, category, title, PathOf(category, title), text);
 }
 
 World Synced() {
@@ -109,7 +124,11 @@ void Apply(const SyncPlan& plan, World& world) {
         EraseMemo(world, step.recordIds);
         [[fallthrough]];
       case StepKind::SendNewMemo: {
-        OrganizerMemo memo = Memo(next++, step.category, step.title, FileOf(world, step.path).hash);
+        // The organizer holds the file's sent form.
+        const FolderFile& file = FileOf(world, step.path);
+        OrganizerMemo memo =
+            Memo(next++, step.category, file.sentTitle.empty() ? step.title : file.sentTitle,
+                 file.sentHash.empty() ? file.hash : file.sentHash);
         stored[step.path] = memo.recordIds;
         world.organizer.memos.push_back(memo);
         break;
@@ -357,6 +376,222 @@ std::vector<Row> Rows() {
   add("cut_tag_table_lists_nothing", w,
       {"left alone Work/a.txt: organizer list cut, not read as deleted",
        "left alone Work/b.txt: organizer list cut, not read as deleted"});
+  // Names the organizer's memo does not give: the file keeps its name unless the organizer's
+  // title or category changes.
+  w = Synced();
+  AddPaired(w, 3, 1, "a", "Work/a (2).txt", "A2");
+  MemoOf(w, 3).hash = "A3";
+  add("organizer_edited_numbered_file_keeps_its_name", w,
+      {"overwrite file Work/a (2).txt from #3", "pair #3 with Work/a (2).txt"});
+  w = Synced();
+  AddPaired(w, 3, 1, "Café ?", "Work/Café ☕.txt", "C");
+  MemoOf(w, 3).hash = "C2";
+  add("organizer_edited_file_named_beyond_the_organizer_keeps_its_name", w,
+      {"overwrite file Work/Café ☕.txt from #3", "pair #3 with Work/Café ☕.txt"});
+  w = Synced();
+  AddPaired(w, 3, 1, "x", "Work/a (2).txt", "X");
+  MemoOf(w, 3).title = "a";
+  add("organizer_renamed_onto_the_files_own_numbered_name", w, {"pair #3 with Work/a (2).txt"});
+  w = Synced();
+  AddPaired(w, 4, 1, "q", "Work/r.txt", "R");
+  AddPaired(w, 3, 1, "p", "Work/c (2).txt", "P");
+  AddSynced(w, 5, 1, "c", "C");
+  MemoOf(w, 4).title = "c";
+  MemoOf(w, 3).title = "c";
+  add("two_renames_onto_one_title_keep_a_files_own_number", w,
+      {"move file Work/r.txt -> Work/c (3).txt", "pair #4 with Work/c (3).txt",
+       "pair #3 with Work/c (2).txt"});
+  w = Synced();
+  MemoOf(w, 1).title = "A";
+  add("organizer_case_only_rename", w,
+      {"move file Work/a.txt -> Work/A.txt", "pair #1 with Work/A.txt"});
+  w = Synced();
+  w.organizer.memos.push_back(Memo(3, 1, "B", "C"));
+  add("new_memo_named_as_a_file_but_for_case", w,
+      {"write new file Work/B (2).txt from #3", "pair #3 with Work/B (2).txt"});
+  w = Synced();
+  w.organizer.memos.push_back(Memo(3, 2, "", "C"));
+  add("empty_title", w,
+      {"write new file Home/Untitled.txt from #3", "pair #3 with Home/Untitled.txt"});
+  w = Synced();
+  w.organizer.memos.push_back(Memo(3, 2, "c", "C1"));
+  w.organizer.memos.push_back(Memo(4, 2, "c", "C2"));
+  add("two_new_memos_with_one_title", w,
+      {"write new file Home/c.txt from #3", "pair #3 with Home/c.txt",
+       "write new file Home/c (2).txt from #4", "pair #4 with Home/c (2).txt"});
+  std::vector<std::string> twenty;
+  w = Synced();
+  for (RecordId id = 3; id < 23; ++id) {
+    w.organizer.memos.push_back(Memo(id, 2, "c", "C" + std::to_string(id)));
+    const std::string path =
+        id == 3 ? std::string("Home/c.txt") : "Home/c (" + std::to_string(id - 2) + ").txt";
+    twenty.push_back("write new file " + path + " from #" + std::to_string(id));
+    twenty.push_back("pair #" + std::to_string(id) + " with " + path);
+  }
+  add("twenty_new_memos_with_one_title", w, twenty);
+  // 200 two-byte characters: the names are cut at a character's start to 255 bytes with the
+  // .txt, the second also to fit its number, so both would be the same name.
+  std::string longTitle;
+  for (int i = 0; i < 200; ++i)
+    longTitle += "é";
+  std::string cut1, cut2;
+  for (int i = 0; i < 125; ++i)
+    cut1 += "é";
+  cut2 = cut1.substr(0, 2 * 123);
+  w = Synced();
+  w.organizer.memos.push_back(Memo(3, 2, longTitle + "1", "L1"));
+  w.organizer.memos.push_back(Memo(4, 2, longTitle + "2", "L2"));
+  add("long_titles_cut_to_one_name", w,
+      {"write new file Home/" + cut1 + ".txt from #3", "pair #3 with Home/" + cut1 + ".txt",
+       "write new file Home/" + cut2 + " (2).txt from #4",
+       "pair #4 with Home/" + cut2 + " (2).txt"});
+  w = World{};
+  AddSynced(w, 1, 1, "a", "A1");
+  AddPaired(w, 2, 1, "a", "Work/a (2).txt", "A2");
+  add("resync_repeated_titles", w,
+      {"unpair Work/a.txt", "unpair Work/a (2).txt", "pair #1 with Work/a.txt",
+       "pair #2 with Work/a (2).txt"},
+      Options(false, true));
+
+  // The file's sent form is what the organizer is compared with.
+  w = Synced();
+  w.folder.files.push_back(SentFile("Work/Café ☕.txt", "C", "Café ?", "C"));
+  add("new_file_named_beyond_the_organizer", w,
+      {"send new memo Work/Café ☕.txt (category 1, \"Café ☕\")",
+       "pair (new) with Work/Café ☕.txt"});
+  w = Synced();
+  FileOf(w, "Work/a.txt") = SentFile("Work/a.txt", "A2☕", "a", "A2?");
+  add("file_edited_beyond_windows_1252", w,
+      {"replace memo #1 with Work/a.txt (category 1, \"a\")", "pair (new) with Work/a.txt"});
+  w = Synced();
+  FileOf(w, "Work/a.txt") = SentFile("Work/a.txt", "A☕", "a", "A");
+  add("file_edit_the_organizer_holds_already", w, {"pair #1 with Work/a.txt"});
+  w = Synced();
+  MemoOf(w, 1).hash = "A2?";
+  FileOf(w, "Work/a.txt") = SentFile("Work/a.txt", "A2☕", "a", "A2?");
+  add("both_edited_the_same_beyond_windows_1252", w, {"pair #1 with Work/a.txt"});
+  w = Synced();
+  AddPaired(w, 3, 1, "a", "Work/a (2).txt", "A2");
+  MemoOf(w, 3).hash = "A3";
+  FileOf(w, "Work/a (2).txt").hash = "A3";
+  add("both_edited_the_same_numbered_file", w, {"pair #3 with Work/a (2).txt"});
+  w = Synced();
+  MemoOf(w, 1).title = "z";
+  MemoOf(w, 1).hash = "A2";
+  FileOf(w, "Work/a.txt").hash = "A2";
+  add("organizer_renamed_and_both_edited_the_same", w,
+      {"move file Work/a.txt -> Work/z.txt", "pair #1 with Work/z.txt"});
+  w = World{};
+  w.organizer.memos.push_back(Memo(1, 1, "Café ?", "C"));
+  w.folder.files.push_back(SentFile("Work/Café ☕.txt", "C", "Café ?", "C"));
+  add("first_sync_pairs_by_sent_title", w, {"pair #1 with Work/Café ☕.txt"});
+  w = World{};
+  w.organizer.memos.push_back(Memo(1, 1, "a", "A?"));
+  w.folder.files.push_back(SentFile("Work/a.txt", "A☕", "a", "A?"));
+  add("first_sync_pairs_by_sent_text", w, {"pair #1 with Work/a.txt"});
+  w = World{};
+  w.organizer.memos.push_back(Memo(1, 1, "Café ?", "C"));
+  w.folder.files.push_back(SentFile("Work/Café ☕.txt", "X", "Café ?", "X"));
+  add("first_sync_sent_title_different_text", w,
+      {std::string("write conflict copy Work/Café ☕.sync-conflict-") + kStamp + ".txt from #1",
+       "pair #1 with Work/Café ☕.txt", "left alone Work/Café ☕.txt: conflict"});
+
+  // A sync cut off after storing a memo and before recording its pairing.
+  w = Synced();
+  FileOf(w, "Work/a.txt").hash = "A2";
+  w.organizer.memos.push_back(Memo(7, 1, "a", "A2"));
+  add("cut_off_replacement_finished", w, {"delete memo #1", "pair #7 with Work/a.txt"});
+  w = Synced();
+  EraseMemo(w, {1});
+  FileOf(w, "Work/a.txt").hash = "A2";
+  w.organizer.memos.push_back(Memo(7, 1, "a", "A2"));
+  add("cut_off_resent_memo_finished", w, {"pair #7 with Work/a.txt"});
+  w = Synced();
+  FileOf(w, "Work/a.txt") = SentFile("Work/a.txt", "A2☕", "a", "A2?");
+  w.organizer.memos.push_back(Memo(7, 1, "a", "A2?"));
+  add("cut_off_replacement_beyond_windows_1252_finished", w,
+      {"delete memo #1", "pair #7 with Work/a.txt"});
+  std::vector<std::string> finished;
+  w = SyncedMany(20);
+  for (RecordId id = 1; id <= 10; ++id) {
+    FolderFile& file = w.folder.files[id - 1];
+    file.hash += " edited";
+    const OrganizerMemo& old = MemoOf(w, id);
+    w.organizer.memos.push_back(Memo(id + 100, old.category, old.title, file.hash));
+    finished.push_back("delete memo #" + std::to_string(id));
+    finished.push_back("pair #" + std::to_string(id + 100) + " with " + file.path);
+  }
+  add("cut_off_replacements_finished_are_no_mass_deletion", w, finished);
+
+  // A memo some of whose parts are not listed.
+  w = Synced();
+  w.base.pairings[0].recordIds = {1, 5};
+  MemoOf(w, 1).recordIds = {5};
+  MemoOf(w, 5).partsMissing = true;
+  MemoOf(w, 5).hash = "A, part";
+  FileOf(w, "Work/a.txt").hash = "A2";
+  add("paired_memo_with_parts_missing_file_edited", w,
+      {"left alone Work/a.txt: some of its parts are not listed, not read as the whole memo"});
+  w = Synced();
+  MemoOf(w, 1).partsMissing = true;
+  EraseFile(w, "Work/a.txt");
+  add("paired_memo_with_parts_missing_file_deleted", w,
+      {"left alone Work/a.txt: some of its parts are not listed, not read as the whole memo"});
+  w = Synced();
+  MemoOf(w, 1).partsMissing = true;
+  MemoOf(w, 1).title = "z";
+  MemoOf(w, 1).hash = "A, part";
+  add("paired_memo_with_parts_missing_renamed", w,
+      {"left alone Work/a.txt: some of its parts are not listed, not read as the whole memo"});
+  w = World{};
+  w.organizer.memos = {Memo(1, 1, "a", "A, part"), Memo(2, 2, "b", "B, part")};
+  w.organizer.memos[0].partsMissing = true;
+  w.organizer.memos[1].partsMissing = true;
+  w.folder.files.push_back(File("Work/a.txt", "A"));
+  add("unpaired_memos_with_parts_missing", w,
+      {"left alone Work/a.txt: some of its parts are not listed, not read as the whole memo",
+       "left alone #2: some of its parts are not listed, not read as the whole memo"});
+
+  // Conflict copies: one already there with the organizer's text is the copy; past the copies
+  // kept, none is written.
+  const std::string oldCopy = "Work/a.sync-conflict-20270101-000000.txt";
+  w = Synced();
+  MemoOf(w, 1).hash = "A2";
+  FileOf(w, "Work/a.txt").hash = "A3";
+  w.folder.files.push_back(File(oldCopy, "A2"));
+  add("conflict_copy_already_there", w,
+      {"pair #1 with Work/a.txt", "left alone " + oldCopy + ": ignored",
+       "left alone Work/a.txt: conflict"});
+  std::vector<std::string> ninth;
+  w = Synced();
+  for (std::size_t i = 1; i <= ConflictCopiesKept; ++i) {
+    const std::string copy = "Work/a.sync-conflict-2027010" + std::to_string(i) + "-000000.txt";
+    w.folder.files.push_back(File(copy, "A" + std::to_string(i)));
+    w.base.pairings[0].conflictCopy = copy;
+    ninth.push_back("left alone " + copy + ": ignored");
+  }
+  w.base.pairings[0].fileHash = "A3";
+  FileOf(w, "Work/a.txt").hash = "A4";
+  MemoOf(w, 1).hash = "A9";
+  ninth.push_back(
+      "left alone Work/a.txt: conflict, no copy written: 8 conflict copies are beside it already "
+      "(both sides keep their texts)");
+  add("ninth_conflict_writes_no_copy", w, ninth);
+  w = World{};
+  w.organizer.memos = {Memo(1, 1, "A", "X1"), Memo(2, 1, "a", "X2")};
+  w.folder.files = {File("Work/A.txt", "Y1"), File("Work/a.txt", "Y2")};
+  add("conflict_copy_name_taken_but_for_case", w,
+      {std::string("write conflict copy Work/A.sync-conflict-") + kStamp + ".txt from #1",
+       "pair #1 with Work/A.txt", "left alone Work/A.txt: conflict",
+       "left alone Work/a.txt: conflict, no copy written: another file has the copy's name (both "
+       "sides keep their texts)"});
+  w = World{};
+  w.organizer.memos.push_back(Memo(1, 1, longTitle, "L1"));
+  w.folder.files.push_back(File("Work/" + cut1 + ".txt", "L2"));
+  add("conflict_copy_of_a_long_name_cut", w,
+      {"write conflict copy Work/" + cut1.substr(0, 2 * 110) + ".sync-conflict-" + kStamp +
+           ".txt from #1",
+       "pair #1 with Work/" + cut1 + ".txt", "left alone Work/" + cut1 + ".txt: conflict"});
   return rows;
 }
 

@@ -18,6 +18,9 @@ namespace {
 int Report(Invocation& run, ViveZir& link, const sync::SyncReport& report, bool dryRun) {
   // The steps done were written as they were done.
   run.Write(dryRun ? sync::Describe(report.plan) : sync::LeftAloneText(report.plan));
+  if (!dryRun && report.outcome && report.done.empty()) {
+    run.Write("nothing to sync\n");
+  }
   const Status& outcome = report.outcome;
   if (!outcome) {
     switch (outcome.Kind()) {
