@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* SyncingStatus = " Syncing with the folder";
 constexpr const char* SyncedMessage = "Synced with the folder.";
+constexpr const char* NothingToSyncMessage = "Nothing to sync.";
 constexpr const char* NothingSyncedMessage = "Nothing was synced.";
 constexpr const char* StoppedMessage = "The sync stopped before it was done.";
 
@@ -113,9 +114,10 @@ void SyncWithFolder::ShowReport(const sync::SyncReport& report) {
   const std::string summary = sync::SummaryOf(report);
   const Status& outcome = report.outcome;
   if (outcome.Ok()) {
-    services_.messages.ShowMessage(
-        report.conflicts == 0 ? std::string(SyncedMessage) : ConflictsMessage(report.conflicts),
-        Detail({}, summary));
+    const std::string said = report.conflicts > 0  ? ConflictsMessage(report.conflicts)
+                             : report.done.empty() ? NothingToSyncMessage
+                                                   : SyncedMessage;
+    services_.messages.ShowMessage(said, Detail({}, summary));
     return;
   }
   // A guard, a folder that is not the one synced before, or one that cannot be used, the

@@ -244,6 +244,7 @@ void SyncWindowTest::lockedOrganizerTakesTheWindowsPassword() {
 void SyncWindowTest::outcomesAreSaidWithWhatWasDone_data() {
   QTest::addColumn<QString>("outcome");
   QTest::newRow("a conflict") << "conflict";
+  QTest::newRow("nothing changed since") << "again";
   QTest::newRow("another archive's folder") << "guarded";
   QTest::newRow("no folder to use") << "folder";
   QTest::newRow("more lines than shown") << "many";
@@ -264,7 +265,13 @@ void SyncWindowTest::outcomesAreSaidWithWhatWasDone() {
   Hold(app, memos);
   app.Start();
   QString said;
-  if (outcome == "conflict") {
+  if (outcome == "again") {
+    WriteWhole(folder / "Notes.md", "not a memo");
+    app.fileDialog.nextChoice = folder.string();
+    QVERIFY(Sync(app));
+    QVERIFY(Sync(app));
+    said = "Nothing to sync. | left alone Notes.md: ignored";
+  } else if (outcome == "conflict") {
     // Synced once; then the memo is edited on both sides.
     app.fileDialog.nextChoice = folder.string();
     QVERIFY(Sync(app));
@@ -322,9 +329,10 @@ void SyncWindowTest::outcomesAreSaidWithWhatWasDone() {
   if (outcome == "full") {
     expected.insert(2, "message: Insufficient space in memory");
   }
-  expected.prepend(outcome == "conflict" ? "question: Sync with the folder " + dir.path() +
-                                               "? Choose No to pick another folder."
-                                         : "dialog: show folders");
+  expected.prepend(outcome == "conflict" || outcome == "again"
+                       ? "question: Sync with the folder " + dir.path() +
+                             "? Choose No to pick another folder."
+                       : "dialog: show folders");
   QCOMPARE(Said(app), expected);
 }
 
