@@ -9,6 +9,7 @@
 #include "app/ConfigFrm.h"
 #include "app/ListMemoFrm.h"
 #include "app/NewMemoFrm.h"
+#include "app/SyncWithFolder.h"
 #include "app_base/Command.h"
 #include "base/Twips.h"
 #include "tray/SysTrayFace.h"
@@ -133,6 +134,15 @@ void MainPanels::ShowArchive() {
                                  link_.sessions, restore_, state_, credentials_, &window_);
   }
   archiveFrm_->Open();
+}
+
+void MainPanels::SyncFolder() {
+  if (syncWithFolder_ == nullptr) {
+    syncWithFolder_ = std::make_unique<SyncWithFolder>(
+        FolderSyncServices{services_, services_.archive, services_.fileDialog, services_.settings},
+        link_, state_, credentials_);
+  }
+  syncWithFolder_->Run();
 }
 
 void MainPanels::ShowWebPanel() {

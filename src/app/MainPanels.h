@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 #include "app_base/AppServices.h"
 #include "app_base/WindowState.h"
@@ -22,10 +23,12 @@ class ArchiveFrm;
 class ConfigFrm;
 class ListMemoFrm;
 class NewMemoFrm;
+class SyncWithFolder;
 class SysTrayFace;
 class WebFrm;
 
-// The main window's four panels in one rectangle, one shown at a time, and the archive window.
+// The main window's four panels in one rectangle, one shown at a time, the archive window, and
+// the sync with a folder.
 // The composer is made with the window (in its central area); the others when first opened or
 // asked for, so no start-up pays for them. Each panel gets only the parts of the link, the
 // window's state and the platform that it uses. The panels are the window's children.
@@ -48,6 +51,8 @@ class MainPanels {
   void ShowArchive();
   void ShowWebPanel();
   void ShowConfiguration();
+  // The menu's sync with a folder; no panel is switched.
+  void SyncFolder();
   // A captured page: the composer's title and body filled, then the composer shown; its
   // category list is not refilled.
   void ShowPageInComposer(const QString& title, const QString& body);
@@ -77,6 +82,7 @@ class MainPanels {
   std::function<void(WebFrm&)> webPanelMade_;
   ConfigFrm* configFrm_ = nullptr;
   ArchiveFrm* archiveFrm_ = nullptr;
+  std::unique_ptr<SyncWithFolder> syncWithFolder_;
   SysTrayFace* sysTrayFace_ = nullptr;
 };
 

@@ -69,6 +69,7 @@ void OrliskMain::BuildMenus() {
   addItem(notivex, "NewMemo", QStringLiteral("New"), &OrliskMain::ShowComposer);
   addItem(notivex, "ListMemo", QStringLiteral("List"), &OrliskMain::ShowMemoList);
   addItem(notivex, "ArchiveMemo", QStringLiteral("Archive"), &OrliskMain::ShowArchive);
+  addItem(notivex, "SyncFolder", QStringLiteral("Sync with folder..."), &OrliskMain::SyncFolder);
 
   QMenu* pagivex = addMenu("Pagivex", QStringLiteral("Pagivex"));
   addItem(pagivex, "GetAndSend", QStringLiteral("Get and Send"), &OrliskMain::ShowWebPanel);

@@ -44,6 +44,7 @@ class OrliskMain : public QMainWindow {
   void ShowComposer() { panels_->ShowComposer(); }            // "New"
   void ShowMemoList() { panels_->ShowMemoList(); }            // "List"
   void ShowArchive() { panels_->ShowArchive(); }              // "Archive"
+  void SyncFolder() { panels_->SyncFolder(); }                // "Sync with folder..."
   void ShowWebPanel() { panels_->ShowWebPanel(); }            // "Get and Send"
   void ShowConfiguration() { panels_->ShowConfiguration(); }  // "Configuration"
   void ShowAbout();                                           // "About"

@@ -41,4 +41,8 @@ Setting AddressSetting(int i) {
   return {SettingsSection, "Url" + StrNumber(i)};
 }
 
+Setting SyncFolderSetting() {
+  return {SettingsSection, "SyncFolder"};
+}
+
 }  // namespace orlisk

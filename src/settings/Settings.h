@@ -41,5 +41,7 @@ inline constexpr int HighestComPort = 4;
 [[nodiscard]] Setting PortDeviceSetting(int port);
 // Entry i of the web panel's address history; absent: no entry.
 [[nodiscard]] Setting AddressSetting(int i);
+// The folder the window last synced with (UTF-8 path); absent: none chosen yet.
+[[nodiscard]] Setting SyncFolderSetting();
 
 }  // namespace orlisk

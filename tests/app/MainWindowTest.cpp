@@ -216,7 +216,8 @@ void MainWindowTest::menusCarryTheirItems() {
     seen << line;
   }
   const QStringList expected = {
-      "Notivex \"Notivex\": NewMemo \"New\" ListMemo \"List\" ArchiveMemo \"Archive\"",
+      "Notivex \"Notivex\": NewMemo \"New\" ListMemo \"List\" ArchiveMemo \"Archive\" "
+      "SyncFolder \"Sync with folder...\"",
       "Pagivex \"Pagivex\": GetAndSend \"Get and Send\"",
       "Orlisk \"Orlisk\": Configuration \"Configuration\" Sep - About \"About\""};
   QCOMPARE(seen, expected);

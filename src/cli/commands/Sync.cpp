@@ -5,29 +5,15 @@
 
 #include "cli/Commands.h"
 
-#include <time.h>
-
-#include <array>
 #include <string>
 
 #include "cli/ArchiveAccess.h"
 #include "cli/Invocation.h"
+#include "sync/ConflictStamp.h"
 #include "sync/FolderSync.h"
 
 namespace orlisk::cli {
 namespace {
-
-// Local time as conflict copies are named: YYYYMMDD-HHMMSS.
-std::string Stamp(int64_t now) {
-  const time_t seconds = static_cast<time_t>(now);
-  struct tm local {};
-  std::array<char, 32> text{};
-  if (localtime_r(&seconds, &local) == nullptr ||
-      std::strftime(text.data(), text.size(), "%Y%m%d-%H%M%S", &local) == 0) {
-    return "00000000-000000";
-  }
-  return text.data();
-}
 
 int Report(Invocation& run, ViveZir& link, const sync::SyncReport& report, bool dryRun) {
   // The steps done were written as they were done.
@@ -78,7 +64,7 @@ int Sync(Invocation& run) {
   request.force = args.Has("--force");
   request.password = run.Password();
   request.now = service.Now();
-  request.stamp = Stamp(request.now);
+  request.stamp = sync::ConflictStamp(request.now);
   // Each step said when done, so what a sync cut off did is on the terminal.
   request.stepDone = [&run](const std::string& line) {
     run.Write(line + "\n");
