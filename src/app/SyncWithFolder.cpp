@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app_base/LinkSession.h"
-#include "base/ScopeExit.h"
 #include "settings/Settings.h"
 #include "sync/ConflictStamp.h"
 
@@ -59,12 +58,6 @@ std::string Detail(const std::string& first, std::string_view text) {
   return detail;
 }
 
-// The request's copy of the password, overwritten before it is freed.
-void Wipe(std::string& text) {
-  std::fill(text.begin(), text.end(), '\0');
-  text.clear();
-}
-
 }  // namespace
 
 void SyncWithFolder::Run() {
@@ -84,7 +77,6 @@ void SyncWithFolder::Run() {
   InLinkSession(services_, link_.sessions, state_.PortNumber, [&] {
     opened = true;
     sync::SyncRequest request;
-    const ScopeExit wipe([&request] { Wipe(request.password); });
     request.folder = std::filesystem::path(folder);
     request.password = credentials_.Password();
     request.now = services_.archive.Now();

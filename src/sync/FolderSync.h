@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archive/MemoArchive.h"
@@ -30,8 +31,9 @@ struct SyncRequest {
   bool dryRun = false;
   bool resync = false;
   bool force = false;
-  // The organizer's password (8-bit, may be empty), for a locked organizer.
-  std::string password;
+  // The organizer's password (8-bit, may be empty), for a locked organizer; the caller's own,
+  // not copied, so it lives where the caller keeps it (and wipes it) only.
+  std::string_view password;
   // Local time of the sync, `YYYYMMDD-HHMMSS`, for conflict copies' names.
   std::string stamp;
   // Seconds since 1970, as the archive dates what it keeps.
