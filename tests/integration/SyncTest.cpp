@@ -286,6 +286,42 @@ TEST_F(SyncTest, TextOutsideWindows1252StaysAsItIsInTheFile) {
                          {"Trips/\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0.txt", text}}));
 }
 
+// An organizer that lost its memos, or was reset and given them back under new record IDs, is
+// not read as the user deleting every memo.
+TEST_F(SyncTest, AnEmptiedOrResetOrganizerDeletesNoFile) {
+  Store({{"Trip", "tent"}, {"Call", "Anna"}, {"Plan", "ship"}}, 2);
+  SyncTwice();
+  const auto files = Files();
+  OnDevice([](sim::StoreState& state) { state.memos.clear(); });
+  SyncReport refused = Sync();
+  EXPECT_EQ(refused.outcome.Kind(), ErrorKind::Guarded) << refused.outcome.Reason();
+  EXPECT_EQ(Files(), files);
+
+  // The same memos again, under new record IDs, as after a reset and a restore.
+  Store({{"Trip", "tent"}, {"Call", "Anna"}, {"Plan", "ship"}}, 2);
+  refused = Sync();
+  EXPECT_EQ(refused.outcome.Kind(), ErrorKind::Guarded) << refused.outcome.Reason();
+  const SyncReport resynced = Sync(false, false, true);
+  ASSERT_TRUE(resynced.outcome.Ok()) << resynced.outcome.Reason();
+  EXPECT_EQ(Files(), files);
+  EXPECT_EQ(Held().size(), 3U);
+  EXPECT_EQ(sync::Describe(Sync().plan), "");
+}
+
+// A name written decomposed (as some systems write "é") is the organizer's composed title, and a
+// title renamed on the device only in case renames the file.
+TEST_F(SyncTest, NamesMatchWhateverTheirNormalFormAndCase) {
+  const int32_t cafe = Store({{"Caf\xE9", "cr\xE8me"}}, 2).front();
+  WriteWhole(Dir() / "Trips" / "Cafe\xCC\x81.txt", "cr\xC3\xA8me");
+  SyncTwice();
+  EXPECT_EQ(Held().size(), 1U);
+  EXPECT_EQ(Files().size(), 1U);
+  OnDevice([&](sim::StoreState& state) { state.memos.at(cafe).title = "CAF\xC9"; });
+  SyncTwice();
+  EXPECT_EQ(Files(),
+            (std::map<std::string, std::string>{{"Trips/CAF\xC3\x89.txt", "cr\xC3\xA8me"}}));
+}
+
 // The line goes dead after n frames, anywhere in the sync; the next sync finishes the work,
 // and both sides hold what one uninterrupted sync gives.
 TEST_F(SyncTest, ASyncCutOffByTheLineIsFinishedByTheNext) {
