@@ -50,6 +50,13 @@ fs::path FolderPath(const fs::path& folder) {
   return error ? fs::absolute(folder).lexically_normal() : path;
 }
 
+// A memo changed on both sides and left for the user, whether or not a copy could be written.
+bool IsConflict(LeftAloneReason reason) {
+  return reason == LeftAloneReason::Conflict || reason == LeftAloneReason::ConflictPending ||
+         reason == LeftAloneReason::ConflictCopiesFull ||
+         reason == LeftAloneReason::ConflictCopyNameTaken;
+}
+
 class SyncRun {
  public:
   SyncRun(ViveZir& link, MemoArchive& archive, const SyncRequest& request, SyncReport& report)
@@ -81,12 +88,9 @@ class SyncRun {
         .force = request_.force, .resync = resync_, .conflictStamp = request_.stamp};
     report_.plan = Reconcile(base_, organizer_.side, scan_.side, options);
     report_.paired = resync_;
-    for (const LeftAlone& item : report_.plan.leftAlone) {
-      if (item.reason == LeftAloneReason::Conflict ||
-          item.reason == LeftAloneReason::ConflictPending) {
-        ++report_.conflicts;
-      }
-    }
+    report_.conflicts = static_cast<std::size_t>(
+        std::count_if(report_.plan.leftAlone.begin(), report_.plan.leftAlone.end(),
+                      [](const LeftAlone& item) { return IsConflict(item.reason); }));
     if (!report_.plan.refusals.empty()) {
       return Failure{ErrorKind::Guarded, "nothing was synced: " + RefusalText()};
     }
