@@ -47,8 +47,8 @@ QLatin1String Separator(int lineEnd) {
   }
 }
 
-// The dialog's choices, text files first.
-constexpr const char* ImportFilter = "Text (*.txt)|*.txt|Word Doc (*.doc)|*.doc";
+// The dialog's choices, text files first; any other file is read as text.
+constexpr const char* ImportFilter = "Text (*.txt)|*.txt|Word Doc (*.doc)|*.doc|All files (*)|*";
 constexpr const char* WordMissingMessage = "Word must be installed for this to work!";
 constexpr const char* NotLoadedMessage = "The file was not loaded.";
 constexpr const char* ReadAsCp1252Message = "The file was read as Windows-1252.";

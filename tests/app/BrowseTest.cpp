@@ -15,7 +15,8 @@ using orlisk::test::AppFixture;
 
 namespace {
 
-const QString Filter = QStringLiteral("dialog filter: Text (*.txt)|*.txt|Word Doc (*.doc)|*.doc");
+const QString Filter =
+    QStringLiteral("dialog filter: Text (*.txt)|*.txt|Word Doc (*.doc)|*.doc|All files (*)|*");
 const QByteArray ThreeParagraphs =
     "First paragraph.\r\n"
     "Second paragraph \x96 caf\xe9, a line feed follows:\nand the line after it.\r\n"
@@ -73,6 +74,7 @@ class BrowseTest : public QObject {
   void failureAfterTheTextIsShown();
   void importingTwiceReplaces();
   void typedLineBreaksStayCrLf();
+  void dialogFiltersInQtWords_data();
   void dialogFiltersInQtWords();
 
  private:
@@ -519,11 +521,24 @@ void BrowseTest::typedLineBreaksStayCrLf() {
 }
 
 // The window's one dialog takes both Browse buttons' filters in the Windows form.
+void BrowseTest::dialogFiltersInQtWords_data() {
+  QTest::addColumn<QString>("windows");
+  QTest::addColumn<QString>("qt");
+  QTest::newRow("two choices") << "Text (*.txt)|*.txt|Word Doc (*.doc)|*.doc"
+                               << "Text (*.txt);;Word Doc (*.doc)";
+  QTest::newRow("patterns of a choice") << "HTML (*.html;*.htm)|*.html;*.htm"
+                                        << "HTML (*.html *.htm)";
+  QTest::newRow("composer's, all files last")
+      << "Text (*.txt)|*.txt|Word Doc (*.doc)|*.doc|All files (*)|*"
+      << "Text (*.txt);;Word Doc (*.doc);;All files (*)";
+  QTest::newRow("web panel's, all files last") << "HTML (*.html;*.htm)|*.html;*.htm|All files (*)|*"
+                                               << "HTML (*.html *.htm);;All files (*)";
+}
+
 void BrowseTest::dialogFiltersInQtWords() {
-  QCOMPARE(orlisk::QtFileDialog::QtFilter("Text (*.txt)|*.txt|Word Doc (*.doc)|*.doc"),
-           QStringLiteral("Text (*.txt);;Word Doc (*.doc)"));
-  QCOMPARE(orlisk::QtFileDialog::QtFilter("HTML (*.html;*.htm)|*.html;*.htm"),
-           QStringLiteral("HTML (*.html *.htm)"));
+  QFETCH(QString, windows);
+  QFETCH(QString, qt);
+  QCOMPARE(orlisk::QtFileDialog::QtFilter(windows.toStdString()), qt);
 }
 
 QTEST_MAIN(BrowseTest)
