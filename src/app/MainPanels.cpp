@@ -114,6 +114,8 @@ void MainPanels::ShowComposer() {
   HideAll({listMemoFrm_, webFrm_, configFrm_});
   services_.status.SetText("");
   newMemoFrm_->RefillCategoryList();
+  // Title and body kept their text, so the line says again what it said of them.
+  newMemoFrm_->ShowWarnings();
 }
 
 void MainPanels::ShowMemoList() {

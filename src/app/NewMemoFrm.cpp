@@ -47,8 +47,8 @@ QLatin1String Separator(int lineEnd) {
   }
 }
 
-// The dialog's choices, text files first.
-constexpr const char* ImportFilter = "Text (*.txt)|*.txt|Word Doc (*.doc)|*.doc";
+// The dialog's choices, text files first; any other file is read as text.
+constexpr const char* ImportFilter = "Text (*.txt)|*.txt|Word Doc (*.doc)|*.doc|All files (*)|*";
 constexpr const char* WordMissingMessage = "Word must be installed for this to work!";
 constexpr const char* NotLoadedMessage = "The file was not loaded.";
 constexpr const char* ReadAsCp1252Message = "The file was read as Windows-1252.";
@@ -198,8 +198,21 @@ std::string NewMemoFrm::OrganizerBody() const {
 }
 
 void NewMemoFrm::RefillCategoryList() {
+  // The memo keeps the category it would have gone to: showing the composer again must not
+  // send the next memo elsewhere. A list never filled, or a typed text that names no entry,
+  // is category 0, the first entry.
+  const int16_t category = SelectedCategory(*catCombo_);
   catCombo_->clear();
   AddCategoryNames(*catCombo_, categoryTable_);
+  catCombo_->setCurrentIndex(category);
+}
+
+void NewMemoFrm::ShowWarnings() {
+  // The panel switch has emptied the line; it is written again only when the text gives a
+  // warning, so that an empty line is not emptied twice.
+  if (const std::string line = WarningLine(); !line.empty()) {
+    services_.status.SetText(line);
+  }
 }
 
 void NewMemoFrm::SetPage(const QString& title, const QString& body) {
@@ -232,7 +245,7 @@ OrganizerTextSummary NewMemoFrm::BodySummary() const {
   return total;
 }
 
-void NewMemoFrm::WarnIfSplit() {
+std::string NewMemoFrm::WarningLine() {
   // Runs on every keystroke: the body is counted in organizer bytes after transliteration,
   // which may lengthen it ("Щука" is "Shchuka") or shorten it (invisible characters are dropped).
   const OrganizerTextSummary body = BodySummary();
@@ -241,11 +254,13 @@ void NewMemoFrm::WarnIfSplit() {
   const bool split = body.length > static_cast<std::size_t>(MemoPartLength);
   const std::string changes = ChangeWarning(CombinedChanges(title.changes, body.changes));
   if (split) {
-    services_.status.SetText(changes.empty() ? " Memo will be split"
-                                             : " Memo will be split;" + changes);
-  } else {
-    services_.status.SetText(changes);
+    return changes.empty() ? " Memo will be split" : " Memo will be split;" + changes;
   }
+  return changes;
+}
+
+void NewMemoFrm::WarnIfSplit() {
+  services_.status.SetText(WarningLine());
 }
 
 void NewMemoFrm::WarnOfTitleChanges() {
@@ -269,11 +284,19 @@ void NewMemoFrm::Send() {
   const int16_t category = SelectedCategory(*catCombo_);
   services_.status.SetText(" Sending memo");
   services_.pointer.SetBusy();
+  bool tried = false;
+  Status sent;
   InLinkSession(services_, sessions_, state_.PortNumber, [&] {
-    const Status sent = upload_.SendMemo(TextView(title_->text()), TextView(BodyText()), category);
+    sent = upload_.SendMemo(TextView(title_->text()), TextView(BodyText()), category);
+    tried = true;
     ShowFailure(services_.messages, sent);
     services_.status.SetText("");
   });
+  // The warning went with the closing steps' empty line: the user is told how many characters
+  // the organizer got in place of those it cannot hold.
+  if (tried) {
+    ShowChangedReport(services_.status, sent, upload_.ChangedCharacters());
+  }
 }
 
 void NewMemoFrm::LoadCategories() {

@@ -37,8 +37,12 @@ class NewMemoFrm : public QGroupBox {
   NewMemoFrm(ComposerServices services, LinkSessions& sessions, CategoryTable& categories,
              MemoUpload& upload, const WindowState& state, QWidget* parent = nullptr);
 
-  // Empties the category list and fills it with the eight category names, first selected.
+  // Empties the category list and fills it with the eight category names; the category the
+  // memo would have gone to stays selected (the first when the list was never filled).
   void RefillCategoryList();
+  // Shows the body's and title's warnings again (WarnIfSplit) after a panel switch emptied the
+  // status line; with no warning the line is left as it is.
+  void ShowWarnings();
 
   // Puts a text into the title and then the body, replacing what they held.
   void SetPage(const QString& title, const QString& body);
@@ -47,12 +51,14 @@ class NewMemoFrm : public QGroupBox {
   void Clear();
   // The status line while the body changes: " Memo will be split" when the body's organizer
   // bytes exceed one part, and what will change of title and body (ChangeWarning), split first:
-  // " Memo will be split; 3 characters will change: → ✓ 😀". Without changes, exactly the
-  // split warning or empty.
+  // " Memo will be split; 3 characters will change: → ✓ 😀 (→→-> ✓→? 😀→?)". Without changes,
+  // exactly the split warning or empty.
   void WarnIfSplit();
   // The title changed: the status line follows only where the title holds characters that
   // will change, or held them before, so that typing a plain title leaves the line as it is.
   void WarnOfTitleChanges();
+  // After a Send that reached the organizer, the status line says how many characters were
+  // changed (ShowChangedReport), once the closing steps have emptied it.
   void Send();
   void LoadCategories();
   void Browse();
@@ -75,6 +81,8 @@ class NewMemoFrm : public QGroupBox {
   // What EncodeOrganizerText makes of BodyText(): its length and changes, counted again only
   // for the blocks that changed since the last call.
   [[nodiscard]] OrganizerTextSummary BodySummary() const;
+  // The status line as WarnIfSplit writes it; notes the title's changes.
+  [[nodiscard]] std::string WarningLine();
   [[nodiscard]] bool ConvertWordDocument(const std::string& name);
   void LoadTextFile(const std::string& name);
 

@@ -3,6 +3,7 @@
 
 #include "app_base/LinkSession.h"
 
+#include "app_base/Text.h"
 #include "base/ScopeExit.h"
 
 namespace orlisk {
@@ -43,6 +44,15 @@ void InLinkSession(CommandServices& services, LinkSessions& sessions, int16_t po
 void ShowFailure(MessageSink& messages, const Status& status) {
   if (!status && !status.Reason().empty()) {
     messages.ShowMessage(status.Reason());
+  }
+}
+
+void ShowChangedReport(StatusLine& status, const Status& sent, std::size_t changed) {
+  if (sent.Ok() || sent.Reason().empty()) {
+    const std::string report = ChangedReport(changed);
+    if (!report.empty()) {
+      status.SetText(report);
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -9,6 +10,7 @@
 #include "base/Result.h"
 #include "link/LinkSessions.h"
 #include "platform/MessageSink.h"
+#include "platform/StatusLine.h"
 
 namespace orlisk {
 
@@ -23,5 +25,11 @@ void InLinkSession(CommandServices& services, LinkSessions& sessions, int16_t po
 // Shows why a link operation failed, as it is (LockedMessage, NotSentMessage, ...); nothing for
 // a success, or for a failure without a reason: the organizer's own message has said it.
 void ShowFailure(MessageSink& messages, const Status& status);
+
+// After a send of text has ended its session: the status line says how many characters the
+// organizer got replaced or dropped (ChangedReport), when the memo went (every part stored, or
+// those not stored refused with the organizer's own message, which said what became of them).
+// Otherwise, or with nothing changed, the line stays as the session left it.
+void ShowChangedReport(StatusLine& status, const Status& sent, std::size_t changed);
 
 }  // namespace orlisk

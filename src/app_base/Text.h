@@ -32,11 +32,13 @@ inline QString FromOrganizerText(std::string_view bytes) {
 // The characters of title and body that will not reach the organizer as they are.
 [[nodiscard]] TextChanges ChangesIn(const QString& title, const QString& body);
 
-// " 3 characters will change: → ✓ 😀" (the first few; an invisible one as its code, "U+200B"),
-// or empty when nothing changes.
+// " 3 characters will change: → ✓ 😀 (→→-> ✓→? 😀→?)" (the first few; an invisible one as its
+// code, "U+200B"), then in parentheses what each becomes on its own (OrganizerFormOf; an
+// invisible one "(dropped)"); empty when nothing changes.
 [[nodiscard]] std::string ChangeWarning(const TextChanges& changes);
 
-// " 3 characters were changed", after a send that changed some; empty when none.
+// " 3 characters were changed" (ChangedCharactersText), after a send that changed some; empty
+// when none.
 [[nodiscard]] std::string ChangedReport(std::size_t changed);
 
 }  // namespace orlisk

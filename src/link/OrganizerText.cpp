@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "base/Cp1252.h"
+#include "base/Utf8.h"
 
 namespace orlisk {
 namespace {
@@ -569,6 +570,17 @@ TextChanges CombinedChanges(const TextChanges& first, const TextChanges& second)
     }
   }
   return changes;
+}
+
+std::string OrganizerFormOf(char32_t c) {
+  std::u16string text;
+  AppendUtf16(text, c);  // a lone surrogate stays one unit, as it was in the text
+  return EncodeOrganizerText(text).bytes;
+}
+
+std::string ChangedCharactersText(std::size_t changed) {
+  return std::to_string(changed) +
+         (changed == 1 ? " character was changed" : " characters were changed");
 }
 
 }  // namespace orlisk

@@ -58,4 +58,14 @@ struct OrganizerTextSummary {
 // Both texts' changes, as one list: title first, then body.
 [[nodiscard]] TextChanges CombinedChanges(const TextChanges& first, const TextChanges& second);
 
+// What the organizer gets for one character on its own: EncodeOrganizerText of it, so its Latin
+// form, "?" where it has none, empty for an invisible one. Inside a text a character may come
+// out otherwise (the transliterators look at its neighbours: "Щука" is "Shchuka", "ЩУКА"
+// "SHCHUKA"); this is the form a list of changes shows beside it.
+[[nodiscard]] std::string OrganizerFormOf(char32_t c);
+
+// "3 characters were changed", "1 character was changed": how every sender words the count of
+// characters a send replaced or dropped.
+[[nodiscard]] std::string ChangedCharactersText(std::size_t changed);
+
 }  // namespace orlisk

@@ -25,6 +25,8 @@ void QtStatusLine::SetText(std::string_view text) {
   // preview included, at every text: milliseconds each, taken from the engine's work on this
   // thread while a page loads.
   text_->setText(FromUtf8(text));
+  // A line wider than the bar is clipped at its end; pointing at it shows it whole.
+  text_->setToolTip(text_->text());
 }
 
 void QtStatusLine::ShowNow() {

@@ -67,14 +67,10 @@ void PageCapture::SendToOrganizer(const CaptureReading& page) {
     sent = true;
     ShowFailure(services_.messages, result);
   });
-  // No composer showed the text first, so the line says afterwards what the organizer got
-  // in place of characters it cannot hold; with none, it stays empty. Parts the organizer
-  // refused with its own message count as sent here: that message said what became of them.
-  if (sent && (result.Ok() || result.Reason().empty())) {
-    const std::string report = ChangedReport(upload_.ChangedCharacters());
-    if (!report.empty()) {
-      services_.status.SetText(report);
-    }
+  // No composer showed the text first; the line says afterwards, as after the composer's Send,
+  // what the organizer got in place of characters it cannot hold; with none, it stays empty.
+  if (sent) {
+    ShowChangedReport(services_.status, result, upload_.ChangedCharacters());
   }
 }
 

@@ -159,7 +159,8 @@ void WebFrm::FetchAndSend() {
 }
 
 void WebFrm::BrowseLocalPage() {
-  services_.fileDialog.SetFilter("HTML (*.html;*.htm)|*.html;*.htm");
+  // A saved page may carry another name (.xhtml, .shtml, none).
+  services_.fileDialog.SetFilter("HTML (*.html;*.htm)|*.html;*.htm|All files (*)|*");
   services_.fileDialog.ShowOpen();
   url_->setEditText(QStringLiteral("file://") + FromUtf8(services_.fileDialog.FileName()));
   addressPicked_ = false;

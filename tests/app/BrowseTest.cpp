@@ -15,7 +15,8 @@ using orlisk::test::AppFixture;
 
 namespace {
 
-const QString Filter = QStringLiteral("dialog filter: Text (*.txt)|*.txt|Word Doc (*.doc)|*.doc");
+const QString Filter =
+    QStringLiteral("dialog filter: Text (*.txt)|*.txt|Word Doc (*.doc)|*.doc|All files (*)|*");
 const QByteArray ThreeParagraphs =
     "First paragraph.\r\n"
     "Second paragraph \x96 caf\xe9, a line feed follows:\nand the line after it.\r\n"
@@ -73,6 +74,7 @@ class BrowseTest : public QObject {
   void failureAfterTheTextIsShown();
   void importingTwiceReplaces();
   void typedLineBreaksStayCrLf();
+  void dialogFiltersInQtWords_data();
   void dialogFiltersInQtWords();
 
  private:
@@ -190,7 +192,8 @@ void BrowseTest::textFileByteForByte_data() {
   const QByteArray doc = Fixture("three-paragraphs.doc");
   QTest::newRow("a .Doc name is text")
       << "letter.Doc" << doc
-      << " Memo will be split; 7199 characters will change: U+0011 U+001A U+0000";
+      << " Memo will be split; 7199 characters will change: U+0011 U+001A U+0000 (U+0011\u2192? "
+         "U+001A\u2192? U+0000\u2192?)";
   QTest::newRow("Unix and Windows line ends as they are")
       << "notes.txt" << QByteArray("one\ntwo\r\nthree\rfour\r\n") << "";
   QTest::newRow("Windows-1252 bytes") << "menu.txt" << QByteArray("caf\xe9 \x80 5\xa0\x81") << "";
@@ -243,13 +246,17 @@ void BrowseTest::textFileReachesTheOrganizerInItsEncoding_data() {
              "\xEF\xBB\xBFMen\xC3\xBC \xE2\x88\x92 Preise \xE2\x86\x92 \xD0\x9C\xD0\xBE"
              "\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0")
       << QByteArray("Men\xFC - Preise -> Moskva")
-      << QStringList{"status: ' 8 characters will change: \u2212 \u2192 \u041C'"};
+      << QStringList{
+             "status: ' 8 characters will change: \u2212 \u2192 \u041C (\u2212\u2192- "
+             "\u2192\u2192-> \u041C\u2192M)'"};
   QTest::newRow("UTF-16 LE with its mark, a CR LF and Cyrillic")
       << QByteArray("\xFF\xFE\x1C\x04\x3E\x04\r\0\n\0G\0\xFC\0", 14) << QByteArray("Mo\r\nG\xFC")
-      << QStringList{"status: ' 2 characters will change: \u041C \u043E'"};
+      << QStringList{
+             "status: ' 2 characters will change: \u041C \u043E (\u041C\u2192M "
+             "\u043E\u2192o)'"};
   QTest::newRow("UTF-16 BE with its mark")
       << QByteArray("\xFE\xFF\0G\0\xFC\x20\x26\0\n\x04\x1C", 12) << QByteArray("G\xFC\x85\nM")
-      << QStringList{"status: ' 1 character will change: \u041C'"};
+      << QStringList{"status: ' 1 character will change: \u041C (\u041C\u2192M)'"};
   QTest::newRow("almost UTF-8, one bad sequence")
       << QByteArray(
              "Gr\xC3\xBC\xC3"
@@ -519,11 +526,24 @@ void BrowseTest::typedLineBreaksStayCrLf() {
 }
 
 // The window's one dialog takes both Browse buttons' filters in the Windows form.
+void BrowseTest::dialogFiltersInQtWords_data() {
+  QTest::addColumn<QString>("windows");
+  QTest::addColumn<QString>("qt");
+  QTest::newRow("two choices") << "Text (*.txt)|*.txt|Word Doc (*.doc)|*.doc"
+                               << "Text (*.txt);;Word Doc (*.doc)";
+  QTest::newRow("patterns of a choice") << "HTML (*.html;*.htm)|*.html;*.htm"
+                                        << "HTML (*.html *.htm)";
+  QTest::newRow("composer's, all files last")
+      << "Text (*.txt)|*.txt|Word Doc (*.doc)|*.doc|All files (*)|*"
+      << "Text (*.txt);;Word Doc (*.doc);;All files (*)";
+  QTest::newRow("web panel's, all files last") << "HTML (*.html;*.htm)|*.html;*.htm|All files (*)|*"
+                                               << "HTML (*.html *.htm);;All files (*)";
+}
+
 void BrowseTest::dialogFiltersInQtWords() {
-  QCOMPARE(orlisk::QtFileDialog::QtFilter("Text (*.txt)|*.txt|Word Doc (*.doc)|*.doc"),
-           QStringLiteral("Text (*.txt);;Word Doc (*.doc)"));
-  QCOMPARE(orlisk::QtFileDialog::QtFilter("HTML (*.html;*.htm)|*.html;*.htm"),
-           QStringLiteral("HTML (*.html *.htm)"));
+  QFETCH(QString, windows);
+  QFETCH(QString, qt);
+  QCOMPARE(orlisk::QtFileDialog::QtFilter(windows.toStdString()), qt);
 }
 
 QTEST_MAIN(BrowseTest)

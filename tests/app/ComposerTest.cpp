@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QtTest>
+#include <algorithm>
 
 #include "tests/app/AppFixture.h"
 
@@ -18,6 +19,8 @@ class ComposerTest : public QObject {
  private slots:
   void send_data();
   void send();
+  void sendSaysHowManyCharactersChanged_data();
+  void sendSaysHowManyCharactersChanged();
   void sendNeedsTitleAndBody_data();
   void sendNeedsTitleAndBody();
   void sendUsesCategoryZeroWithoutSelection();
@@ -25,6 +28,8 @@ class ComposerTest : public QObject {
   void sendRefusesMoreThanTheOrganizerLists();
   void sendsLineBreaksAsTheOrganizerStoresThem();
   void newRefillsTheListFromTheTable();
+  void showingAgainKeepsCategoryAndLine_data();
+  void showingAgainKeepsCategoryAndLine();
   void splitWarning_data();
   void splitWarning();
   void changeWarning_data();
@@ -114,6 +119,52 @@ void ComposerTest::send() {
   QCOMPARE(app.rig.Memos().size(), static_cast<std::size_t>(stored));
   // Title and body stay for the user to clear.
   QCOMPARE(app.Find<QLineEdit>("Title")->text(), QStringLiteral("Trip"));
+}
+
+void ComposerTest::sendSaysHowManyCharactersChanged_data() {
+  QTest::addColumn<QString>("title");
+  QTest::addColumn<QString>("body");
+  QTest::addColumn<bool>("attached");
+  QTest::addColumn<QString>("password");
+  QTest::addColumn<QStringList>("expected");  // from the session's end on
+  const QStringList ended = {"TOPS_EndSession()", "pointer: default", "status: ''"};
+  QTest::newRow("one in the body") << "Trip" << QString::fromUtf8("Pack → go") << true << ""
+                                   << ended + QStringList{"status: ' 1 character was changed'"};
+  QTest::newRow("title and body counted")
+      << QString::fromUtf8("Café →") << QString::fromUtf8("Москва​") << true << ""
+      << ended + QStringList{"status: ' 8 characters were changed'"};
+  QTest::newRow("nothing changed") << "Trip" << QString::fromUtf8("Grüße €") << true << "" << ended;
+  // The earlier send's count is not said again for a memo that did not go.
+  QTest::newRow("link cannot open")
+      << "Trip" << QString::fromUtf8("Pack → go") << false << "" << ended;
+  QTest::newRow("organizer locked")
+      << "Trip" << QString::fromUtf8("Pack → go") << true << "secret" << ended;
+}
+
+// After a Send that stored the memo, the line says how many characters the organizer got in
+// place of those it cannot hold, once the closing steps have emptied it.
+void ComposerTest::sendSaysHowManyCharactersChanged() {
+  QFETCH(QString, title);
+  QFETCH(QString, body);
+  QFETCH(bool, attached);
+  QFETCH(QString, password);
+  QFETCH(QStringList, expected);
+  AppFixture app;
+  app.Start();
+  app.SetTitle(QString::fromUtf8("→ first"));
+  app.SetBody(QString::fromUtf8("✓✓"));
+  app.Click("Command1");  // a send that changed characters before
+  QCOMPARE(app.status.text, std::string(" 3 characters were changed"));
+  app.rig.attached = attached;
+  if (!password.isEmpty()) {
+    app.rig.Conditions().password = password.toStdString();
+  }
+  app.SetTitle(title);
+  app.SetBody(body);
+  app.journal.Clear();
+  app.Click("Command1");
+  const QStringList entries = app.Entries();
+  QCOMPARE(entries.mid(entries.lastIndexOf(QStringLiteral("TOPS_EndSession()"))), expected);
 }
 
 void ComposerTest::sendNeedsTitleAndBody_data() {
@@ -217,7 +268,62 @@ void ComposerTest::newRefillsTheListFromTheTable() {
   app.Find<QComboBox>("CatCombo")->setCurrentIndex(3);
   app.window->findChild<QAction*>("NewMemo")->trigger();
   QCOMPARE(app.CategoryItems().value(1), QStringLiteral("Work"));
-  QCOMPARE(app.Find<QComboBox>("CatCombo")->currentIndex(), 0);
+  QCOMPARE(app.Find<QComboBox>("CatCombo")->currentIndex(), 3);  // the memo's category stays
+}
+
+void ComposerTest::showingAgainKeepsCategoryAndLine_data() {
+  QTest::addColumn<QString>("away");  // the panel shown between, empty for New on New
+  QTest::addColumn<QString>("body");
+  QTest::addColumn<int>("category");  // -1: a typed text that names no entry
+  QTest::addColumn<QStringList>("expected");
+  QTest::newRow("characters to change, back from List")
+      << "List" << QString::fromUtf8("Αθήνα") << 3
+      << QStringList{"status: ''",
+                     "status: ' 5 characters will change: Α θ ή (Α→A "
+                     "θ→th ή→e)'"};
+  QTest::newRow("long body, back from Configuration")
+      << "Configuration" << QString(3585, QLatin1Char('x')) << 7
+      << QStringList{"status: ''", "status: ' Memo will be split'"};
+  QTest::newRow("plain text, New again") << ""
+                                         << "Pack the tent" << 5 << QStringList{"status: ''"};
+  QTest::newRow("typed category, back from List")
+      << "List"
+      << "Pack the tent" << -1 << QStringList{"status: ''"};
+}
+
+// Going to another panel and back with New keeps what the composer showed: the next Send goes
+// where the list said and the line warns of what the text still holds.
+void ComposerTest::showingAgainKeepsCategoryAndLine() {
+  QFETCH(QString, away);
+  QFETCH(QString, body);
+  QFETCH(int, category);
+  QFETCH(QStringList, expected);
+  AppFixture app;
+  app.Start();
+  app.rig.SetCategory(0, "Travel", 131);  // category 3
+  app.Click("catCommand");
+  auto* combo = app.Find<QComboBox>("CatCombo");
+  if (category >= 0) {
+    combo->setCurrentIndex(category);
+  } else {
+    combo->setEditText(QStringLiteral("No such category"));
+  }
+  app.SetTitle("Trip");
+  app.SetBody(body);
+  if (away == "List") {
+    app.window->findChild<QAction*>("ListMemo")->trigger();
+  } else if (away == "Configuration") {
+    app.window->findChild<QAction*>("Configuration")->trigger();
+  }
+  app.journal.Clear();
+  app.window->findChild<QAction*>("NewMemo")->trigger();
+  QCOMPARE(app.Entries(), expected);
+  QCOMPARE(combo->currentIndex(), std::max(category, 0));
+  QCOMPARE(app.CategoryItems().value(3), QStringLiteral("Travel"));
+  app.Click("Command1");
+  const std::vector<orlisk::test::DeviceMemo> memos = app.rig.Memos();
+  QCOMPARE(memos.size(), static_cast<std::size_t>(body.size() > 3584 ? 2 : 1));
+  QCOMPARE(memos[0].category, std::max(category, 0));
 }
 
 void ComposerTest::splitWarning_data() {
@@ -244,33 +350,44 @@ void ComposerTest::changeWarning_data() {
   QTest::newRow("nothing changes") << "Caf\u00e9"
                                    << "Gr\u00fc\u00dfe \u2026 \u20ac"
                                    << "";
-  QTest::newRow("body changes") << "Trip"
-                                << "Men\u00fc \u2212 Preise \u2192 heute"
-                                << " 2 characters will change: \u2212 \u2192";
+  QTest::newRow("body changes")
+      << "Trip"
+      << "Men\u00fc \u2212 Preise \u2192 heute"
+      << " 2 characters will change: \u2212 \u2192 (\u2212\u2192- \u2192\u2192->)";
   QTest::newRow("title changes, first few distinct")
       << "\u041c\u043e\u0441\u043a\u0432\u0430 \u2192"
       << "\u2192 x"
-      << " 8 characters will change: \u041c \u043e \u0441";
+      << " 8 characters will change: \u041c \u043e \u0441 (\u041c\u2192M \u043e\u2192o "
+         "\u0441\u2192s)";
   QTest::newRow("invisible shown by its code") << "Trip"
                                                << "a\u200bb"
-                                               << " 1 character will change: U+200B";
+                                               << " 1 character will change: U+200B "
+                                                  "(U+200B\u2192(dropped))";
   QTest::newRow("split and changes") << "Trip" << QString(3585, QLatin1Char('x')) + "\u2713"
-                                     << " Memo will be split; 1 character will change: \u2713";
+                                     << " Memo will be split; 1 character will change: \u2713 "
+                                        "(\u2713\u2192?)";
   // 3584 characters whose organizer bytes are longer: "Щука" is "Shchuka".
   QTest::newRow("3584 characters that lengthen split")
       << "Trip" << x3580 + "\u0429\u0443\u043a\u0430"
-      << " Memo will be split; 4 characters will change: \u0429 \u0443 \u043a";
+      << " Memo will be split; 4 characters will change: \u0429 \u0443 \u043a (\u0429\u2192SHCH "
+         "\u0443\u2192u \u043a\u2192k)";
   // Control characters go as '?' and are shown by their codes; tab and line breaks stay.
   QTest::newRow("controls change")
       << "Trip" << QStringLiteral("a\tb\u0001c") + QChar(0) + QStringLiteral("d\u001be\u0001")
-      << " 4 characters will change: U+0001 U+0000 U+001B";
+      << " 4 characters will change: U+0001 U+0000 U+001B (U+0001\u2192? U+0000\u2192? "
+         "U+001B\u2192?)";
   QTest::newRow("line separator is a line break")
       << "Trip" << QStringLiteral("one") + QChar(QChar::LineSeparator) + QStringLiteral("two")
       << "";
   // 3585 characters of which one is dropped: 3584 bytes, one part.
+  QTest::newRow("each shown with what it becomes") << "Trip" << QString::fromUtf8("Αθήνα")
+                                                   << " 5 characters will change: Α θ ή (Α→A θ→th "
+                                                      "ή→e)";
+  QTest::newRow("no Latin form becomes a question mark")
+      << "Trip" << QString::fromUtf8("Smile 😀") << " 1 character will change: 😀 (😀→?)";
   QTest::newRow("3585 characters that shorten stay one part")
       << "Trip" << QString(3584, QLatin1Char('x')) + "\u200b"
-      << " 1 character will change: U+200B";
+      << " 1 character will change: U+200B (U+200B\u2192(dropped))";
 }
 
 void ComposerTest::changeWarning() {
@@ -296,7 +413,8 @@ void ComposerTest::plainTitleLeavesTheStatusLine() {
   app.SetTitle(QString::fromUtf8("Trip \u2192"));
   app.SetTitle("Trip");
   QCOMPARE(app.Entries(),
-           (QStringList{"status: ' Memo will be split; 1 character will change: \u2192'",
+           (QStringList{"status: ' Memo will be split; 1 character will change: \u2192 "
+                        "(\u2192\u2192->)'",
                         "status: ' Memo will be split'"}));
 }
 
@@ -311,7 +429,7 @@ void ComposerTest::editInsideALineIsCountedAgain() {
   cursor.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor);
   cursor.insertText(QString::fromUtf8("\u2192"));  // "two" becomes "→wo"
   QCOMPARE(QString::fromStdString(app.status.text),
-           QString::fromUtf8(" 1 character will change: \u2192"));
+           QString::fromUtf8(" 1 character will change: \u2192 (\u2192\u2192->)"));
   memo->undo();
   QCOMPARE(QString::fromStdString(app.status.text), QString());
   QCOMPARE(app.window->composer()->OrganizerBody(), std::string("one\r\ntwo\r\nthree"));

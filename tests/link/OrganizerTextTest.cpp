@@ -100,6 +100,21 @@ TEST(OrganizerTextChanges, ListsTheFirstFewDistinctCharacters) {
   EXPECT_EQ(both.first, U"\u2192\u2713\U0001F600");
 }
 
+// What a list of changes shows beside each character: its form on its own.
+TEST(OrganizerTextChanges, EachCharacterHasItsFormOnItsOwn) {
+  EXPECT_EQ(OrganizerFormOf(U'\u03B8'), "th");
+  EXPECT_EQ(OrganizerFormOf(U'\u2192'), "->");
+  EXPECT_EQ(OrganizerFormOf(U'\U0001F600'), "?");     // a pair in the text, no Latin form
+  EXPECT_EQ(OrganizerFormOf(U'\u200B'), "");          // dropped
+  EXPECT_EQ(OrganizerFormOf(char32_t{0xD800}), "?");  // a lone surrogate
+  EXPECT_EQ(OrganizerFormOf(U'\u0001'), "?");
+}
+
+TEST(OrganizerTextChanges, CountIsWordedForOneAndMany) {
+  EXPECT_EQ(ChangedCharactersText(1), "1 character was changed");
+  EXPECT_EQ(ChangedCharactersText(12), "12 characters were changed");
+}
+
 // The fuzz target's seeds, as it reads them (two bytes a unit, low first).
 TEST(OrganizerTextSeeds, KeepTheFuzzInvariants) {
   std::size_t seeds = 0;

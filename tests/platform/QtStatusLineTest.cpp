@@ -58,6 +58,7 @@ class QtStatusLineTest : public QObject {
   void textStaysWhileMenusPass_data();
   void textStaysWhileMenusPass();
   void progressBarSitsAtTheRightEnd();
+  void clippedTextCanBeReadWhole();
 };
 
 void QtStatusLineTest::textStaysWhileMenusPass_data() {
@@ -106,6 +107,22 @@ void QtStatusLineTest::progressBarSitsAtTheRightEnd() {
   }
   QVERIFY2(w.bar->width() - bar->geometry().right() < 8,
            qPrintable(QStringLiteral("%1 %2").arg(w.bar->width()).arg(bar->geometry().right())));
+}
+
+// The composer's warning with what each character becomes does not fit the window's width.
+void QtStatusLineTest::clippedTextCanBeReadWhole() {
+  Window w;
+  QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+  const QString line = QString::fromUtf8(
+      " Memo will be split; 4 characters will change: \u0429 \u0443 \u043a (\u0429\u2192SHCH "
+      "\u0443\u2192u \u043a\u2192k)");
+  w.status.SetText(line.toStdString());
+  auto* label = w.bar->findChild<QLabel*>(QStringLiteral("StatusText"));
+  QVERIFY(label != nullptr);
+  QVERIFY(label->fontMetrics().horizontalAdvance(line) > label->contentsRect().width());
+  QCOMPARE(label->toolTip(), line);
+  w.status.SetText("");
+  QCOMPARE(label->toolTip(), QString());
 }
 
 QTEST_MAIN(QtStatusLineTest)

@@ -126,7 +126,8 @@ void CaptureTest::pageWithCharactersToChangeEndsWithTheWarning() {
   app.ClickOption("MemoOpt");
   app.Find<QCheckBox>("HTMLChk")->setChecked(false);
   app.browser.Complete(Page("Men\xC3\xBC \xE2\x86\x92", std::string(3585, 'x')));
-  QCOMPARE(app.Entries().last(), QStringLiteral("status: ' 1 character will change: \u2192'"));
+  QCOMPARE(app.Entries().last(),
+           QStringLiteral("status: ' 1 character will change: \u2192 (\u2192\u2192->)'"));
 }
 
 void CaptureTest::noBodyFailsAndBlocksUntilNextFetch() {

@@ -300,7 +300,8 @@ void WebPanelTest::browseGivesAFileAddress() {
   app.fileDialog.nextChoice = "/home/me/pages/Trip plan.html";
   app.Click("Command5");
   QCOMPARE(app.Entries(),
-           (QStringList{"dialog filter: HTML (*.html;*.htm)|*.html;*.htm", "dialog: show"}));
+           (QStringList{"dialog filter: HTML (*.html;*.htm)|*.html;*.htm|All files (*)|*",
+                        "dialog: show"}));
   QCOMPARE(app.Url()->currentText(), QStringLiteral("file:///home/me/pages/Trip plan.html"));
   // Nothing loads until Fetch && Send, which records it like a typed address.
   app.Click("Command4");

@@ -16,6 +16,7 @@
 #include "cli/MemoInput.h"
 #include "cli/OrganizerCategories.h"
 #include "link/MemoUpload.h"
+#include "link/OrganizerText.h"
 
 namespace orlisk::cli {
 namespace {
@@ -145,9 +146,7 @@ int SendInSession(Invocation& run, const std::u16string& title, const Body& body
     if (const std::size_t changed = link.upload.ChangedCharacters(); changed > 0) {
       // Nothing is replaced without the user seeing it; on standard error, so the stored
       // parts stay the only data.
-      run.Note(std::to_string(changed) +
-               (changed == 1 ? " character was changed" : " characters were changed") +
-               " for the organizer's character set");
+      run.Note(ChangedCharactersText(changed) + " for the organizer's character set");
     }
     const std::size_t stored = link.upload.StoredParts().size();
     if (stored == link.upload.PartCount()) {
