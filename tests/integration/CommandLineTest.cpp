@@ -255,6 +255,8 @@ class OrliskCommandTest : public LinkFixture {
     return archive ? std::move(archive.Value()) : nullptr;
   }
 
+  Ran InterruptedSend(const std::vector<std::string>& options, bool& signalled);
+
   int runs_ = 0;
   fs::path outTo_;  // standard output of the next runs, when not a file of their own
 };
@@ -1395,6 +1397,16 @@ TEST_F(OrliskCommandTest, JsonReportsWhatWasDone) {
   ASSERT_EQ(leftAlone.size(), 1) << ran.out;
   EXPECT_EQ(leftAlone[0].toObject().value("path").toString(), QStringLiteral("Business/Plan.txt~"));
   EXPECT_EQ(leftAlone[0].toObject().value("reason").toString(), QStringLiteral("ignored"));
+
+  // Refused: the document says so beside the line on standard error.
+  fs::remove(notes / ".orlisk-sync");
+  ran = Run({"sync", "--json", notes.string()});
+  EXPECT_EQ(ran.status, cli::ExitGuarded) << ran.err;
+  EXPECT_NE(ran.err.find("--resync"), std::string::npos) << ran.err;
+  const QJsonObject refused = QJsonDocument::fromJson(QByteArray::fromStdString(ran.out)).object();
+  EXPECT_EQ(refused.value("outcome").toString(), QStringLiteral("guarded")) << ran.out;
+  EXPECT_EQ(refused.value("done").toArray(), QJsonArray()) << ran.out;
+  EXPECT_NE(refused.value("why").toString().indexOf(QStringLiteral("--resync")), -1) << ran.out;
 }
 
 // list archives what it downloads, unless told not to.
@@ -1609,11 +1621,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // SIGTERM in the middle of a long memo: the part at hand is finished, the session is ended,
 // the parts stored are printed, and nothing else is on the organizer.
-TEST_F(OrliskCommandTest, InterruptedSendEndsTheSessionAndSaysWhatWasStored) {
+// A send of a long memo that SIGTERM stops once two parts or more are stored.
+Ran OrliskCommandTest::InterruptedSend(const std::vector<std::string>& options, bool& signalled) {
   // At the client's own line rate, so that every part takes its time but none times out.
   StartSimulator({"--baud", "115200"});
   const std::string body(static_cast<std::size_t>(31 * MemoPartLength), 'm');
-  bool signalled = false;
   auto last = std::chrono::steady_clock::now();
   Streams streams;
   streams.whileRunning = [&](pid_t pid) {
@@ -1626,7 +1638,14 @@ TEST_F(OrliskCommandTest, InterruptedSendEndsTheSessionAndSaysWhatWasStored) {
       signalled = true;
     }
   };
-  const Ran ran = Run({"send", "--title", "Long"}, body, {}, streams);
+  std::vector<std::string> args = {"send", "--title", "Long"};
+  args.insert(args.end(), options.begin(), options.end());
+  return Run(args, body, {}, streams);
+}
+
+TEST_F(OrliskCommandTest, InterruptedSendEndsTheSessionAndSaysWhatWasStored) {
+  bool signalled = false;
+  const Ran ran = InterruptedSend({}, signalled);
   ASSERT_TRUE(signalled);
   // Ended by the signal itself once it has said what it stored, so a shell loop around it stops
   // too (its status there is 128 + 15).
@@ -1648,6 +1667,26 @@ TEST_F(OrliskCommandTest, InterruptedSendEndsTheSessionAndSaysWhatWasStored) {
   const Ran list = Run({"list"});
   EXPECT_EQ(list.status, 0) << list.err;
   EXPECT_EQ(Lines(list.out).size(), held.size());
+}
+
+// With --json, the parts a signal left on the organizer are in the one document at the end.
+TEST_F(OrliskCommandTest, InterruptedSendWithJsonSaysWhatWasStored) {
+  bool signalled = false;
+  const Ran ran = InterruptedSend({"--json"}, signalled);
+  ASSERT_TRUE(signalled);
+  EXPECT_EQ(ran.signal, SIGTERM) << ran.err;
+  QJsonParseError error;
+  const QJsonObject sent =
+      QJsonDocument::fromJson(QByteArray::fromStdString(ran.out), &error).object();
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << ran.out;
+  QJsonArray ids;
+  for (const ListedMemo& memo : ListedMemos()) {
+    ids.append(memo.recordId);
+  }
+  ASSERT_GE(ids.size(), 2);
+  EXPECT_EQ(sent.value("recordIds").toArray(), ids) << ran.out;
+  EXPECT_EQ(sent.value("parts").toInt(), 31);
+  EXPECT_NE(ran.err.find("stopped by SIGTERM after"), std::string::npos) << ran.err;
 }
 
 // Names from the command line, the organizer and the archive are shown, not obeyed, in a

@@ -53,8 +53,8 @@ const Subcommand& CategoriesCommand() {
                                      "print the eight category names\n"
                                      "One line each: number and name.",
                                      {{"--json", "",
-                                       "one JSON array of {category, categoryName}; name is "
-                                       "kept beside categoryName for older scripts"}},
+                                       "one JSON array of {category, categoryName}, and the "
+                                       "deprecated name"}},
                                      Categories};
   return command;
 }

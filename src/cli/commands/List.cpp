@@ -103,8 +103,8 @@ const Subcommand& ListCommand() {
       "One line each: record ID, category name, title, body length. The memos downloaded go\n"
       "into the archive, as backup puts them (--no-archive: nothing is archived).",
       {{"--json", "",
-        "one JSON array of {recordId, category, categoryName, title, body, bodyLength}; id and "
-        "length are kept beside recordId and bodyLength for older scripts"},
+        "one JSON array of {recordId, category, categoryName, title, body, bodyLength}, and "
+        "the deprecated id and length"},
        {"--no-archive", "", "archive nothing of what is downloaded"}},
       List};
   return command;
