@@ -8,6 +8,8 @@
 //   orlisk-cli-reference man TEMPLATE VERSION OUTPUT   the man page from its template
 //   orlisk-cli-reference completion OUTPUT             the bash completion
 //
+// The man page's JSON OUTPUT lists the keys of the vocabulary (cli/JsonKeys.h).
+//
 // The template is roff with marker lines that the table fills in; a marker for no subcommand,
 // or a subcommand without its markers, fails the build; @PROJECT_VERSION@ becomes VERSION.
 
@@ -24,6 +26,7 @@
 
 #include "cli/Cli.h"
 #include "cli/Invocation.h"
+#include "cli/JsonKeys.h"
 #include "cli/Options.h"
 
 namespace {
@@ -147,6 +150,17 @@ std::string ManLine(const std::string& line, std::set<std::string>& used) {
     for (const orlisk::cli::ExitStatus& exit : orlisk::cli::ExitStatuses()) {
       roff += ".TP\n.B " + std::to_string(exit.status) + "\n" + Sentence(exit.meaning) + "\n";
     }
+  } else if (kind == "JSON-KEYS") {
+    for (const orlisk::cli::JsonKey& key : orlisk::cli::JsonVocabulary()) {
+      roff += ".TP\n.B " + std::string(key.name) + "\n";
+      if (key.replacedBy.empty()) {
+        roff += Sentence(key.meaning) + "\n";
+      } else {
+        roff += "The same as \\fB" + std::string(key.replacedBy) +
+                "\\fP, beside it for the scripts written before it (deprecated: read \\fB" +
+                std::string(key.replacedBy) + "\\fP; a later release drops it).\n";
+      }
+    }
   } else {
     throw std::runtime_error("no marker '" + marker + "'");
   }
@@ -162,7 +176,7 @@ std::string ManPage(std::istream& in, const std::string& version) {
     }
     page += ManLine(line, used);
   }
-  std::vector<std::string> needed = {"SYNOPSIS", "EXIT-STATUS"};
+  std::vector<std::string> needed = {"SYNOPSIS", "EXIT-STATUS", "JSON-KEYS"};
   for (const Subcommand& command : Subcommands()) {
     needed.push_back("SUBCOMMAND " + std::string(command.name));
     needed.push_back("OPTIONS " + std::string(command.name));

@@ -661,6 +661,14 @@ SyncPlan Reconcile(const SyncBase& base, const OrganizerSide& organizer, const F
   return Planner(base, organizer, folder, options).Run();
 }
 
+std::string LeftAloneWhy(LeftAloneReason reason) {
+  return ReasonName(reason);
+}
+
+std::string_view GuardWhy(Guard guard) {
+  return GuardName(guard);
+}
+
 std::string Describe(const SyncPlan& plan) {
   std::string text;
   const auto line = [&](std::string_view a, const std::string& b) {

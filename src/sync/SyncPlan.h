@@ -87,4 +87,8 @@ SyncPlan Reconcile(const SyncBase& base, const OrganizerSide& organizer, const F
 // The plan one step a line, then what is left alone and why, then the refusals.
 std::string Describe(const SyncPlan& plan);
 
+// Why an item is left alone, and what a guard refused, as Describe words them.
+std::string LeftAloneWhy(LeftAloneReason reason);
+std::string_view GuardWhy(Guard guard);
+
 }  // namespace orlisk::sync

@@ -39,8 +39,9 @@ expect "--set-port" orlisk --set
 expect "--title" orlisk send --ti
 expect "FILES" orlisk send ""
 expect "--json" orlisk list --j
+expect "--no-archive" orlisk list --n
 expect "--raw" orlisk get 12 --r
-expect "--port --device --password-file --help" orlisk delete 3 --
+expect "--json --port --device --password-file --help" orlisk delete 3 --
 expect "1 2 3 4" orlisk list --port ""
 expect "FILES" orlisk list --password-file ""
 expect "0 1 2 3 4 5 6 7" orlisk send --category ""
@@ -48,7 +49,7 @@ expect "archive" orlisk ar
 expect "--version" orlisk --v
 expect "" orlisk --help ""
 expect "--json --check --help" orlisk archive --
-expect "--help" orlisk import --
+expect "--json --help" orlisk import --
 expect "--all" orlisk restore --a
 expect "FILES" orlisk export ""
 exit "$failed"

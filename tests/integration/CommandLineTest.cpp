@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -28,6 +29,7 @@
 #include "base/Cp1252.h"
 #include "cli/Cli.h"
 #include "cli/CliText.h"
+#include "cli/JsonKeys.h"
 #include "link/Organizer.h"
 #include "link/wire/WireProtocol.h"
 #include "sim/SimStore.h"
@@ -252,6 +254,8 @@ class OrliskCommandTest : public LinkFixture {
     EXPECT_TRUE(archive.Ok()) << archive.Reason();
     return archive ? std::move(archive.Value()) : nullptr;
   }
+
+  Ran InterruptedSend(const std::vector<std::string>& options, bool& signalled);
 
   int runs_ = 0;
   fs::path outTo_;  // standard output of the next runs, when not a file of their own
@@ -1039,13 +1043,16 @@ TEST_F(OrliskCommandTest, ListShowsWhatTheSimulatorHolds) {
   for (qsizetype k = 0; k < memos.size(); ++k) {
     const QJsonObject memo = memos[k].toObject();
     const auto [title, body] = Stored(listed[static_cast<std::size_t>(k)].recordId);
-    EXPECT_EQ(memo.value("id").toInt(), listed[static_cast<std::size_t>(k)].recordId);
+    EXPECT_EQ(memo.value("recordId").toInt(), listed[static_cast<std::size_t>(k)].recordId);
     EXPECT_EQ(memo.value("category").toInt(), 1);
     EXPECT_EQ(memo.value("categoryName").toString(), QStringLiteral("Work"));
     EXPECT_EQ(memo.value("title").toString().toStdString(), cli::Utf8FromOrganizer(title));
     EXPECT_EQ(memo.value("body").toString().toStdString(), cli::Utf8FromOrganizer(body));
-    EXPECT_EQ(memo.value("length").toInt(), static_cast<int>(body.size()));
-    EXPECT_EQ(memo.keys().size(), 6);
+    EXPECT_EQ(memo.value("bodyLength").toInt(), static_cast<int>(body.size()));
+    // The keys older scripts read, kept beside the new ones.
+    EXPECT_EQ(memo.value("id"), memo.value("recordId"));
+    EXPECT_EQ(memo.value("length"), memo.value("bodyLength"));
+    EXPECT_EQ(memo.keys().size(), 8);
   }
 }
 
@@ -1138,15 +1145,288 @@ TEST_F(OrliskCommandTest, CategoriesPrintsTheEightNames) {
       "0\tUnfiled\n1\tWork\n2\tHome\n3\tIdeas\n4\tTo Do\n5\tCaf\xC3\xA9\n6\t\"Q\"\n7\tMisc\n");
   const Ran json = Run({"categories", "--json"});
   EXPECT_EQ(json.status, 0) << json.err;
-  EXPECT_EQ(json.out,
-            "[\n{\"category\":0,\"name\":\"Unfiled\"},\n{\"category\":1,\"name\":\"Work\"},\n"
-            "{\"category\":2,\"name\":\"Home\"},\n{\"category\":3,\"name\":\"Ideas\"},\n"
-            "{\"category\":4,\"name\":\"To Do\"},\n{\"category\":5,\"name\":\"Caf\xC3\xA9\"},\n"
-            "{\"category\":6,\"name\":\"\\\"Q\\\"\"},\n{\"category\":7,\"name\":\"Misc\"}\n]\n");
+  std::string expected = "[\n";
+  const std::vector<std::string> names = {"Unfiled", "Work",        "Home",      "Ideas",
+                                          "To Do",   "Caf\xC3\xA9", "\\\"Q\\\"", "Misc"};
+  for (std::size_t n = 0; n < names.size(); ++n) {
+    // name, the key older scripts read, beside categoryName.
+    expected += "{\"category\":" + std::to_string(n) + ",\"categoryName\":\"" + names[n] +
+                "\",\"name\":\"" + names[n] + "\"}" + (n + 1 < names.size() ? ",\n" : "\n");
+  }
+  EXPECT_EQ(json.out, expected + "]\n");
   // The README's example: the category by the organizer's name for it.
   WriteWhole(Folder() / "notes.txt", "n");
   const Ran send = Run({"send", (Folder() / "notes.txt").string(), "--category", "work"});
   EXPECT_EQ(send.out, "1\t1\tnotes.txt\n");
+}
+
+// ---- --json: one document, one vocabulary
+
+struct JsonCase {
+  const char* name;
+  std::vector<std::vector<std::string>> before;  // run first; @DIR@ is a folder of the test
+  std::map<std::string, std::string> files;      // written into @DIR@ first
+  std::vector<std::string> args;
+  std::string input;
+  int status;
+  bool array;                     // an array of objects, else one object
+  std::vector<std::string> keys;  // each object has these (at least)
+};
+
+void PrintTo(const JsonCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+// Every key of a document, at any depth.
+void CollectKeys(const QJsonValue& value, std::set<std::string>& keys) {
+  if (value.isArray()) {
+    for (const QJsonValue& element : value.toArray()) {
+      CollectKeys(element, keys);
+    }
+  } else if (value.isObject()) {
+    const QJsonObject object = value.toObject();
+    for (auto at = object.begin(); at != object.end(); ++at) {
+      keys.insert(at.key().toStdString());
+      CollectKeys(at.value(), keys);
+    }
+  }
+}
+
+class JsonOutputTest : public OrliskCommandTest, public testing::WithParamInterface<JsonCase> {
+ protected:
+  std::vector<std::string> Placed(std::vector<std::string> args) {
+    for (std::string& arg : args) {
+      if (arg == "@DIR@") {
+        arg = (Folder() / "dir").string();
+      }
+    }
+    return args;
+  }
+};
+
+// Standard output is one JSON document and nothing else, and every key in it, at any depth,
+// is one of the vocabulary's.
+TEST_P(JsonOutputTest, IsOneDocumentOfTheVocabularysKeys) {
+  const JsonCase& c = GetParam();
+  StartSimulator({"--categories", "Unfiled,Work,Personal,Ideas,To Do,Travel,Shopping,Misc"});
+  Store({{"Trip", "Lyon by train"}, {"Caf\xE9", "cr\xE8me"}});
+  for (const auto& [path, text] : c.files) {
+    const fs::path file = Folder() / "dir" / path;
+    fs::create_directories(file.parent_path());
+    WriteWhole(file, text);
+  }
+  for (const std::vector<std::string>& args : c.before) {
+    const Ran ran = Run(Placed(args));
+    ASSERT_EQ(ran.status, 0) << ran.err;
+  }
+  const Ran ran = Run(Placed(c.args), c.input);
+  EXPECT_EQ(ran.status, c.status) << ran.err;
+  QJsonParseError error;
+  const QJsonDocument document =
+      QJsonDocument::fromJson(QByteArray::fromStdString(ran.out), &error);
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n"
+                                                   << ran.out;
+  ASSERT_EQ(document.isArray(), c.array) << ran.out;
+  std::vector<QJsonObject> objects;
+  if (c.array) {
+    for (const QJsonValue& element : document.array()) {
+      objects.push_back(element.toObject());
+    }
+    EXPECT_FALSE(objects.empty()) << ran.out;
+  } else {
+    objects.push_back(document.object());
+  }
+  for (const QJsonObject& object : objects) {
+    for (const std::string& key : c.keys) {
+      EXPECT_TRUE(object.contains(QString::fromStdString(key))) << key << " in " << ran.out;
+    }
+  }
+  std::set<std::string> vocabulary;
+  for (const cli::JsonKey& key : cli::JsonVocabulary()) {
+    EXPECT_TRUE(vocabulary.insert(std::string(key.name)).second) << key.name << " twice";
+  }
+  std::set<std::string> keys;
+  CollectKeys(document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()),
+              keys);
+  for (const std::string& key : keys) {
+    EXPECT_TRUE(vocabulary.contains(key)) << "'" << key << "' is no key of the vocabulary";
+  }
+}
+
+const std::vector<std::string> BackedUp = {"backup"};
+const std::vector<std::string> MemoKeys = {"recordId", "category", "categoryName",
+                                           "title",    "body",     "bodyLength"};
+
+INSTANTIATE_TEST_SUITE_P(
+    EverySubcommand, JsonOutputTest,
+    testing::Values(JsonCase{"Send",
+                             {},
+                             {},
+                             {"send", "--json", "--title", "Reminder"},
+                             "Call Anna",
+                             0,
+                             false,
+                             {"recordIds", "category", "title", "parts", "changedCharacters"}},
+                    JsonCase{"List", {}, {}, {"list", "--json"}, "", 0, true, MemoKeys},
+                    JsonCase{"ListWithoutArchiving",
+                             {},
+                             {},
+                             {"list", "--no-archive", "--json"},
+                             "",
+                             0,
+                             true,
+                             MemoKeys},
+                    JsonCase{"Delete",
+                             {},
+                             {},
+                             {"delete", "--json", "1", "9"},
+                             "",
+                             cli::ExitNotFound,
+                             false,
+                             {"deleted", "notDeleted"}},
+                    JsonCase{"Categories",
+                             {},
+                             {},
+                             {"categories", "--json"},
+                             "",
+                             0,
+                             true,
+                             {"category", "categoryName"}},
+                    JsonCase{"Backup",
+                             {},
+                             {},
+                             {"backup", "--json"},
+                             "",
+                             0,
+                             false,
+                             {"archived", "new", "gone", "complete"}},
+                    JsonCase{"Archive",
+                             {BackedUp},
+                             {},
+                             {"archive", "--json"},
+                             "",
+                             0,
+                             true,
+                             {"archiveId", "recordId", "category", "categoryName", "title", "body",
+                              "firstSeen", "lastSeen", "onOrganizer", "goneSince"}},
+                    JsonCase{"Restore",
+                             {BackedUp},
+                             {},
+                             {"restore", "--json", "--all"},
+                             "",
+                             0,
+                             false,
+                             {"restored", "alreadyThere", "notRestorable", "missingCategoryNames"}},
+                    JsonCase{"Export",
+                             {BackedUp},
+                             {},
+                             {"export", "--json", "@DIR@"},
+                             "",
+                             0,
+                             false,
+                             {"exported", "folder"}},
+                    JsonCase{"Import",
+                             {BackedUp, {"export", "@DIR@"}},
+                             {},
+                             {"import", "--json", "@DIR@"},
+                             "",
+                             0,
+                             false,
+                             {"imported", "alreadyThere", "merged", "folder"}},
+                    JsonCase{"SyncPlanned",
+                             {},
+                             {{"Work/Plan.txt", "Ship it"}, {"Work/Plan.txt~", "editor's"}},
+                             {"sync", "--dry-run", "--json", "@DIR@"},
+                             "",
+                             0,
+                             false,
+                             {"folder", "dryRun", "paired", "planned", "done", "leftAlone",
+                              "refused", "conflicts", "outcome"}},
+                    JsonCase{"Sync",
+                             {},
+                             {{"Work/Plan.txt", "Ship it"}, {"Work/Plan.txt~", "editor's"}},
+                             {"sync", "--json", "@DIR@"},
+                             "",
+                             0,
+                             false,
+                             {"folder", "dryRun", "paired", "planned", "done", "leftAlone",
+                              "refused", "conflicts", "outcome"}}),
+    [](const auto& row) { return row.param.name; });
+
+// What the documents say is what was done: send's record IDs are the ones stored, delete's
+// the ones gone and why the others are not, sync's steps the ones a sync without --json prints.
+TEST_F(OrliskCommandTest, JsonReportsWhatWasDone) {
+  StartSimulator();
+  Ran ran = Run({"send", "--json", "--title", "Long"}, std::string(4000, 'x'));
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  const QJsonObject sent = QJsonDocument::fromJson(QByteArray::fromStdString(ran.out)).object();
+  QJsonArray ids;
+  for (const ListedMemo& memo : ListedMemos()) {
+    ids.append(memo.recordId);
+  }
+  EXPECT_EQ(ids.size(), 2);
+  EXPECT_EQ(sent.value("recordIds").toArray(), ids) << ran.out;
+  EXPECT_EQ(sent.value("parts").toInt(), 2);
+  EXPECT_EQ(sent.value("title").toString(), QStringLiteral("Long"));
+
+  ran = Run({"delete", "--json", std::to_string(ids[0].toInt()), "77"});
+  EXPECT_EQ(ran.status, cli::ExitNotFound) << ran.err;
+  EXPECT_EQ(ran.err, "orlisk: delete: no memo 77 on the organizer\n");
+  const QJsonObject deleted = QJsonDocument::fromJson(QByteArray::fromStdString(ran.out)).object();
+  EXPECT_EQ(deleted.value("deleted").toArray(), QJsonArray({ids[0]})) << ran.out;
+  const QJsonArray notDeleted = deleted.value("notDeleted").toArray();
+  ASSERT_EQ(notDeleted.size(), 1) << ran.out;
+  EXPECT_EQ(notDeleted[0].toObject().value("recordId").toInt(), 77);
+  EXPECT_EQ(notDeleted[0].toObject().value("reason").toString(), QStringLiteral("notFound"));
+
+  ASSERT_EQ(Run({"delete", std::to_string(ids[1].toInt())}).status, 0);
+  Store({{"Trip", "tent"}});
+  const fs::path notes = Folder() / "notes";
+  WriteWhole((fs::create_directories(notes / "Business"), notes / "Business" / "Plan.txt"),
+             "Ship it");
+  WriteWhole(notes / "Business" / "Plan.txt~", "");
+  ran = Run({"sync", "--json", notes.string()});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  const QJsonObject synced = QJsonDocument::fromJson(QByteArray::fromStdString(ran.out)).object();
+  EXPECT_EQ(synced.value("done").toArray(), QJsonArray({QStringLiteral("wrote Personal/Trip.txt"),
+                                                        QStringLiteral("sent Business/Plan.txt")}))
+      << ran.out;
+  EXPECT_EQ(synced.value("dryRun").toBool(), false);
+  EXPECT_EQ(synced.value("outcome").toString(), QStringLiteral("done"));
+  const QJsonArray leftAlone = synced.value("leftAlone").toArray();
+  ASSERT_EQ(leftAlone.size(), 1) << ran.out;
+  EXPECT_EQ(leftAlone[0].toObject().value("path").toString(), QStringLiteral("Business/Plan.txt~"));
+  EXPECT_EQ(leftAlone[0].toObject().value("reason").toString(), QStringLiteral("ignored"));
+
+  // Refused: the document says so beside the line on standard error.
+  fs::remove(notes / ".orlisk-sync");
+  ran = Run({"sync", "--json", notes.string()});
+  EXPECT_EQ(ran.status, cli::ExitGuarded) << ran.err;
+  EXPECT_NE(ran.err.find("--resync"), std::string::npos) << ran.err;
+  const QJsonObject refused = QJsonDocument::fromJson(QByteArray::fromStdString(ran.out)).object();
+  EXPECT_EQ(refused.value("outcome").toString(), QStringLiteral("guarded")) << ran.out;
+  EXPECT_EQ(refused.value("done").toArray(), QJsonArray()) << ran.out;
+  EXPECT_NE(refused.value("why").toString().indexOf(QStringLiteral("--resync")), -1) << ran.out;
+}
+
+// list archives what it downloads, unless told not to.
+TEST_F(OrliskCommandTest, ListWithoutArchivingLeavesTheArchiveAsItWas) {
+  StartSimulator();
+  Store({{"Trip", "Lyon by train"}});
+  const fs::path archive = Folder() / "data" / "Orlisk" / "archive.sqlite";
+  ASSERT_EQ(Run({"list", "--no-archive"}).status, 0);
+  EXPECT_FALSE(fs::exists(archive));
+  ASSERT_EQ(Run({"backup"}).status, 0);
+  const std::string archived = Run({"archive"}).out;
+  EXPECT_EQ(Lines(archived).size(), 1U);
+
+  Store({{"Cafe", "creme"}});
+  const Ran ran = Run({"list", "--no-archive"});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(Lines(ran.out).size(), 2U);
+  EXPECT_EQ(Run({"archive"}).out, archived);
+  ASSERT_EQ(Run({"list"}).status, 0);
+  EXPECT_EQ(Lines(Run({"archive"}).out).size(), 2U);
 }
 
 TEST_F(OrliskCommandTest, RunsWithoutAnyDisplayOrPlatformPlugin) {
@@ -1341,11 +1621,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // SIGTERM in the middle of a long memo: the part at hand is finished, the session is ended,
 // the parts stored are printed, and nothing else is on the organizer.
-TEST_F(OrliskCommandTest, InterruptedSendEndsTheSessionAndSaysWhatWasStored) {
+// A send of a long memo that SIGTERM stops once two parts or more are stored.
+Ran OrliskCommandTest::InterruptedSend(const std::vector<std::string>& options, bool& signalled) {
   // At the client's own line rate, so that every part takes its time but none times out.
   StartSimulator({"--baud", "115200"});
   const std::string body(static_cast<std::size_t>(31 * MemoPartLength), 'm');
-  bool signalled = false;
   auto last = std::chrono::steady_clock::now();
   Streams streams;
   streams.whileRunning = [&](pid_t pid) {
@@ -1358,7 +1638,14 @@ TEST_F(OrliskCommandTest, InterruptedSendEndsTheSessionAndSaysWhatWasStored) {
       signalled = true;
     }
   };
-  const Ran ran = Run({"send", "--title", "Long"}, body, {}, streams);
+  std::vector<std::string> args = {"send", "--title", "Long"};
+  args.insert(args.end(), options.begin(), options.end());
+  return Run(args, body, {}, streams);
+}
+
+TEST_F(OrliskCommandTest, InterruptedSendEndsTheSessionAndSaysWhatWasStored) {
+  bool signalled = false;
+  const Ran ran = InterruptedSend({}, signalled);
   ASSERT_TRUE(signalled);
   // Ended by the signal itself once it has said what it stored, so a shell loop around it stops
   // too (its status there is 128 + 15).
@@ -1380,6 +1667,26 @@ TEST_F(OrliskCommandTest, InterruptedSendEndsTheSessionAndSaysWhatWasStored) {
   const Ran list = Run({"list"});
   EXPECT_EQ(list.status, 0) << list.err;
   EXPECT_EQ(Lines(list.out).size(), held.size());
+}
+
+// With --json, the parts a signal left on the organizer are in the one document at the end.
+TEST_F(OrliskCommandTest, InterruptedSendWithJsonSaysWhatWasStored) {
+  bool signalled = false;
+  const Ran ran = InterruptedSend({"--json"}, signalled);
+  ASSERT_TRUE(signalled);
+  EXPECT_EQ(ran.signal, SIGTERM) << ran.err;
+  QJsonParseError error;
+  const QJsonObject sent =
+      QJsonDocument::fromJson(QByteArray::fromStdString(ran.out), &error).object();
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << ran.out;
+  QJsonArray ids;
+  for (const ListedMemo& memo : ListedMemos()) {
+    ids.append(memo.recordId);
+  }
+  ASSERT_GE(ids.size(), 2);
+  EXPECT_EQ(sent.value("recordIds").toArray(), ids) << ran.out;
+  EXPECT_EQ(sent.value("parts").toInt(), 31);
+  EXPECT_NE(ran.err.find("stopped by SIGTERM after"), std::string::npos) << ran.err;
 }
 
 // Names from the command line, the organizer and the archive are shown, not obeyed, in a

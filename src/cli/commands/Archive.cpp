@@ -12,6 +12,7 @@
 #include "cli/ArchiveAccess.h"
 #include "cli/CliText.h"
 #include "cli/Invocation.h"
+#include "cli/JsonKeys.h"
 
 namespace orlisk::cli {
 namespace {
@@ -58,7 +59,7 @@ int ArchiveList(Invocation& run) {
   // it, and what is held does not grow with the archive.
   constexpr std::size_t Chunk = 64 * 1024;
   std::string lines;
-  JsonWriter out;
+  JsonOut out;
   out.BeginArray();
   const Status walked = archive->Walk(query, json, [&](const ArchivedMemo& memo) {
     if (!json) {
@@ -76,25 +77,25 @@ int ArchiveList(Invocation& run) {
       IsArchiveTime(seconds) ? out.String(Iso8601(seconds)) : out.Null();
     };
     out.BeginObject();
-    out.Key("archiveId");
+    out.Key(json::ArchiveId);
     out.Number(memo.id);
-    out.Key("recordId");
+    out.Key(json::RecordId);
     out.Number(memo.recordId);
-    out.Key("category");
+    out.Key(json::Category);
     out.Number(memo.category);
-    out.Key("categoryName");
+    out.Key(json::CategoryName);
     out.String(Utf8FromOrganizer(memo.categoryName));
-    out.Key("title");
+    out.Key(json::Title);
     out.String(Utf8FromOrganizer(memo.title));
-    out.Key("body");
+    out.Key(json::Body);
     out.String(Utf8FromOrganizer(memo.body));
-    out.Key("firstSeen");
+    out.Key(json::FirstSeen);
     time(memo.firstSeen);
-    out.Key("lastSeen");
+    out.Key(json::LastSeen);
     time(memo.lastSeen);
-    out.Key("onOrganizer");
+    out.Key(json::OnOrganizer);
     out.Bool(memo.onOrganizer);
-    out.Key("goneSince");
+    out.Key(json::GoneSince);
     if (memo.goneSince) {
       time(*memo.goneSince);
     } else {

@@ -11,6 +11,7 @@
 #include "archive/ArchiveService.h"
 #include "cli/ArchiveAccess.h"
 #include "cli/Invocation.h"
+#include "cli/JsonKeys.h"
 #include "cli/OrganizerList.h"
 
 namespace orlisk::cli {
@@ -47,10 +48,25 @@ int Backup(Invocation& run) {
       return run.Fail(ErrorKind::Archive, "not archived: " + summary.Reason());
     }
     const bool complete = link.memoList.LastDownloadComplete();
-    run.Write(std::to_string(summary.Value().archived) + " memos archived, " +
-              std::to_string(summary.Value().added) + " new, " +
-              std::to_string(summary.Value().gone) + " gone" +
-              (complete ? "" : " (the list was not read whole: none marked gone)") + "\n");
+    if (run.Args().Has("--json")) {
+      JsonOut out;
+      out.BeginObject();
+      out.Key(json::Archived);
+      out.Number(summary.Value().archived);
+      out.Key(json::New);
+      out.Number(summary.Value().added);
+      out.Key(json::Gone);
+      out.Number(summary.Value().gone);
+      out.Key(json::Complete);
+      out.Bool(complete);
+      out.EndObject();
+      run.Write(out.Text() + "\n");
+    } else {
+      run.Write(std::to_string(summary.Value().archived) + " memos archived, " +
+                std::to_string(summary.Value().added) + " new, " +
+                std::to_string(summary.Value().gone) + " gone" +
+                (complete ? "" : " (the list was not read whole: none marked gone)") + "\n");
+    }
     if (cutShort) {
       return response ? run.RefusedWith(response, "the organizer gave " + *cutShort)
                       : run.Fail(ErrorKind::Unreachable,
@@ -68,11 +84,11 @@ int Backup(Invocation& run) {
 const Subcommand& BackupCommand() {
   static const Subcommand command = {
       "backup",
-      "",
+      "[--json]",
       "download the organizer's memos into the archive\n"
       "Archives every memo the organizer holds (~/.local/share/Orlisk/archive.sqlite, or\n"
       "under $XDG_DATA_HOME) and prints one line: memos archived, new, gone.",
-      {},
+      {{"--json", "", "one JSON object of {archived, new, gone, complete}"}},
       Backup};
   return command;
 }

@@ -9,6 +9,7 @@
 
 #include "cli/CliText.h"
 #include "cli/Invocation.h"
+#include "cli/JsonKeys.h"
 #include "cli/OrganizerCategories.h"
 
 namespace orlisk::cli {
@@ -23,16 +24,18 @@ int Categories(Invocation& run) {
     if (const int status = LoadCategories(run, link); status != ExitDone) {
       return status;
     }
-    JsonWriter out;
+    JsonOut out;
     std::string lines;
     out.BeginArray();
     for (std::size_t n = 0; n < CategoryCount; ++n) {
       const std::string name = link.categories.CategoryName(static_cast<uint8_t>(n));
       lines += std::to_string(n) + "\t" + FieldFromOrganizer(name) + "\n";
       out.BeginObject();
-      out.Key("category");
-      out.Number(static_cast<int64_t>(n));
-      out.Key("name");
+      out.Key(json::Category);
+      out.Count(n);
+      out.Key(json::CategoryName);
+      out.String(Utf8FromOrganizer(name));
+      out.Key(json::Name);
       out.String(Utf8FromOrganizer(name));
       out.EndObject();
     }
@@ -49,7 +52,9 @@ const Subcommand& CategoriesCommand() {
                                      "[--json]",
                                      "print the eight category names\n"
                                      "One line each: number and name.",
-                                     {{"--json", "", "one JSON array of {category, name}"}},
+                                     {{"--json", "",
+                                       "one JSON array of {category, categoryName}, and the "
+                                       "deprecated name"}},
                                      Categories};
   return command;
 }

@@ -11,10 +11,46 @@
 #include <vector>
 
 #include "cli/Invocation.h"
+#include "cli/JsonKeys.h"
 #include "cli/OrganizerList.h"
 
 namespace orlisk::cli {
 namespace {
+
+// A memo that was not deleted: its record ID, a word for scripts and the sentence said.
+struct NotDeleted {
+  int32_t id;
+  std::string_view reason;
+  std::string why;
+};
+
+// What --json reports of a delete.
+void WriteDeleted(Invocation& run, const std::vector<int32_t>& deleted,
+                  const std::vector<NotDeleted>& notDeleted) {
+  JsonOut out;
+  out.BeginObject();
+  out.Key(json::Deleted);
+  out.BeginArray();
+  for (const int32_t id : deleted) {
+    out.Number(id);
+  }
+  out.EndArray();
+  out.Key(json::NotDeleted);
+  out.BeginArray();
+  for (const NotDeleted& memo : notDeleted) {
+    out.BeginObject();
+    out.Key(json::RecordId);
+    out.Number(memo.id);
+    out.Key(json::Reason);
+    out.String(memo.reason);
+    out.Key(json::Why);
+    out.String(memo.why);
+    out.EndObject();
+  }
+  out.EndArray();
+  out.EndObject();
+  run.Write(out.Text() + "\n");
+}
 
 int Delete(Invocation& run) {
   const Arguments& args = run.Args();
@@ -36,25 +72,32 @@ int Delete(Invocation& run) {
     if (const int status = RefreshTags(run, link); status != ExitDone) {
       return status;
     }
+    const bool json = run.Args().Has("--json");
     int status = ExitDone;
     std::vector<int32_t> marked;
+    std::vector<NotDeleted> notDeleted;
+    const auto refuse = [&](int32_t id, ErrorKind kind, std::string_view reason, std::string why) {
+      status = run.Fail(kind, why);
+      notDeleted.push_back({id, reason, std::move(why)});
+    };
     for (const int32_t id : ids) {
       if (link.memoList.MarkForDeletion(id)) {
         marked.push_back(id);
       } else if (!link.memoList.FindTag(id) && link.memoList.TagListCut()) {
-        status =
-            run.Fail(ErrorKind::Partial, "memo " + std::to_string(id) +
-                                             " is not in the list: " + CutListText(link.memoList));
+        refuse(id, ErrorKind::Partial, "notListed",
+               "memo " + std::to_string(id) + " is not in the list: " + CutListText(link.memoList));
       } else if (!link.memoList.FindTag(id)) {
-        status =
-            run.Fail(ErrorKind::NotFound, "no memo " + std::to_string(id) + " on the organizer");
+        refuse(id, ErrorKind::NotFound, "notFound",
+               "no memo " + std::to_string(id) + " on the organizer");
       } else {
-        status =
-            run.Fail(ErrorKind::Unreachable, "memo " + std::to_string(id) +
-                                                 " was not deleted: no more marks fit one session");
+        refuse(id, ErrorKind::Unreachable, "noMarkLeft",
+               "memo " + std::to_string(id) + " was not deleted: no more marks fit one session");
       }
     }
     if (marked.empty()) {
+      if (json) {
+        WriteDeleted(run, {}, notDeleted);
+      }
       return status;
     }
     // The marks go with the next download of the tag list, whose answer then shows which
@@ -63,15 +106,22 @@ int Delete(Invocation& run) {
       return run.Refused(listed.Kind(), link, "no memo was deleted");
     }
     std::string deleted;
+    std::vector<int32_t> deletedIds;
     std::size_t kept = 0;
     for (const int32_t id : marked) {
       if (link.memoList.FindTag(id)) {
         ++kept;
+        notDeleted.push_back({id, "notConfirmed", "the organizer did not delete it"});
       } else {
         deleted += "deleted " + std::to_string(id) + "\n";
+        deletedIds.push_back(id);
       }
     }
-    run.Write(deleted);
+    if (json) {
+      WriteDeleted(run, deletedIds, notDeleted);
+    } else {
+      run.Write(deleted);
+    }
     if (kept == 0) {
       return status;
     }
@@ -89,10 +139,12 @@ int Delete(Invocation& run) {
 const Subcommand& DeleteCommand() {
   static const Subcommand command = {
       "delete",
-      "ID...",
+      "[--json] ID...",
       "delete memos by record ID\n"
       "Deletes them on the organizer in one session and prints a line for each one deleted.",
-      {},
+      {{"--json", "",
+        "one JSON object of {deleted, notDeleted}: the record IDs deleted, and {recordId, "
+        "reason, why} for each one not deleted"}},
       Delete};
   return command;
 }

@@ -10,6 +10,7 @@
 #include "archive/ArchiveFolder.h"
 #include "cli/ArchiveAccess.h"
 #include "cli/Invocation.h"
+#include "cli/JsonKeys.h"
 
 namespace orlisk::cli {
 namespace {
@@ -27,6 +28,17 @@ int Export(Invocation& run) {
   if (!result.ok) {
     return run.Fail(result.archiveFault ? ErrorKind::Archive : ErrorKind::Usage, result.problem);
   }
+  if (run.Args().Has("--json")) {
+    JsonOut out;
+    out.BeginObject();
+    out.Key(json::Exported);
+    out.Number(result.memos);
+    out.Key(json::Folder);
+    out.AnyText(run.Args().operands[0]);
+    out.EndObject();
+    run.Write(out.Text() + "\n");
+    return ExitDone;
+  }
   run.Write(std::to_string(result.memos) + " memos exported\n");
   return ExitDone;
 }
@@ -36,11 +48,11 @@ int Export(Invocation& run) {
 const Subcommand& ExportCommand() {
   static const Subcommand command = {
       "export",
-      "DIR",
+      "[--json] DIR",
       "write the archive into a folder\n"
       "DIR (missing or empty) gets CATEGORY/TITLE.txt for each memo and an index that\n"
       "import reads back without loss.",
-      {},
+      {{"--json", "", "one JSON object of {exported, folder}"}},
       Export,
       Reach::ArchiveOnly};
   return command;

@@ -10,6 +10,7 @@
 #include "archive/ArchiveFolder.h"
 #include "cli/ArchiveAccess.h"
 #include "cli/Invocation.h"
+#include "cli/JsonKeys.h"
 
 namespace orlisk::cli {
 namespace {
@@ -27,6 +28,21 @@ int Import(Invocation& run) {
   if (!result.ok) {
     return run.Fail(result.archiveFault ? ErrorKind::Archive : ErrorKind::Usage, result.problem);
   }
+  if (run.Args().Has("--json")) {
+    JsonOut out;
+    out.BeginObject();
+    out.Key(json::Imported);
+    out.Number(result.merge.added);
+    out.Key(json::AlreadyThere);
+    out.Number(result.merge.unchanged);
+    out.Key(json::Merged);
+    out.Number(result.merge.merged);
+    out.Key(json::Folder);
+    out.AnyText(run.Args().operands[0]);
+    out.EndObject();
+    run.Write(out.Text() + "\n");
+    return ExitDone;
+  }
   run.Write(std::to_string(result.merge.added) + " imported, " +
             std::to_string(result.merge.unchanged) + " already there, " +
             std::to_string(result.merge.merged) + " merged\n");
@@ -36,9 +52,14 @@ int Import(Invocation& run) {
 }  // namespace
 
 const Subcommand& ImportCommand() {
-  static const Subcommand command = {
-      "import", "DIR",  "read a folder that export wrote into the archive",
-      {},       Import, Reach::ArchiveOnly};
+  static const Subcommand command = {"import",
+                                     "[--json] DIR",
+                                     "read a folder that export wrote into the archive",
+                                     {{"--json", "",
+                                       "one JSON object of {imported, alreadyThere, merged, "
+                                       "folder}"}},
+                                     Import,
+                                     Reach::ArchiveOnly};
   return command;
 }
 

@@ -10,6 +10,7 @@
 #include "cli/ArchiveAccess.h"
 #include "cli/CliText.h"
 #include "cli/Invocation.h"
+#include "cli/JsonKeys.h"
 #include "cli/OrganizerCategories.h"
 #include "cli/OrganizerList.h"
 
@@ -29,18 +30,19 @@ int List(Invocation& run) {
     return run.Fail(ErrorKind::Usage, "no operands are taken (see orlisk list --help)");
   }
   const bool json = run.Args().Has("--json");
+  const bool archive = !run.Args().Has("--no-archive");
   return run.InSession([&](ViveZir& link) {
     if (const Result<int16_t> listed = link.memoList.RefreshMemoList(run.Password()); !listed) {
       return run.Refused(listed.Kind(), link, "the memo list was not read");
     }
     if (const std::optional<std::string> got = WalkCutShort(link)) {
       const int status = WalkFailure(run, link, *got);
-      if (link.memoList.CategoriesRead()) {
+      if (archive && link.memoList.CategoriesRead()) {
         ArchiveRead(run, link);
       }
       return status;
     }
-    if (link.memoList.CategoriesRead()) {
+    if (archive && link.memoList.CategoriesRead()) {
       ArchiveRead(run, link);
     }
     // What a cut list names is printed, and the status says it is not the whole organizer.
@@ -61,24 +63,28 @@ int List(Invocation& run) {
       run.Write(lines);
       return ended();
     }
-    JsonWriter out;
+    JsonOut out;
     out.BeginArray();
     ForEachMemo(link, [&](int32_t id, const MemoCacheEntry& entry) {
       out.BeginObject();
-      out.Key("id");
+      out.Key(json::RecordId);
       out.Number(id);
-      out.Key("category");
+      out.Key(json::Id);
+      out.Number(id);
+      out.Key(json::Category);
       out.Number(entry.category);
       if (link.memoList.CategoriesRead()) {
-        out.Key("categoryName");
+        out.Key(json::CategoryName);
         out.String(Utf8FromOrganizer(entry.categoryName));
       }
-      out.Key("title");
+      out.Key(json::Title);
       out.String(Utf8FromOrganizer(TitleOf(entry)));
-      out.Key("body");
+      out.Key(json::Body);
       out.String(Utf8FromOrganizer(BodyOf(entry)));
-      out.Key("length");
-      out.Number(static_cast<int64_t>(BodyOf(entry).size()));
+      out.Key(json::BodyLength);
+      out.Count(BodyOf(entry).size());
+      out.Key(json::Length);
+      out.Count(BodyOf(entry).size());
       out.EndObject();
     });
     out.EndArray();
@@ -92,10 +98,14 @@ int List(Invocation& run) {
 const Subcommand& ListCommand() {
   static const Subcommand command = {
       "list",
-      "[--json]",
+      "[--json] [--no-archive]",
       "list the organizer's memos\n"
-      "One line each: record ID, category name, title, body length.",
-      {{"--json", "", "one JSON array of {id, category, categoryName, title, body, length}"}},
+      "One line each: record ID, category name, title, body length. The memos downloaded go\n"
+      "into the archive, as backup puts them (--no-archive: nothing is archived).",
+      {{"--json", "",
+        "one JSON array of {recordId, category, categoryName, title, body, bodyLength}, and "
+        "the deprecated id and length"},
+       {"--no-archive", "", "archive nothing of what is downloaded"}},
       List};
   return command;
 }

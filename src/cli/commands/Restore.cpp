@@ -14,6 +14,7 @@
 #include "cli/ArchiveAccess.h"
 #include "cli/CliText.h"
 #include "cli/Invocation.h"
+#include "cli/JsonKeys.h"
 #include "cli/OrganizerList.h"
 
 namespace orlisk::cli {
@@ -91,12 +92,31 @@ int Restore(Invocation& run) {
       run.Note("no category is named '" + Utf8FromOrganizer(name) +
                "' now: its memos went to the category with their number");
     }
-    run.Write(std::to_string(result.restored) + " memos restored, " +
-              std::to_string(result.alreadyThere) + " on the organizer already" +
-              (result.notRestorable > 0
-                   ? ", " + std::to_string(result.notRestorable) + " too long for one memo"
-                   : std::string()) +
-              "\n");
+    if (args.Has("--json")) {
+      JsonOut out;
+      out.BeginObject();
+      out.Key(json::Restored);
+      out.Number(result.restored);
+      out.Key(json::AlreadyThere);
+      out.Number(result.alreadyThere);
+      out.Key(json::NotRestorable);
+      out.Number(result.notRestorable);
+      out.Key(json::MissingCategoryNames);
+      out.BeginArray();
+      for (const std::string& name : result.missingCategoryNames) {
+        out.String(Utf8FromOrganizer(name));
+      }
+      out.EndArray();
+      out.EndObject();
+      run.Write(out.Text() + "\n");
+    } else {
+      run.Write(std::to_string(result.restored) + " memos restored, " +
+                std::to_string(result.alreadyThere) + " on the organizer already" +
+                (result.notRestorable > 0
+                     ? ", " + std::to_string(result.notRestorable) + " too long for one memo"
+                     : std::string()) +
+                "\n");
+    }
     if (!result.outcome) {
       return run.Refused(result.outcome.Kind(), link, "the rest was not restored");
     }
@@ -116,12 +136,14 @@ int Restore(Invocation& run) {
 const Subcommand& RestoreCommand() {
   static const Subcommand command = {
       "restore",
-      "[--all | ARCHIVE-ID...]",
+      "[--json] [--all | ARCHIVE-ID...]",
       "put archived memos back on the organizer\n"
       "Reads the organizer's list first and sends only the memos it does not hold, each as\n"
       "the record it was; run again after a cut-off restore, it stores no memo twice. An\n"
       "organizer that lists only part of what it holds gets nothing.",
-      {{"--all", "", "the last complete download's memos that the organizer no longer holds"}},
+      {{"--all", "", "the last complete download's memos that the organizer no longer holds"},
+       {"--json", "",
+        "one JSON object of {restored, alreadyThere, notRestorable, missingCategoryNames}"}},
       Restore};
   return command;
 }

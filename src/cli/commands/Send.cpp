@@ -11,8 +11,10 @@
 #include <string>
 
 #include "base/Cp1252.h"
+#include "base/Utf8.h"
 #include "cli/CliText.h"
 #include "cli/Invocation.h"
+#include "cli/JsonKeys.h"
 #include "cli/MemoInput.h"
 #include "cli/OrganizerCategories.h"
 #include "link/MemoUpload.h"
@@ -43,6 +45,29 @@ int Stopped(Invocation& run, const MemoUpload& upload) {
 
 int SendInSession(Invocation& run, const std::u16string& title, const Body& body,
                   const std::string* categoryArg, std::optional<int16_t> category);
+
+// What --json reports of a send, also of one cut off: the parts stored are on the organizer.
+void WriteSent(Invocation& run, const MemoUpload& upload, const std::u16string& title,
+               int16_t category) {
+  JsonOut out;
+  out.BeginObject();
+  out.Key(json::RecordIds);
+  out.BeginArray();
+  for (const StoredPart& part : upload.StoredParts()) {
+    out.Number(part.recordId);
+  }
+  out.EndArray();
+  out.Key(json::Category);
+  out.Number(category);
+  out.Key(json::Title);
+  out.String(ToUtf8(title));
+  out.Key(json::Parts);
+  out.Count(upload.PartCount());
+  out.Key(json::ChangedCharacters);
+  out.Count(upload.ChangedCharacters());
+  out.EndObject();
+  run.Write(out.Text() + "\n");
+}
 
 int Send(Invocation& run) {
   const Arguments& args = run.Args();
@@ -130,8 +155,13 @@ int SendInSession(Invocation& run, const std::u16string& title, const Body& body
     }
     Status result;
     link.upload.StopWhenSet(SignalStop::Flag());
-    // Each part is said as it is stored: a second signal ends the program at once.
+    const bool json = run.Args().Has("--json");
+    // Each part is said as it is stored: a second signal ends the program at once. With
+    // --json the one document comes at the end.
     link.upload.WhenStored([&](const StoredPart& part) {
+      if (json) {
+        return;
+      }
       run.Write(std::to_string(part.recordId) + "\t" + std::to_string(*category) + "\t" +
                 FieldFromOrganizer(part.title) + "\n");
       run.Flush();
@@ -147,6 +177,9 @@ int SendInSession(Invocation& run, const std::u16string& title, const Body& body
       // Nothing is replaced without the user seeing it; on standard error, so the stored
       // parts stay the only data.
       run.Note(ChangedCharactersText(changed) + " for the organizer's character set");
+    }
+    if (json) {
+      WriteSent(run, link.upload, title, *category);
     }
     const std::size_t stored = link.upload.StoredParts().size();
     if (stored == link.upload.PartCount()) {
@@ -166,14 +199,17 @@ int SendInSession(Invocation& run, const std::u16string& title, const Body& body
 const Subcommand& SendCommand() {
   static const Subcommand command = {
       "send",
-      "[--title TITLE] [--category NAME|NUMBER] [FILE|-]",
+      "[--title TITLE] [--category NAME|NUMBER] [--json] [FILE|-]",
       "send a memo from FILE or standard input\n"
       "The body comes from FILE (a .doc or .DOC through the Word reader, any other file as\n"
       "text), or from standard input with - or no FILE. The title is TITLE, else the file's\n"
       "name, else the body's first line. A long body goes as numbered parts. Prints a line for\n"
       "each part stored: record ID, category number, title.",
       {{"--title", "TITLE", "the memo's title"},
-       {"--category", "NAME|NUMBER", "the organizer's name (any case) or number 0-7; default 0"}},
+       {"--category", "NAME|NUMBER", "the organizer's name (any case) or number 0-7; default 0"},
+       {"--json", "",
+        "no line a part: at the end one JSON object of {recordIds, category, title, parts, "
+        "changedCharacters}"}},
       Send};
   return command;
 }
