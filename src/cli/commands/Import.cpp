@@ -27,9 +27,7 @@ int Import(Invocation& run) {
   if (!result.ok) {
     return run.Fail(result.archiveFault ? ErrorKind::Archive : ErrorKind::Usage, result.problem);
   }
-  run.Write(std::to_string(result.merge.added) + " imported, " +
-            std::to_string(result.merge.unchanged) + " already there, " +
-            std::to_string(result.merge.merged) + " merged\n");
+  run.Write(ImportSummary(result.merge) + "\n");
   return ExitDone;
 }
 
