@@ -54,6 +54,14 @@ QString ShownText(std::string_view organizerText) {
   return FromOrganizerText(organizerText).replace(QLatin1String("\r\n"), QLatin1String("\n"));
 }
 
+// The services with other messages.
+ArchiveWindowServices WithMessages(const ArchiveWindowServices& services, MessageSink& messages) {
+  return {{messages, services.pointer, services.status, services.gate},
+          services.archive,
+          services.fileDialog,
+          services.settings};
+}
+
 std::string Plural(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -63,7 +71,8 @@ std::string Plural(int n, const char* one, const char* many) {
 ArchiveFrm::ArchiveFrm(ArchiveWindowServices services, LinkSessions& sessions, MemoRestore& restore,
                        const WindowState& state, const Credentials& credentials, QWidget* parent)
     : QWidget(parent, Qt::Window),
-      services_(services),
+      messages_(services.messages.For(*this)),
+      services_(WithMessages(services, *messages_)),
       sessions_(sessions),
       restore_(restore),
       state_(state),

@@ -3,6 +3,7 @@
 
 #pragma once
 #include <QWidget>
+#include <memory>
 
 #include "app_base/AppServices.h"
 #include "app_base/WindowState.h"
@@ -66,7 +67,8 @@ class ArchiveFrm : public QWidget {
   void ShowCount();
   void SaveGeometry();
 
-  ArchiveWindowServices services_;
+  std::unique_ptr<MessageSink> messages_;  // its boxes are its own, over it
+  ArchiveWindowServices services_;         // with messages_
   LinkSessions& sessions_;
   MemoRestore& restore_;
   const WindowState& state_;  // read only: the port of every session

@@ -39,6 +39,7 @@ class ArchiveWindowTest : public QObject {
   void importReadsAFolderThatExportWrote();
   void importRefusesAFolderWithTheReason();
   void aRestoreThatFindsEveryMemoThereSaysSo();
+  void itsMessagesAreOverIt();
   void remembersItsSizeAndPlace();
   void anArchiveThatCannotBeUsedIsSaidAndNotOpened();
 };
@@ -320,6 +321,35 @@ void ArchiveWindowTest::aRestoreThatFindsEveryMemoThereSaysSo() {
     QCOMPARE(said.last(), "message: " + restore.said);
   }
   QCOMPARE(app.rig.Memos().size(), 3u);
+}
+
+void ArchiveWindowTest::itsMessagesAreOverIt() {
+  QTemporaryDir folder;
+  AppFixture app;
+  orlisk::ArchiveFrm* window = OpenWithThreeMemos(app);
+  QVERIFY(window != nullptr);
+  app.messages.owners.clear();
+  // An export, a refused import, a restore with no organizer, Remove's question.
+  app.fileDialog.nextChoice = folder.path().toStdString();
+  window->findChild<QPushButton*>(QStringLiteral("ExportBtn"))->click();
+  app.fileDialog.nextChoice = folder.path().toStdString() + "/none";
+  window->findChild<QPushButton*>(QStringLiteral("ImportBtn"))->click();
+  app.rig.attached = false;
+  window->findChild<QPushButton*>(QStringLiteral("RestoreBtn"))->click();
+  window->findChild<QTableView*>(QStringLiteral("ArchiveList"))->selectRow(0);
+  app.messages.answer = false;
+  window->findChild<QPushButton*>(QStringLiteral("RemoveBtn"))->click();
+  const QStringList said =
+      app.Entries().filter(QRegularExpression(QStringLiteral("^(message|question): ")));
+  QCOMPARE(said.size(), 4);
+  QVERIFY2(said[2].startsWith(QStringLiteral("message: Could not open Avigo")),
+           qPrintable(said[2]));
+  QCOMPARE(app.messages.owners, std::vector<const QWidget*>(4, window));
+
+  // The main window's own stay its own.
+  app.messages.owners.clear();
+  app.Click("Command1");
+  QCOMPARE(app.messages.owners, std::vector<const QWidget*>(1, nullptr));
 }
 
 void ArchiveWindowTest::remembersItsSizeAndPlace() {
