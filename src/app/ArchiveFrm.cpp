@@ -338,10 +338,13 @@ void ArchiveFrm::Export() {
   if (chosen.empty()) {
     return;
   }
-  // A chosen folder that holds something gets a new folder inside it.
+  // A chosen folder that holds something gets a new folder inside it; one not there yet (its
+  // parent is) is made by the export.
   std::filesystem::path folder(chosen);
   std::error_code error;
-  if (!std::filesystem::is_empty(folder, error) || error) {
+  const bool missing = std::filesystem::symlink_status(folder, error).type() ==
+                       std::filesystem::file_type::not_found;
+  if (!missing && (!std::filesystem::is_empty(folder, error) || error)) {
     folder /= "Orlisk archive";
     for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(folder)) && n < 1000;
          ++n) {

@@ -35,6 +35,7 @@ class ArchiveWindowTest : public QObject {
   void removeTakesTheSelectedMemosOnlyAfterYes_data();
   void removeTakesTheSelectedMemosOnlyAfterYes();
   void exportWritesIntoTheChosenFolder();
+  void exportMakesAChosenFolderNotThereYet();
   void importReadsAFolderThatExportWrote_data();
   void importReadsAFolderThatExportWrote();
   void importRefusesAFolderWithTheReason();
@@ -199,6 +200,32 @@ void ArchiveWindowTest::exportWritesIntoTheChosenFolder() {
   app.journal.Clear();
   window->findChild<QPushButton*>(QStringLiteral("ExportBtn"))->click();
   QCOMPARE(app.Entries(), QStringList{"dialog: show folders"});
+}
+
+void ArchiveWindowTest::exportMakesAChosenFolderNotThereYet() {
+  QTemporaryDir folder;
+  AppFixture app;
+  orlisk::ArchiveFrm* window = OpenWithThreeMemos(app);
+  QVERIFY(window != nullptr);
+  const std::string made = folder.path().toStdString() + "/New memos";
+  app.fileDialog.nextChoice = made;
+  app.journal.Clear();
+  window->findChild<QPushButton*>(QStringLiteral("ExportBtn"))->click();
+  QCOMPARE(app.Entries(),
+           (QStringList{"dialog: show folders", "pointer: busy", "pointer: default",
+                        QString::fromStdString("message: 3 memos exported. | " + made)}));
+  QVERIFY(std::filesystem::is_regular_file(std::filesystem::path(made) / "Home" / "Trip.txt"));
+
+  // One whose parent is not there either is refused, and nothing is made.
+  const std::string deeper = folder.path().toStdString() + "/No such/New memos";
+  app.fileDialog.nextChoice = deeper;
+  app.journal.Clear();
+  window->findChild<QPushButton*>(QStringLiteral("ExportBtn"))->click();
+  const QStringList entries = app.Entries();
+  QCOMPARE(entries.size(), 4);
+  QVERIFY2(entries[3].startsWith(QStringLiteral("message: The archive could not be exported. | ")),
+           qPrintable(entries[3]));
+  QVERIFY(!std::filesystem::exists(folder.path().toStdString() + "/No such"));
 }
 
 void ArchiveWindowTest::importReadsAFolderThatExportWrote_data() {
