@@ -15,6 +15,7 @@
 #include <QSplitter>
 #include <QStringList>
 #include <QTableView>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <chrono>
@@ -42,6 +43,8 @@ constexpr const char* ListIncompleteMessage =
 constexpr const char* CategoryByNumberMessage =
     "Some memos went to the category with their number: their category's name is no longer on "
     "the Avigo.";
+constexpr const char* NothingToRestoreDetail =
+    "Nothing needed restoring: every memo chosen is on the Avigo already.";
 constexpr const char* RemoveQuestion = "Remove the selected memos from the archive?";
 // The search waits for a pause in typing: a word typed at a steady pace is searched once, not
 // at each of its letters.
@@ -49,6 +52,14 @@ constexpr std::chrono::milliseconds SearchPause(250);
 
 QString ShownText(std::string_view organizerText) {
   return FromOrganizerText(organizerText).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
+// The services with other messages.
+ArchiveWindowServices WithMessages(const ArchiveWindowServices& services, MessageSink& messages) {
+  return {{messages, services.pointer, services.status, services.gate},
+          services.archive,
+          services.fileDialog,
+          services.settings};
 }
 
 std::string Plural(int n, const char* one, const char* many) {
@@ -60,7 +71,8 @@ std::string Plural(int n, const char* one, const char* many) {
 ArchiveFrm::ArchiveFrm(ArchiveWindowServices services, LinkSessions& sessions, MemoRestore& restore,
                        const WindowState& state, const Credentials& credentials, QWidget* parent)
     : QWidget(parent, Qt::Window),
-      services_(services),
+      messages_(services.messages.For(*this)),
+      services_(WithMessages(services, *messages_)),
       sessions_(sessions),
       restore_(restore),
       state_(state),
@@ -104,6 +116,16 @@ ArchiveFrm::ArchiveFrm(ArchiveWindowServices services, LinkSessions& sessions, M
   splitter->addWidget(text_);
   splitter->setStretchFactor(0, 3);
   splitter->setStretchFactor(1, 2);
+  // The whole title, however long: the list's cell shows its start only. A few lines high,
+  // scrolled beyond them.
+  title_ = new QPlainTextEdit(this);
+  title_->setObjectName(QStringLiteral("ArchiveTitle"));
+  title_->setAccessibleName(QStringLiteral("Title of the selected memo"));
+  title_->setReadOnly(true);
+  title_->setMaximumHeight(3 * title_->fontMetrics().lineSpacing() + 2 * title_->frameWidth() +
+                           static_cast<int>(2 * title_->document()->documentMargin()));
+  splitter->insertWidget(1, title_);
+  splitter->setStretchFactor(1, 0);
 
   count_ = new QLabel(this);
   count_->setObjectName(QStringLiteral("ArchiveCount"));
@@ -119,6 +141,8 @@ ArchiveFrm::ArchiveFrm(ArchiveWindowServices services, LinkSessions& sessions, M
                      "it no longer has; memos it holds are not sent again"));
   exportBtn_ = makeButton("ExportBtn", QStringLiteral("Export..."),
                           QStringLiteral("Write the archive into a folder of text files"));
+  importBtn_ = makeButton("ImportBtn", QStringLiteral("Import..."),
+                          QStringLiteral("Read a folder that Export wrote into the archive"));
   removeBtn_ = makeButton("RemoveBtn", QStringLiteral("Remove from archive"),
                           QStringLiteral("Delete the selected memos from the archive"));
 
@@ -126,6 +150,7 @@ ArchiveFrm::ArchiveFrm(ArchiveWindowServices services, LinkSessions& sessions, M
   buttons->addWidget(count_, 1);
   buttons->addWidget(restoreBtn_);
   buttons->addWidget(exportBtn_);
+  buttons->addWidget(importBtn_);
   buttons->addWidget(removeBtn_);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(search_);
@@ -144,6 +169,7 @@ ArchiveFrm::ArchiveFrm(ArchiveWindowServices services, LinkSessions& sessions, M
   const auto clicked = &QPushButton::clicked;
   ConnectCommand(services_, this, restoreBtn_, clicked, [this] { Restore(); });
   ConnectCommand(services_, this, exportBtn_, clicked, [this] { Export(); });
+  ConnectCommand(services_, this, importBtn_, clicked, [this] { Import(); });
   ConnectCommand(services_, this, removeBtn_, clicked, [this] { Remove(); });
 
   // Where it was last, if that is still on a screen.
@@ -247,6 +273,7 @@ void ArchiveFrm::SelectionChanged() {
     }
   }
   text_->setPlainText(memo ? ShownText(memo->body) : QString());
+  title_->setPlainText(memo ? ArchiveListModel::ShownTitle(memo->title) : QString());
 }
 
 void ArchiveFrm::Restore() {
@@ -291,7 +318,10 @@ void ArchiveFrm::Restore() {
       summary += " " + Plural(result.notRestorable, "memo is", "memos are") +
                  " too long for one organizer memo.";
     }
-    services_.messages.ShowMessage(summary);
+    // Every memo chosen found on the organizer: said plainly beneath the counts.
+    const bool allThere = result.restored == 0 && result.alreadyThere > 0 &&
+                          result.notRestorable == 0 && result.notFound == 0;
+    services_.messages.ShowMessage(summary, allThere ? NothingToRestoreDetail : "");
   }
   model_->Reload();
   ShowCount();
@@ -308,10 +338,13 @@ void ArchiveFrm::Export() {
   if (chosen.empty()) {
     return;
   }
-  // A chosen folder that holds something gets a new folder inside it.
+  // A chosen folder that holds something gets a new folder inside it; one not there yet (its
+  // parent is) is made by the export.
   std::filesystem::path folder(chosen);
   std::error_code error;
-  if (!std::filesystem::is_empty(folder, error) || error) {
+  const bool missing = std::filesystem::symlink_status(folder, error).type() ==
+                       std::filesystem::file_type::not_found;
+  if (!missing && (!std::filesystem::is_empty(folder, error) || error)) {
     folder /= "Orlisk archive";
     for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(folder)) && n < 1000;
          ++n) {
@@ -327,6 +360,31 @@ void ArchiveFrm::Export() {
   } else {
     services_.messages.ShowMessage("The archive could not be exported.", result.problem);
   }
+}
+
+void ArchiveFrm::Import() {
+  MemoArchive* archive = services_.archive.Archive();
+  if (archive == nullptr) {
+    services_.messages.ShowMessage(ArchiveUnusableMessage, services_.archive.Problem());
+    return;
+  }
+  services_.fileDialog.ShowFolder();
+  const std::string chosen = services_.fileDialog.FileName();
+  if (chosen.empty()) {
+    return;
+  }
+  services_.pointer.SetBusy();
+  const FolderResult result = ImportArchive(*archive, chosen);
+  services_.pointer.SetDefault();
+  if (result.ok) {
+    services_.messages.ShowMessage(Plural(result.memos, "memo", "memos") + " imported.",
+                                   ImportSummary(result.merge));
+  } else {
+    // Refused whole: the archive is as it was.
+    services_.messages.ShowMessage("The folder could not be imported.", result.problem);
+  }
+  model_->Reload();
+  ShowCount();
 }
 
 void ArchiveFrm::Remove() {

@@ -3,6 +3,7 @@
 
 #pragma once
 #include <QWidget>
+#include <memory>
 
 #include "app_base/AppServices.h"
 #include "app_base/WindowState.h"
@@ -32,7 +33,8 @@ struct ArchiveWindowServices : CommandServices {
 // The archive window, a window of its own: a search field (results at each pause in typing), the
 // archived memos (title, category, last seen, still on the organizer; sortable), the selected
 // memo's text, and Restore to Avigo (the selected memos, or with none selected every memo the
-// organizer no longer has), Export... and Remove from archive. It remembers its size and place.
+// organizer no longer has), Export..., Import... (a folder that Export wrote) and Remove from
+// archive. It remembers its size and place.
 // Restore talks to the organizer as the panels do: through the gate, under the busy pointer,
 // with the progress bar and the organizer's messages.
 class ArchiveFrm : public QWidget {
@@ -52,6 +54,7 @@ class ArchiveFrm : public QWidget {
   void SelectionChanged();
   void Restore();
   void Export();
+  void Import();
   void Remove();
 
   static constexpr const char* Caption = "Orlisk - Archive";
@@ -64,7 +67,8 @@ class ArchiveFrm : public QWidget {
   void ShowCount();
   void SaveGeometry();
 
-  ArchiveWindowServices services_;
+  std::unique_ptr<MessageSink> messages_;  // its boxes are its own, over it
+  ArchiveWindowServices services_;         // with messages_
   LinkSessions& sessions_;
   MemoRestore& restore_;
   const WindowState& state_;  // read only: the port of every session
@@ -74,9 +78,11 @@ class ArchiveFrm : public QWidget {
   QTimer* searchPause_;  // the pause in typing that starts a search
   QTableView* list_;
   QPlainTextEdit* text_;
+  QPlainTextEdit* title_;  // the selected memo's whole title, above its text
   QLabel* count_;
   QPushButton* restoreBtn_;
   QPushButton* exportBtn_;
+  QPushButton* importBtn_;
   QPushButton* removeBtn_;
 };
 

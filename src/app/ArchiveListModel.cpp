@@ -6,6 +6,8 @@
 #include <QDateTime>
 
 #include "app_base/Text.h"
+#include "archive/ArchiveFolder.h"
+#include "base/Utf8.h"
 
 namespace orlisk {
 
@@ -39,6 +41,13 @@ int64_t ArchiveListModel::IdAt(int row) const {
              : 0;
 }
 
+QString ArchiveListModel::ShownTitle(std::string_view organizerTitle) {
+  if (organizerTitle.empty()) {
+    return FromUtf8(UntitledName);
+  }
+  return FromUtf8(ControlsEscaped(OrganizerTextToUtf8(organizerTitle)));
+}
+
 int ArchiveListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
@@ -55,7 +64,7 @@ QVariant ArchiveListModel::data(const QModelIndex& index, int role) const {
   const ArchivedMemo& memo = rows_[static_cast<std::size_t>(index.row())];
   switch (index.column()) {
     case TitleColumn:
-      return FromOrganizerText(memo.title);
+      return ShownTitle(memo.title);
     case CategoryColumn:
       return FromOrganizerText(memo.categoryName);
     case LastSeenColumn:

@@ -4,6 +4,7 @@
 #pragma once
 #include <QAbstractTableModel>
 #include <QString>
+#include <string_view>
 #include <vector>
 
 #include "archive/ArchiveService.h"
@@ -28,6 +29,10 @@ class ArchiveListModel : public QAbstractTableModel {
   // Reads the first page again (after a restore, a removal).
   void Reload();
   [[nodiscard]] int64_t IdAt(int row) const;
+  // A title (organizer bytes) as the list and the preview show it: control characters, a tab
+  // among them, written as \xHH, as the command line writes them for a terminal; an empty one
+  // named as the export names its file.
+  [[nodiscard]] static QString ShownTitle(std::string_view organizerTitle);
   // Why the last search found nothing it could show; empty when it ran.
   [[nodiscard]] QString Problem() const { return problem_; }
 

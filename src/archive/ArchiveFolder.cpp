@@ -679,7 +679,7 @@ FolderResult ExportArchive(MemoArchive& archive, const fs::path& folder) {
           }
         }
         const std::string& dirName = at->second;
-        const std::string base = SafeFileName(OrganizerTextToUtf8(memo.title), "Untitled",
+        const std::string base = SafeFileName(OrganizerTextToUtf8(memo.title), UntitledName,
                                               NameLimit - FileSuffix.size());
         const std::string name = UniqueName(base, FileSuffix, namesIn[dirName]);
         const int dir = folders.Open(dirName);
@@ -760,6 +760,11 @@ FolderResult ImportArchive(MemoArchive& archive, const fs::path& folder) {
   result.ok = true;
   result.merge = merged.Value();
   return result;
+}
+
+std::string ImportSummary(const MergeSummary& merge) {
+  return std::to_string(merge.added) + " imported, " + std::to_string(merge.unchanged) +
+         " already there, " + std::to_string(merge.merged) + " merged";
 }
 
 }  // namespace orlisk

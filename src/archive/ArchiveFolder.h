@@ -20,6 +20,8 @@ namespace orlisk {
 // The index file's name in the folder, and the format version this program writes.
 inline constexpr std::string_view ArchiveIndexName = "orlisk-archive.index";
 inline constexpr int ArchiveFolderVersion = 1;
+// What a memo without a title is called: its file's name, and how the window lists it.
+inline constexpr std::string_view UntitledName = "Untitled";
 
 // What an export or an import did: the number of memos, or why nothing was done.
 struct FolderResult {
@@ -40,6 +42,9 @@ struct FolderResult {
 // a link or not a regular file, a body longer than the organizer can hold, a time outside 1970
 // to 9999) is refused with the reason, and the archive is left as it was.
 [[nodiscard]] FolderResult ImportArchive(MemoArchive& archive, const std::filesystem::path& folder);
+// What an import did with the memos, "2 imported, 1 already there, 0 merged", as the command
+// line and the window say it.
+[[nodiscard]] std::string ImportSummary(const MergeSummary& merge);
 
 // A file or folder name for text (UTF-8): no '/', no control characters, not "." or "..",
 // not empty (fallback), at most limit bytes cut at a character's start.

@@ -3,6 +3,8 @@
 
 #include "base/Utf8.h"
 
+#include <cstdio>
+
 namespace orlisk {
 namespace {
 
@@ -103,6 +105,48 @@ std::u16string Utf16FromUtf8(std::string_view utf8) {
     AppendUtf16(text, c ? *c : Replacement);
   }
   return text;
+}
+
+std::string ControlsEscaped(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  const auto escape = [&shown](std::string_view bytes) {
+    for (const char c : bytes) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
+      shown += hex;
+    }
+  };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      if (lead < 0x20 || lead == 0x7F) {
+        escape(text.substr(i, 1));
+      } else {
+        shown += text[i];
+      }
+      ++i;
+      continue;
+    }
+    // One character at a time: a sequence is kept only when it is well formed and no C1
+    // control (U+0080 to U+009F, which some terminals obey as ESC sequences).
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    const std::string_view sequence = text.substr(i, length);
+    const std::u16string decoded = Utf16FromUtf8(sequence);
+    const bool good =
+        sequence.size() == length && lead >= 0xC2 && lead <= 0xF4 &&
+        (decoded.find(u'\uFFFD') == std::u16string::npos || sequence == "\xEF\xBF\xBD") &&
+        !(decoded.size() == 1 && decoded[0] <= 0x9F);
+    if (good) {
+      shown += sequence;
+      i += length;
+    } else {
+      escape(text.substr(i, 1));
+      ++i;
+    }
+  }
+  return shown;
 }
 
 }  // namespace orlisk

@@ -25,4 +25,10 @@ void AppendUtf16(std::u16string& text, char32_t c);
 // UTF-8 as UTF-16; a malformed sequence becomes U+FFFD, one for each byte that starts none.
 [[nodiscard]] std::u16string Utf16FromUtf8(std::string_view utf8);
 
+// Text for a place that would obey or hide control characters (a terminal, a line of a list):
+// UTF-8 characters stay as they are, while control characters (tab, ESC, C1 controls included)
+// and bytes that are no UTF-8 are written as \xHH, one for each byte, so that no text can move
+// the cursor, retitle a window or hide what the line says.
+[[nodiscard]] std::string ControlsEscaped(std::string_view utf8);
+
 }  // namespace orlisk

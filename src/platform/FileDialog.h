@@ -17,6 +17,7 @@ class FileDialog {
   // Shows the dialog modally and returns when it is closed.
   virtual void ShowOpen() = 0;
   // Shows a folder chooser modally (the filter plays no part) and returns when it is closed.
+  // It takes a new folder's name too, in a folder that is there, and makes the folder.
   virtual void ShowFolder() = 0;
   // The full path of the file (or folder) chosen at the last ShowOpen (or ShowFolder); empty
   // when it was cancelled.

@@ -11,7 +11,8 @@
 namespace orlisk {
 
 // QFileDialog, modal to the window given to Attach. Keeps the folder of the last chosen file,
-// so the next ShowOpen starts there.
+// so the next ShowOpen starts there. The folder chooser is Qt's own: a native one takes no new
+// folder's name.
 class QtFileDialog : public FileDialog {
  public:
   void Attach(QWidget* owner) { owner_ = owner; }

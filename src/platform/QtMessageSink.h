@@ -10,7 +10,8 @@
 namespace orlisk {
 
 // Modal QMessageBox with no icon, one OK button and the title "Orlisk", owned by the window
-// given to Attach (or application-modal before there is one).
+// given to Attach (or application-modal before there is one), or by the window a sink made by
+// For is for.
 class QtMessageSink : public MessageSink {
  public:
   void Attach(QWidget* owner) { owner_ = owner; }
@@ -19,8 +20,14 @@ class QtMessageSink : public MessageSink {
   using MessageSink::ShowMessage;
   void ShowMessage(std::string_view text, std::string_view detail) override;
   [[nodiscard]] bool AskYesNo(std::string_view question) override;
+  // Silenced with this sink.
+  [[nodiscard]] std::unique_ptr<MessageSink> For(QWidget& window) override;
 
  private:
+  class Owned;
+  void Show(QWidget* owner, std::string_view text, std::string_view detail);
+  [[nodiscard]] bool Ask(QWidget* owner, std::string_view question);
+
   QPointer<QWidget> owner_;
   bool silent_ = false;
 };

@@ -71,7 +71,7 @@ const ContentHash& SentHash(const FolderFile& file) {
 
 // The export's name for a title, without the .txt.
 std::string FileStem(const std::string& title) {
-  return SafeFileName(title, "Untitled", kNameLimit - kTxt.size());
+  return SafeFileName(title, UntitledName, kNameLimit - kTxt.size());
 }
 
 // The export's n-th name for a stem: `STEM.txt`, then `STEM (n).txt`, the stem cut so the

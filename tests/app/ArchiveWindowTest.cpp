@@ -6,14 +6,17 @@
 // and an archive that cannot be used.
 
 #include <QAction>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <filesystem>
+#include <vector>
 
 #include "app/ArchiveFrm.h"
 #include "archive/ArchiveFolder.h"
@@ -25,11 +28,19 @@ class ArchiveWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void titlesShowEscapedNamedAndWhole_data();
+  void titlesShowEscapedNamedAndWhole();
   void searchNarrowsTheListAsOneTypes_data();
   void searchNarrowsTheListAsOneTypes();
   void removeTakesTheSelectedMemosOnlyAfterYes_data();
   void removeTakesTheSelectedMemosOnlyAfterYes();
   void exportWritesIntoTheChosenFolder();
+  void exportMakesAChosenFolderNotThereYet();
+  void importReadsAFolderThatExportWrote_data();
+  void importReadsAFolderThatExportWrote();
+  void importRefusesAFolderWithTheReason();
+  void aRestoreThatFindsEveryMemoThereSaysSo();
+  void itsMessagesAreOverIt();
   void remembersItsSizeAndPlace();
   void anArchiveThatCannotBeUsedIsSaidAndNotOpened();
 };
@@ -70,6 +81,37 @@ QStringList Titles(orlisk::ArchiveFrm* window) {
 }
 
 }  // namespace
+
+void ArchiveWindowTest::titlesShowEscapedNamedAndWhole_data() {
+  QTest::addColumn<QByteArray>("title");  // organizer bytes
+  QTest::addColumn<QString>("shown");     // in the list and above the text
+  QTest::newRow("control bytes") << QByteArray("Ti\x1B]0;x\x07tle\r")
+                                 << QStringLiteral("Ti\\x1B]0;x\\x07tle\\x0D");
+  QTest::newRow("a tab") << QByteArray("To\tdo") << QStringLiteral("To\\x09do");
+  QTest::newRow("empty") << QByteArray() << QStringLiteral("Untitled");
+  QTest::newRow("accents stay") << QByteArray("Caf\xE9 \x80") << QStringLiteral("Caf\u00E9 \u20AC");
+  QTest::newRow("5000 characters") << QByteArray(5000, 'w') << QString(5000, u'w');
+}
+
+void ArchiveWindowTest::titlesShowEscapedNamedAndWhole() {
+  QFETCH(QByteArray, title);
+  QFETCH(QString, shown);
+  AppFixture app;
+  const orlisk::MemoDownload download{{{100, 0, title.toStdString(), "the text", "Work"}}, true};
+  QVERIFY(app.archive.Archive()->ArchiveDownload(download, 5000).Ok());
+  app.Start();
+  app.window->findChild<QAction*>(QStringLiteral("ArchiveMemo"))->trigger();
+  orlisk::ArchiveFrm* window = app.window->archiveWindow();
+  QVERIFY(window != nullptr);
+  QCOMPARE(Titles(window), QStringList{shown});
+  auto* preview = window->findChild<QPlainTextEdit*>(QStringLiteral("ArchiveTitle"));
+  QVERIFY(preview != nullptr);
+  QCOMPARE(preview->toPlainText(), QString());
+  window->findChild<QTableView*>(QStringLiteral("ArchiveList"))->selectRow(0);
+  QCOMPARE(preview->toPlainText(), shown);
+  QCOMPARE(window->findChild<QPlainTextEdit*>(QStringLiteral("ArchiveText"))->toPlainText(),
+           QStringLiteral("the text"));
+}
 
 void ArchiveWindowTest::searchNarrowsTheListAsOneTypes_data() {
   QTest::addColumn<QString>("typed");
@@ -158,6 +200,183 @@ void ArchiveWindowTest::exportWritesIntoTheChosenFolder() {
   app.journal.Clear();
   window->findChild<QPushButton*>(QStringLiteral("ExportBtn"))->click();
   QCOMPARE(app.Entries(), QStringList{"dialog: show folders"});
+}
+
+void ArchiveWindowTest::exportMakesAChosenFolderNotThereYet() {
+  QTemporaryDir folder;
+  AppFixture app;
+  orlisk::ArchiveFrm* window = OpenWithThreeMemos(app);
+  QVERIFY(window != nullptr);
+  const std::string made = folder.path().toStdString() + "/New memos";
+  app.fileDialog.nextChoice = made;
+  app.journal.Clear();
+  window->findChild<QPushButton*>(QStringLiteral("ExportBtn"))->click();
+  QCOMPARE(app.Entries(),
+           (QStringList{"dialog: show folders", "pointer: busy", "pointer: default",
+                        QString::fromStdString("message: 3 memos exported. | " + made)}));
+  QVERIFY(std::filesystem::is_regular_file(std::filesystem::path(made) / "Home" / "Trip.txt"));
+
+  // One whose parent is not there either is refused, and nothing is made.
+  const std::string deeper = folder.path().toStdString() + "/No such/New memos";
+  app.fileDialog.nextChoice = deeper;
+  app.journal.Clear();
+  window->findChild<QPushButton*>(QStringLiteral("ExportBtn"))->click();
+  const QStringList entries = app.Entries();
+  QCOMPARE(entries.size(), 4);
+  QVERIFY2(entries[3].startsWith(QStringLiteral("message: The archive could not be exported. | ")),
+           qPrintable(entries[3]));
+  QVERIFY(!std::filesystem::exists(folder.path().toStdString() + "/No such"));
+}
+
+void ArchiveWindowTest::importReadsAFolderThatExportWrote_data() {
+  QTest::addColumn<bool>("empty");  // the archive imported into holds nothing
+  QTest::addColumn<QString>("said");
+  QTest::newRow("into an empty archive")
+      << true << "3 memos imported. | 3 imported, 0 already there, 0 merged";
+  QTest::newRow("into the archive it came from")
+      << false << "3 memos imported. | 0 imported, 3 already there, 0 merged";
+}
+
+void ArchiveWindowTest::importReadsAFolderThatExportWrote() {
+  QFETCH(bool, empty);
+  QFETCH(QString, said);
+  QTemporaryDir folder;
+  const std::string exported = folder.path().toStdString() + "/exported";
+  {
+    AppFixture from;
+    QVERIFY(OpenWithThreeMemos(from) != nullptr);
+    QVERIFY(orlisk::ExportArchive(*from.archive.Archive(), exported).ok);
+  }
+  AppFixture app;
+  orlisk::ArchiveFrm* window = nullptr;
+  if (empty) {
+    app.Start();
+    app.window->findChild<QAction*>(QStringLiteral("ArchiveMemo"))->trigger();
+    window = app.window->archiveWindow();
+  } else {
+    window = OpenWithThreeMemos(app);
+  }
+  QVERIFY(window != nullptr);
+  auto* list = window->findChild<QTableView*>(QStringLiteral("ArchiveList"));
+  list->sortByColumn(0, Qt::AscendingOrder);
+  QCOMPARE(Titles(window).size(), empty ? 0 : 3);
+  app.fileDialog.nextChoice = exported;
+  app.journal.Clear();
+  window->findChild<QPushButton*>(QStringLiteral("ImportBtn"))->click();
+  QCOMPARE(app.Entries(), (QStringList{"dialog: show folders", "pointer: busy", "pointer: default",
+                                       "message: " + said}));
+  // The list and its count are read again.
+  QCOMPARE(Titles(window), (QStringList{"Caf\u00E9", "Trains", "Trip"}));
+  QCOMPARE(window->findChild<QLabel*>(QStringLiteral("ArchiveCount"))->text(),
+           QStringLiteral("3 memos"));
+  QCOMPARE(app.archive.Archive()->Count({}), 3);
+
+  // Cancelled: nothing happens.
+  app.fileDialog.nextChoice.clear();
+  app.journal.Clear();
+  window->findChild<QPushButton*>(QStringLiteral("ImportBtn"))->click();
+  QCOMPARE(app.Entries(), QStringList{"dialog: show folders"});
+}
+
+void ArchiveWindowTest::importRefusesAFolderWithTheReason() {
+  QTemporaryDir folder;
+  AppFixture app;
+  orlisk::ArchiveFrm* window = OpenWithThreeMemos(app);
+  QVERIFY(window != nullptr);
+  // A folder without the index, and a memo file the index lists gone: nothing is taken in.
+  QTemporaryDir other;
+  const std::string exported = other.path().toStdString() + "/exported";
+  QVERIFY(orlisk::ExportArchive(*app.archive.Archive(), exported).ok);
+  std::filesystem::remove(std::filesystem::path(exported) / "Home" / "Trip.txt");
+  QVERIFY(app.archive.Archive()->Remove({app.archive.Archive()->List({}, 0, 3).Value()[0].id}));
+  window->Open();
+  const struct {
+    std::string chosen, reason;
+  } cases[] = {
+      {folder.path().toStdString(), folder.path().toStdString() + "/orlisk-archive.index: "},
+      {exported, exported + "/Home/Trip.txt: "},
+  };
+  for (const auto& c : cases) {
+    app.fileDialog.nextChoice = c.chosen;
+    app.journal.Clear();
+    window->findChild<QPushButton*>(QStringLiteral("ImportBtn"))->click();
+    const QStringList entries = app.Entries();
+    QCOMPARE(entries.size(), 4);
+    QCOMPARE(entries.mid(0, 3),
+             (QStringList{"dialog: show folders", "pointer: busy", "pointer: default"}));
+    const QString prefix =
+        QString::fromStdString("message: The folder could not be imported. | " + c.reason);
+    QVERIFY2(entries[3].startsWith(prefix), qPrintable(entries[3]));
+    QCOMPARE(Titles(window).size(), 2);
+    QCOMPARE(app.archive.Archive()->Count({}), 2);
+  }
+}
+
+void ArchiveWindowTest::aRestoreThatFindsEveryMemoThereSaysSo() {
+  AppFixture app;
+  orlisk::ArchiveFrm* window = OpenWithThreeMemos(app);
+  QVERIFY(window != nullptr);
+  auto* list = window->findChild<QTableView*>(QStringLiteral("ArchiveList"));
+  // The organizer holds none of them at first; each restore chooses again.
+  const struct {
+    std::vector<int> rows;  // by title, A-Z; none: every memo it no longer has
+    QString said;
+  } restores[] = {
+      {{2}, "1 memo restored to the Avigo."},
+      {{0, 1, 2}, "2 memos restored to the Avigo. 1 memo was on it already."},
+      {{1},
+       "0 memos restored to the Avigo. 1 memo was on it already. | Nothing needed restoring: "
+       "every memo chosen is on the Avigo already."},
+      {{0, 1, 2},
+       "0 memos restored to the Avigo. 3 memos were on it already. | Nothing needed restoring: "
+       "every memo chosen is on the Avigo already."},
+      {{},
+       "0 memos restored to the Avigo. 3 memos were on it already. | Nothing needed restoring: "
+       "every memo chosen is on the Avigo already."},
+  };
+  for (const auto& restore : restores) {
+    list->sortByColumn(0, Qt::AscendingOrder);
+    list->clearSelection();
+    for (const int row : restore.rows) {
+      list->selectionModel()->select(list->model()->index(row, 0),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    app.journal.Clear();
+    window->findChild<QPushButton*>(QStringLiteral("RestoreBtn"))->click();
+    QStringList said = app.Entries().filter(QRegularExpression(QStringLiteral("^message: ")));
+    QVERIFY(!said.isEmpty());
+    QCOMPARE(said.last(), "message: " + restore.said);
+  }
+  QCOMPARE(app.rig.Memos().size(), 3u);
+}
+
+void ArchiveWindowTest::itsMessagesAreOverIt() {
+  QTemporaryDir folder;
+  AppFixture app;
+  orlisk::ArchiveFrm* window = OpenWithThreeMemos(app);
+  QVERIFY(window != nullptr);
+  app.messages.owners.clear();
+  // An export, a refused import, a restore with no organizer, Remove's question.
+  app.fileDialog.nextChoice = folder.path().toStdString();
+  window->findChild<QPushButton*>(QStringLiteral("ExportBtn"))->click();
+  app.fileDialog.nextChoice = folder.path().toStdString() + "/none";
+  window->findChild<QPushButton*>(QStringLiteral("ImportBtn"))->click();
+  app.rig.attached = false;
+  window->findChild<QPushButton*>(QStringLiteral("RestoreBtn"))->click();
+  window->findChild<QTableView*>(QStringLiteral("ArchiveList"))->selectRow(0);
+  app.messages.answer = false;
+  window->findChild<QPushButton*>(QStringLiteral("RemoveBtn"))->click();
+  const QStringList said =
+      app.Entries().filter(QRegularExpression(QStringLiteral("^(message|question): ")));
+  QCOMPARE(said.size(), 4);
+  QVERIFY2(said[2].startsWith(QStringLiteral("message: Could not open Avigo")),
+           qPrintable(said[2]));
+  QCOMPARE(app.messages.owners, std::vector<const QWidget*>(4, window));
+
+  // The main window's own stay its own.
+  app.messages.owners.clear();
+  app.Click("Command1");
+  QCOMPARE(app.messages.owners, std::vector<const QWidget*>(1, nullptr));
 }
 
 void ArchiveWindowTest::remembersItsSizeAndPlace() {

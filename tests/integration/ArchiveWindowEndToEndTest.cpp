@@ -113,7 +113,8 @@ void ArchiveWindowEndToEndTest::findsAMemoByItsTextAndRestoresEachOnce() {
   QTRY_COMPARE_WITH_TIMEOUT(Held(program), sent, 5000);
   QCOMPARE(program.Messages().mid(1),
            (QStringList{"3 memos restored to the Avigo. 1 memo was on it already.",
-                        "0 memos restored to the Avigo. 4 memos were on it already."}));
+                        "0 memos restored to the Avigo. 4 memos were on it already. | Nothing "
+                        "needed restoring: every memo chosen is on the Avigo already."}));
 }
 
 ORLISK_QTEST_MAIN(ArchiveWindowEndToEndTest)

@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026 the Orlisk developers
 // SPDX-License-Identifier: MIT
 
-// The real message box: the program's text as it stands, the detail beneath it.
+// The real message box: the program's text as it stands, the detail beneath it, over the window
+// it belongs to.
 
 #include <QApplication>
 #include <QLabel>
@@ -19,6 +20,7 @@ class QtMessageSinkTest : public QObject {
   void textStaysAsItIsWithTheDetailBeneath_data();
   void textStaysAsItIsWithTheDetailBeneath();
   void markupIsShownAsPlainText();
+  void aBoxBelongsToTheWindowItIsFor();
 };
 
 void QtMessageSinkTest::textStaysAsItIsWithTheDetailBeneath_data() {
@@ -71,6 +73,39 @@ void QtMessageSinkTest::markupIsShownAsPlainText() {
   orlisk::QtMessageSink sink;
   sink.ShowMessage("Error: <strong>page</strong>", "<a href='http://127.0.0.1/'>here</a>");
   QCOMPARE(formats, (QStringList{"plain", "plain"}));
+}
+
+void QtMessageSinkTest::aBoxBelongsToTheWindowItIsFor() {
+  QWidget main;
+  QWidget other(&main, Qt::Window);
+  orlisk::QtMessageSink sink;
+  sink.Attach(&main);
+  const std::unique_ptr<orlisk::MessageSink> others = sink.For(other);
+  QList<const QWidget*> parents;
+  const auto closeNextBox = [&parents] {
+    QTimer::singleShot(0, [&parents] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) {
+        return;
+      }
+      parents << box->parentWidget();
+      box->buttons().first()->click();
+    });
+  };
+  closeNextBox();
+  sink.ShowMessage("main");
+  closeNextBox();
+  others->ShowMessage("other");
+  closeNextBox();
+  (void)others->AskYesNo("other?");
+  closeNextBox();
+  (void)sink.AskYesNo("main?");
+  QCOMPARE(parents, (QList<const QWidget*>{&main, &other, &other, &main}));
+
+  // Silenced with the sink that made it.
+  sink.Silence();
+  others->ShowMessage("not shown");
+  QVERIFY(!others->AskYesNo("not asked?"));
 }
 
 QTEST_MAIN(QtMessageSinkTest)

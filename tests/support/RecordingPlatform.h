@@ -4,6 +4,7 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -30,6 +31,39 @@ class RecordingMessageSink : public MessageSink {
   using MessageSink::ShowMessage;
   // "message: text", and " | detail" after it when there is one.
   void ShowMessage(std::string_view text, std::string_view detail) override {
+    Show(nullptr, text, detail);
+  }
+  // "question: text"; answered with answer.
+  bool AskYesNo(std::string_view question) override { return Ask(nullptr, question); }
+  // Another window's messages, journaled as this sink's; owners says whose each one is.
+  std::unique_ptr<MessageSink> For(QWidget& window) override {
+    return std::make_unique<Owned>(*this, window);
+  }
+  // Runs while a message is "open": a modal box runs the event loop, so events such as a
+  // finished page can arrive there.
+  std::function<void(std::string_view text)> whileShown;
+  bool answer = true;  // to the next questions
+  // The window of each message and question in turn: the one a sink made by For is for, or
+  // nullptr for this sink's own.
+  std::vector<const QWidget*> owners;
+
+ private:
+  class Owned : public MessageSink {
+   public:
+    Owned(RecordingMessageSink& sink, QWidget& window) : sink_(sink), window_(window) {}
+    using MessageSink::ShowMessage;
+    void ShowMessage(std::string_view text, std::string_view detail) override {
+      sink_.Show(&window_, text, detail);
+    }
+    bool AskYesNo(std::string_view question) override { return sink_.Ask(&window_, question); }
+
+   private:
+    RecordingMessageSink& sink_;
+    QWidget& window_;
+  };
+
+  void Show(const QWidget* owner, std::string_view text, std::string_view detail) {
+    owners.push_back(owner);
     std::string entry = "message: " + std::string(text);
     if (!detail.empty()) {
       entry += " | " + std::string(detail);
@@ -39,17 +73,12 @@ class RecordingMessageSink : public MessageSink {
       whileShown(text);
     }
   }
-  // "question: text"; answered with answer.
-  bool AskYesNo(std::string_view question) override {
+  bool Ask(const QWidget* owner, std::string_view question) {
+    owners.push_back(owner);
     journal_.Add("question: " + std::string(question));
     return answer;
   }
-  // Runs while a message is "open": a modal box runs the event loop, so events such as a
-  // finished page can arrive there.
-  std::function<void(std::string_view text)> whileShown;
-  bool answer = true;  // to the next questions
 
- private:
   Journal& journal_;
 };
 

@@ -43,9 +43,7 @@ int Import(Invocation& run) {
     run.Write(out.Text() + "\n");
     return ExitDone;
   }
-  run.Write(std::to_string(result.merge.added) + " imported, " +
-            std::to_string(result.merge.unchanged) + " already there, " +
-            std::to_string(result.merge.merged) + " merged\n");
+  run.Write(ImportSummary(result.merge) + "\n");
   return ExitDone;
 }
 
