@@ -142,16 +142,77 @@ def find(application, role, name):
     return None
 
 
-def press(application, menu_item):
-    item = find(application, "menu item", menu_item)
+def press(within, role, name):
+    """Presses the control, as a screen reader's user does."""
+    item = find(within, role, name)
     if item is None:
-        raise AssertionError("no menu entry %r" % menu_item)
+        raise AssertionError("no %s %r" % (role, name))
     action = item.queryAction()
-    for i in range(action.nActions):
-        if action.getName(i) in ("press", "click", "toggle"):
-            action.doAction(i)
-            return
-    action.doAction(0)
+    names = [action.getName(i) for i in range(action.nActions)]
+    action.doAction(names.index("press") if "press" in names else 0)
+
+
+def press_for_dialog(within, role, name):
+    """Presses a control whose command opens a dialog: the program answers once the dialog is
+    closed, so the press is not waited for."""
+    from gi.repository import Atspi, GLib
+    Atspi.set_timeout(300, 300)
+    try:
+        press(within, role, name)
+    except GLib.Error:
+        pass
+    finally:
+        Atspi.set_timeout(800, 15000)  # AT-SPI's own
+
+
+class Tree:
+    """The application's windows, each checked when it is first on show."""
+
+    def __init__(self, application, dump):
+        self.application = application
+        self.dump = dump
+        self.problems = []
+        self.seen = set()
+        self.nodes = 0
+
+    def window(self, name):
+        """The window called name (or whose name starts with it, when it ends in "(") once it
+        is on show, checked."""
+        def called(window):
+            return window.name.startswith(name) if name.endswith("(") else window.name == name
+        found = eventually(lambda: next((w for w in self.application if called(w)), None))
+        if found is None:
+            raise AssertionError("no window %r" % name)
+        self.check(found)
+        return found
+
+    def check(self, window):
+        for node, depth, captions in walk(window):
+            self.nodes += 1
+            key = describe(node) + " in " + describe(node.parent)
+            if self.dump and key not in self.seen:
+                print("  " * depth + describe(node))
+            try:
+                role, name = node.getRoleName(), node.name
+            except Exception:
+                continue
+            # A control without a name of its own is called by the frame around it.
+            if role in NAMED_ROLES and (not name.strip() or name in captions):
+                if key not in self.seen:
+                    self.problems.append("no name of its own: " + key)
+            self.seen.add(key)
+
+    def labelled(self, window, role, name, label):
+        """The control says that label names it (its buddy)."""
+        import pyatspi
+        control = find(window, role, name)
+        labels = []
+        if control is not None:
+            for relation in control.getRelationSet():
+                if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+                    labels += [relation.getTarget(i).name for i in range(relation.getNTargets())]
+        if label not in labels:
+            self.problems.append("%s %r is not labelled by %r (%s)" % (role, name, label, labels))
 
 
 def inner(orlisk, dump):
@@ -165,10 +226,13 @@ def inner(orlisk, dump):
                         stderr=subprocess.DEVNULL)
         import pyatspi  # after the display and the buses: it reads them as it starts
 
-        # A port is set, so the window starts without its first-run message.
+        # A port is set, so the window starts without its first-run message; the sync asks
+        # first whether to take the folder it synced with last.
+        sync_folder = os.path.join(home, "synced")
+        os.makedirs(sync_folder)
         os.makedirs(os.path.join(home, "config", "Orlisk"))
         with open(os.path.join(home, "config", "Orlisk", "Orlisk.conf"), "w") as conf:
-            conf.write("[Configuration]\nComPort=1\nShowSysTray=NO\n")
+            conf.write("[Configuration]\nComPort=1\nShowSysTray=NO\nSyncFolder=%s\n" % sync_folder)
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
                    XDG_DATA_HOME=os.path.join(home, "data"), QT_QPA_PLATFORM="xcb",
                    QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
@@ -192,39 +256,44 @@ def inner(orlisk, dump):
             print("The program's tree did not appear on the accessibility bus")
             return 1
 
-        # Each panel in turn, then the archive window; the lazily made ones join the tree.
-        for entry in ("List", "Get and Send", "Configuration", "New", "Archive"):
-            press(app, entry)
-        eventually(lambda: any(w.name == "Orlisk - Archive" for w in app))
+        tree = Tree(app, dump)
+        main = tree.window("Orlisk (")
+        # Each panel in turn, then the archive window; the panels made when first opened join
+        # the tree then.
+        for entry in ("List", "Get and Send", "Configuration", "New"):
+            press(app, "menu item", entry)
+        tree.check(main)
+        for role, name, label in (("text", "Memo title", "Title"), ("text", "Memo text", "Body"),
+                                  ("combo box", "Web address", "URL"),
+                                  ("combo box", "COM1 device", "COM1 device")):
+            tree.labelled(main, role, name, label)
+        press(app, "menu item", "Archive")
+        archive = tree.window("Orlisk - Archive")
+        if archive.getRoleName() not in ("frame", "dialog", "window"):
+            tree.problems.append("the archive window is a %r, not a window" %
+                                 archive.getRoleName())
+        # The About box, then the sync's question, its report (no organizer on the port) and
+        # its folder chooser.
+        press_for_dialog(app, "menu item", "About")
+        press(tree.window("About Orlisk"), "push button", "Close")
+        press_for_dialog(app, "menu item", "Sync with folder...")
+        press(tree.window("Orlisk"), "push button", "Yes")
+        eventually(lambda: find(app, "push button", "Yes") is None)
+        press(tree.window("Orlisk"), "push button", "OK")
+        eventually(lambda: find(app, "push button", "OK") is None)
+        press_for_dialog(app, "menu item", "Sync with folder...")
+        press(tree.window("Orlisk"), "push button", "No")
+        chooser = eventually(lambda: next((w for w in app if w.getRoleName() == "dialog"), None))
+        if chooser is None:
+            tree.problems.append("the sync's folder chooser did not open")
+        else:
+            tree.check(chooser)
+            press(chooser, "push button", "Cancel")
 
-        unnamed = []
-        seen = 0
-        for window in app:
-            for node, depth, captions in walk(window):
-                seen += 1
-                if dump:
-                    print("  " * depth + describe(node))
-                try:
-                    role, name = node.getRoleName(), node.name
-                except Exception:
-                    continue
-                # A control without a name of its own is called by the frame around it.
-                if role in NAMED_ROLES and (not name.strip() or name in captions):
-                    unnamed.append(describe(node) + " in " + describe(node.parent))
-        windows = [(w.getRoleName(), w.name) for w in app]
-        print("windows: %s; %d nodes" % (windows, seen))
-        failed = False
-        archive = [w for w in app if w.name == "Orlisk - Archive"]
-        if not archive:
-            print("FAIL: the archive window is not in the tree")
-            failed = True
-        elif archive[0].getRoleName() not in ("frame", "dialog", "window"):
-            print("FAIL: the archive window is a %r, not a window" % archive[0].getRoleName())
-            failed = True
-        for control in unnamed:
-            print("FAIL: no name of its own: " + control)
-            failed = True
-        return 1 if failed else 0
+        print("windows: %s; %d nodes" % ([(w.getRoleName(), w.name) for w in app], tree.nodes))
+        for problem in tree.problems:
+            print("FAIL: " + problem)
+        return 1 if tree.problems else 0
     finally:
         if program is not None and eventually(lambda: program.poll() is not None, 2):
             with open(os.path.join(home, "orlisk.log")) as said:
