@@ -207,6 +207,7 @@ ArchiveFrm::ArchiveFrm(ArchiveWindowServices services, LinkSessions& sessions, M
   // The keyboard: Tab in reading order, out of the text too; Ctrl+F goes to the search, Delete
   // in the list is Remove (its question first), Esc and Ctrl+W close the window.
   text_->setTabChangesFocus(true);
+  list_->setTabKeyNavigation(false);  // the arrows go from memo to memo
   SetTabOrder({search_, list_, text_, restoreBtn_, exportBtn_, removeBtn_});
   ConnectLocal(
       this, MakeShortcut(this, "FindKey", QKeySequence(Qt::CTRL | Qt::Key_F), Qt::WindowShortcut),
