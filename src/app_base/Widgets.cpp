@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QShortcut>
 
+#include "app_base/Command.h"
+
 namespace orlisk {
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect twips) {
@@ -52,11 +54,9 @@ void TabMovesFocus(QPlainTextEdit* box) {
   auto* typeTab = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), box);
   typeTab->setObjectName(QStringLiteral("TypeTab"));
   typeTab->setContext(Qt::WidgetShortcut);
-  QObject::connect(typeTab, &QShortcut::activated, box, [box] {
-    if (!box->isReadOnly()) {
-      box->insertPlainText(QStringLiteral("\t"));
-    }
-  });
+  // Typing, as the keys before it: the warnings about the text follow at once.
+  ConnectLocal(box, typeTab, &QShortcut::activated,
+               [box] { box->insertPlainText(QStringLiteral("\t")); });
 }
 
 }  // namespace orlisk

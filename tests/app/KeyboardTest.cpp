@@ -35,6 +35,8 @@ class KeyboardTest : public QObject {
   void tabLeavesTheComposersBodyAndCtrlTabTypesATab();
   void aKeyDoesWhatItsButtonDoesThroughTheGate_data();
   void aKeyDoesWhatItsButtonDoesThroughTheGate();
+  void aPanelsKeyDoesNothingWhileAnotherPanelIsShown_data();
+  void aPanelsKeyDoesNothingWhileAnotherPanelIsShown();
   void deleteInTheSearchFieldDeletesACharacter();
   void ctrlFGoesToTheSearch();
   void escapeAndCtrlWCloseTheArchiveWindow_data();
@@ -252,6 +254,35 @@ void KeyboardTest::aKeyDoesWhatItsButtonDoesThroughTheGate() {
   QStringList whileHeld{"not pressed"};
   QCOMPARE(run(true, whileHeld), clicked);
   QCOMPARE(whileHeld, QStringList{});
+}
+
+void KeyboardTest::aPanelsKeyDoesNothingWhileAnotherPanelIsShown_data() {
+  QTest::addColumn<QString>("entry");  // the panel shown
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::newRow("Ctrl+Return in the memo browser")
+      << "ListMemo" << int(Qt::Key_Return) << int(Qt::ControlModifier);
+  QTest::newRow("Ctrl+Return in the web panel")
+      << "GetAndSend" << int(Qt::Key_Return) << int(Qt::ControlModifier);
+  QTest::newRow("F5 in the composer") << "NewMemo" << int(Qt::Key_F5) << int(Qt::NoModifier);
+  QTest::newRow("F5 in the configuration")
+      << "Configuration" << int(Qt::Key_F5) << int(Qt::NoModifier);
+}
+
+void KeyboardTest::aPanelsKeyDoesNothingWhileAnotherPanelIsShown() {
+  QFETCH(QString, entry);
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  AppFixture app;
+  Hold(app);
+  QWidget* window = Open(app, entry);
+  QVERIFY(window != nullptr);
+  app.window->memoBrowser();  // made, and so its key, though not shown
+  app.SetTitle("Trip");
+  app.SetBody("Pack the tent");
+  app.journal.Clear();
+  QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+  QCOMPARE(app.Entries(), QStringList{});
 }
 
 void KeyboardTest::deleteInTheSearchFieldDeletesACharacter() {
