@@ -27,10 +27,13 @@ ORLISK_PACKAGES=(
 # appstream (appstreamcli), devscripts (hardening-check) and lintian check what it holds.
 # cups, printer-driver-cups-pdf and tesseract-ocr: the printer test prints on the default-printer
 # path into a cups-pdf queue of its own scheduler and reads the page back by OCR.
+# at-spi2-core and python3-pyatspi: the accessibility test reads the window's tree as a screen
+# reader does (the accessibility bus, AT-SPI from Python).
 ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format poppler-utils xvfb xauth libx11-dev
   trayer xdotool qt6-base-private-dev desktop-file-utils antiword libreoffice-writer-nogui
   dpkg-dev file appstream devscripts lintian cups printer-driver-cups-pdf tesseract-ocr
-  tesseract-ocr-eng)
+  tesseract-ocr-eng
+  at-spi2-core python3-pyatspi)
 
 orlisk_install_missing() {
   local missing=()

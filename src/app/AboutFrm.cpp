@@ -49,6 +49,10 @@ AboutFrm::AboutFrm(QWidget* owner) : QDialog(owner) {
   close->setObjectName(QStringLiteral("Command1"));
   close->setGeometry(Twips(3720, 3000, 735, 375));
   ConnectLocal(this, close, &QPushButton::clicked, &QDialog::accept);
+
+  // What a screen reader says of the picture and the box.
+  picture->setAccessibleName(QStringLiteral("Orlisk picture"));
+  setAccessibleDescription(version->text());
 }
 
 }  // namespace orlisk

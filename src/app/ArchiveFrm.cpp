@@ -3,29 +3,36 @@
 
 #include "app/ArchiveFrm.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStringList>
 #include <QTableView>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <chrono>
 #include <filesystem>
 #include <set>
+#include <utility>
 
 #include "app/ArchiveListModel.h"
 #include "app_base/Command.h"
 #include "app_base/LinkSession.h"
 #include "app_base/Text.h"
+#include "app_base/Widgets.h"
 #include "archive/ArchiveFolder.h"
 
 namespace orlisk {
@@ -64,6 +71,23 @@ ArchiveWindowServices WithMessages(const ArchiveWindowServices& services, Messag
 
 std::string Plural(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// A plain widget is a filler to a screen reader: the archive window is said as a window.
+QAccessibleInterface* WindowAccessible(const QString& className, QObject* object) {
+  if (object != nullptr && object->isWidgetType() &&
+      className == QLatin1String(ArchiveFrm::staticMetaObject.className())) {
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+  }
+  return nullptr;
+}
+
+QShortcut* MakeShortcut(QWidget* parent, const char* name, QKeySequence keys,
+                        Qt::ShortcutContext context) {
+  auto* shortcut = new QShortcut(keys, parent);
+  shortcut->setObjectName(QLatin1String(name));
+  shortcut->setContext(context);
+  return shortcut;
 }
 
 }  // namespace
@@ -190,6 +214,41 @@ ArchiveFrm::ArchiveFrm(ArchiveWindowServices services, LinkSessions& sessions, M
     }
   }
   removeBtn_->setEnabled(false);
+
+  // What a screen reader says: the window as a window, each control by what it does.
+  static const bool windowRole = (QAccessible::installFactory(&WindowAccessible), true);
+  (void)windowRole;
+  search_->setAccessibleName(QStringLiteral("Search the archive"));
+  search_->setAccessibleDescription(search_->placeholderText() + QStringLiteral(" (Ctrl+F)"));
+  for (QToolButton* clearSearch : search_->findChildren<QToolButton*>()) {
+    clearSearch->setAccessibleName(QStringLiteral("Clear the search"));
+  }
+  list_->setAccessibleName(QStringLiteral("Archived memos"));
+  list_->setAccessibleDescription(
+      QStringLiteral("Delete removes the selected memos from the archive"));
+  text_->setAccessibleName(QStringLiteral("Memo text"));
+  text_->setAccessibleDescription(QStringLiteral("The text of the selected memo"));
+  count_->setAccessibleName(QStringLiteral("Memos found"));
+
+  // The keyboard: Tab in reading order, out of the text too; Ctrl+F goes to the search, Delete
+  // in the list is Remove (its question first), Esc and Ctrl+W close the window.
+  text_->setTabChangesFocus(true);
+  list_->setTabKeyNavigation(false);  // the arrows go from memo to memo
+  SetTabOrder({search_, list_, text_, restoreBtn_, exportBtn_, removeBtn_});
+  ConnectLocal(
+      this, MakeShortcut(this, "FindKey", QKeySequence(Qt::CTRL | Qt::Key_F), Qt::WindowShortcut),
+      &QShortcut::activated, [this] {
+        search_->setFocus(Qt::ShortcutFocusReason);
+        search_->selectAll();
+      });
+  ConnectCommand(services_, this,
+                 MakeShortcut(list_, "RemoveKey", QKeySequence(Qt::Key_Delete), Qt::WidgetShortcut),
+                 &QShortcut::activated, [this] { Remove(); });
+  for (const auto& [name, key] : {std::pair{"CloseKey", QKeySequence(Qt::CTRL | Qt::Key_W)},
+                                  std::pair{"EscapeKey", QKeySequence(Qt::Key_Escape)}}) {
+    ConnectLocal(this, MakeShortcut(this, name, key, Qt::WindowShortcut), &QShortcut::activated,
+                 &QWidget::close);
+  }
 }
 
 ArchiveFrm::~ArchiveFrm() {

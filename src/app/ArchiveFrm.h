@@ -36,7 +36,8 @@ struct ArchiveWindowServices : CommandServices {
 // organizer no longer has), Export..., Import... (a folder that Export wrote) and Remove from
 // archive. It remembers its size and place.
 // Restore talks to the organizer as the panels do: through the gate, under the busy pointer,
-// with the progress bar and the organizer's messages.
+// with the progress bar and the organizer's messages. From the keyboard: Ctrl+F goes to the
+// search, Delete in the list is Remove, Esc and Ctrl+W close the window.
 class ArchiveFrm : public QWidget {
   Q_OBJECT
 

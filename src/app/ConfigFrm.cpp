@@ -88,6 +88,16 @@ ConfigFrm::ConfigFrm(SettingsStore& settings, WindowState& state, Credentials& c
     std::string password = EncodeCp1252(TextView(text));
     credentials_.Take(password);
   });
+
+  // What a screen reader says: each control by what it does.
+  comCombo_->setAccessibleName(QStringLiteral("COM port"));
+  enableOpt_->setAccessibleName(QStringLiteral("Enable tray icon"));
+  disableOpt_->setAccessibleName(QStringLiteral("Disable tray icon"));
+  password_->setAccessibleName(QStringLiteral("Password"));
+  password_->setAccessibleDescription(QStringLiteral("The Avigo's password, for this run only"));
+  clear->setAccessibleName(QStringLiteral("Clear password"));
+  // Tab in reading order: port, tray option, password, its Clear, then the device.
+  SetTabOrder({comCombo_, enableOpt_, disableOpt_, password_, clear, deviceRow_->box()});
 }
 
 bool ConfigFrm::eventFilter(QObject* watched, QEvent* event) {

@@ -5,10 +5,12 @@
 
 #include <QCheckBox>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <limits>
 
@@ -64,14 +66,15 @@ ListMemoFrm::ListMemoFrm(MemoListServices services, LinkSessions& sessions, Memo
       credentials_(credentials) {
   setObjectName(QStringLiteral("ListMemoFrm"));
 
-  MakeLabel(this, "Label5", QStringLiteral("Title"), Twips(480, 480, 495, 375));
+  QLabel* titleLabel =
+      MakeLabel(this, "Label5", QStringLiteral("Title"), Twips(480, 480, 495, 375));
   memoTitle_ = new QLineEdit(this);
   memoTitle_->setObjectName(QStringLiteral("MemoTitle"));
   memoTitle_->setGeometry(Twips(1080, 360, 3735, 375));
   memoTitle_->setMaxLength(std::numeric_limits<int>::max());  // no length limit
   memoTitle_->setFont(MemoFont());
 
-  MakeLabel(this, "Label6", QStringLiteral("Body"), Twips(480, 840, 495, 375));
+  QLabel* bodyLabel = MakeLabel(this, "Label6", QStringLiteral("Body"), Twips(480, 840, 495, 375));
   memoBody_ = new QPlainTextEdit(this);
   memoBody_->setObjectName(QStringLiteral("MemoBody"));
   memoBody_->setGeometry(Twips(1080, 840, 3735, 1575));
@@ -113,6 +116,33 @@ ListMemoFrm::ListMemoFrm(MemoListServices services, LinkSessions& sessions, Memo
   ConnectCommand(services_, this, memoLeft_, &QPushButton::clicked, [this] { Previous(); });
   ConnectLocal(this, deleteChk_, &QCheckBox::toggled, &ListMemoFrm::DeleteChanged);
   ConnectCommand(services_, this, printBtn_, &QPushButton::clicked, [this] { Print(); });
+
+  // What a screen reader says: each field by its label, each control by what it does.
+  setAccessibleName(QStringLiteral("Memo list"));
+  titleLabel->setBuddy(memoTitle_);
+  bodyLabel->setBuddy(memoBody_);
+  memoTitle_->setAccessibleName(QStringLiteral("Memo title"));
+  memoTitle_->setAccessibleDescription(QStringLiteral("The title of the memo on show"));
+  memoBody_->setAccessibleName(QStringLiteral("Memo text"));
+  memoBody_->setAccessibleDescription(
+      QStringLiteral("The text of the memo on show. Tab moves on; Ctrl+Tab types a tab."));
+  posLbl_->setAccessibleName(QStringLiteral("Position in list"));
+  memoLeft_->setAccessibleName(QStringLiteral("Previous memo"));
+  memoRight_->setAccessibleName(QStringLiteral("Next memo"));
+  refresh->setAccessibleName(QStringLiteral("Refresh memo list"));
+  refresh->setAccessibleDescription(QStringLiteral("Get new list of memos from Avigo (F5)"));
+  catLabel_->setAccessibleName(QStringLiteral("Category"));
+  deleteChk_->setAccessibleName(QStringLiteral("Delete memo"));
+  printBtn_->setAccessibleName(QStringLiteral("Print memo"));
+
+  // The keyboard: Tab in reading order, out of the body too; F5 is Refresh, through the gate
+  // as the button's command.
+  TabMovesFocus(memoBody_);
+  SetTabOrder({memoTitle_, memoBody_, memoLeft_, memoRight_, refresh, deleteChk_, printBtn_});
+  auto* refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+  refreshKey->setObjectName(QStringLiteral("RefreshKey"));
+  refreshKey->setContext(Qt::WindowShortcut);
+  ConnectCommand(services_, this, refreshKey, &QShortcut::activated, [this] { Refresh(); });
 }
 
 void ListMemoFrm::Refresh() {

@@ -27,7 +27,7 @@ struct MemoListServices : CommandServices {
 
 // The memo browser: Refresh downloads the organizer's memos (sending queued deletion marks
 // first), < and > step through them, Delete marks the memo on show for the next refresh, and
-// the printer button prints it. Only Refresh talks to the organizer.
+// the printer button prints it. Only Refresh talks to the organizer; F5 is Refresh too.
 class ListMemoFrm : public QGroupBox {
   Q_OBJECT
 

@@ -4,9 +4,12 @@
 #include "app/NewMemoFrm.h"
 
 #include <QComboBox>
+#include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -105,7 +108,8 @@ NewMemoFrm::NewMemoFrm(ComposerServices services, LinkSessions& sessions, Catego
       state_(state) {
   setObjectName(QStringLiteral("NewMemoFrm"));
 
-  MakeLabel(this, "Label1", QStringLiteral("Title"), Twips(360, 480, 495, 375));
+  QLabel* titleLabel =
+      MakeLabel(this, "Label1", QStringLiteral("Title"), Twips(360, 480, 495, 375));
   title_ = new QLineEdit(this);
   title_->setObjectName(QStringLiteral("Title"));
   title_->setToolTip(QStringLiteral("Enter title of the new memo"));
@@ -113,7 +117,7 @@ NewMemoFrm::NewMemoFrm(ComposerServices services, LinkSessions& sessions, Catego
   title_->setMaxLength(std::numeric_limits<int>::max());  // the title box has no limit
   title_->setFont(MemoFont());
 
-  MakeLabel(this, "Label2", QStringLiteral("Body"), Twips(360, 840, 495, 375));
+  QLabel* bodyLabel = MakeLabel(this, "Label2", QStringLiteral("Body"), Twips(360, 840, 495, 375));
   memo_ = new QPlainTextEdit(this);
   memo_->setObjectName(QStringLiteral("Memo"));
   memo_->setToolTip(QStringLiteral("Enter body of the new memo"));
@@ -146,6 +150,33 @@ NewMemoFrm::NewMemoFrm(ComposerServices services, LinkSessions& sessions, Catego
   ConnectCommand(services_, this, categoriesButton, &QPushButton::clicked,
                  [this] { LoadCategories(); });
   ConnectCommand(services_, this, browse_, &QPushButton::clicked, [this] { Browse(); });
+
+  // What a screen reader says: each field by its label, each control by what it does.
+  setAccessibleName(QStringLiteral("New memo"));
+  titleLabel->setBuddy(title_);
+  bodyLabel->setBuddy(memo_);
+  title_->setAccessibleName(QStringLiteral("Memo title"));
+  memo_->setAccessibleName(QStringLiteral("Memo text"));
+  memo_->setAccessibleDescription(
+      QStringLiteral("Enter body of the new memo. Tab moves on; Ctrl+Tab types a tab."));
+  clear->setAccessibleName(QStringLiteral("Clear memo"));
+  browse_->setAccessibleName(QStringLiteral("Browse for a file"));
+  categoriesButton->setAccessibleName(QStringLiteral("Load categories"));
+  catCombo_->setAccessibleName(QStringLiteral("Category"));
+  catCombo_->setAccessibleDescription(QStringLiteral("The category the memo goes in"));
+  send->setAccessibleName(QStringLiteral("Send memo"));
+  send->setAccessibleDescription(QStringLiteral("Send the memo to Avigo (Ctrl+Return)"));
+
+  // The keyboard: Tab in reading order, out of the body too; Ctrl+Return is Send, through the
+  // gate as the button's command.
+  TabMovesFocus(memo_);
+  SetTabOrder({title_, memo_, clear, browse_, categoriesButton, catCombo_, send});
+  auto* sendKey = new QShortcut(this);
+  sendKey->setObjectName(QStringLiteral("SendKey"));
+  sendKey->setKeys(
+      {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+  sendKey->setContext(Qt::WindowShortcut);
+  ConnectCommand(services_, this, sendKey, &QShortcut::activated, [this] { Send(); });
 }
 
 QString NewMemoFrm::BodyText() const {

@@ -28,7 +28,8 @@ struct ComposerServices : CommandServices {
   WordApplication& word;
 };
 
-// The composer panel: title, body, category list, Clear, Browse, Categories and Send.
+// The composer panel: title, body, category list, Clear, Browse, Categories and Send; Ctrl+Return
+// is Send too, and Ctrl+Tab types a tab in the body, where Tab goes on to the next control.
 class NewMemoFrm : public QGroupBox {
   Q_OBJECT
 

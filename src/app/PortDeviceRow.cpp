@@ -38,6 +38,8 @@ PortDeviceRow::PortDeviceRow(SettingsStore& settings, DeviceLister listDevices, 
   box_->setToolTip(QStringLiteral("Select or type the device this COM port opens"));
   box_->installEventFilter(this);
   box_->lineEdit()->installEventFilter(this);
+  // Said as its label, which names the port.
+  label_->setBuddy(box_);
   ShowPort(0);
 }
 
@@ -57,6 +59,7 @@ void PortDeviceRow::ShowPort(int port) {
   const bool selected = port >= 1;
   label_->setText(selected ? QStringLiteral("COM%1 device").arg(port)
                            : QStringLiteral("COM device"));
+  box_->setAccessibleName(label_->text());
   box_->setEnabled(selected);
   box_->setCurrentIndex(-1);
   box_->setEditText(selected ? FromUtf8(PortDeviceSetting(port).Read(settings_)) : QString());

@@ -35,6 +35,9 @@ class PortDeviceRow : public QWidget {
   // Handler: the box lost the focus.
   void StoreDevice();
 
+  // The device box, where Tab comes to the row.
+  [[nodiscard]] QComboBox* box() const { return box_; }
+
   // Width and height in twips; the panel places the row.
   static constexpr int WidthTwips = 4455;
   static constexpr int HeightTwips = 375;

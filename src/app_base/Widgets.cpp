@@ -3,9 +3,14 @@
 
 #include "app_base/Widgets.h"
 
+#include <QKeySequence>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
+
+#include "app_base/Command.h"
 
 namespace orlisk {
 
@@ -32,6 +37,26 @@ QRadioButton* MakeOption(QWidget* parent, const char* name, const QString& capti
   option->setToolTip(tooltip);
   option->setGeometry(twips);
   return option;
+}
+
+void SetTabOrder(std::initializer_list<QWidget*> controls) {
+  QWidget* before = nullptr;
+  for (QWidget* control : controls) {
+    if (before != nullptr) {
+      QWidget::setTabOrder(before, control);
+    }
+    before = control;
+  }
+}
+
+void TabMovesFocus(QPlainTextEdit* box) {
+  box->setTabChangesFocus(true);
+  auto* typeTab = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), box);
+  typeTab->setObjectName(QStringLiteral("TypeTab"));
+  typeTab->setContext(Qt::WidgetShortcut);
+  // Typing, as the keys before it: the warnings about the text follow at once.
+  ConnectLocal(box, typeTab, &QShortcut::activated,
+               [box] { box->insertPlainText(QStringLiteral("\t")); });
 }
 
 }  // namespace orlisk

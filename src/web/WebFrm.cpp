@@ -54,7 +54,7 @@ WebFrm::WebFrm(WebServices services, LinkSessions& sessions, CategoryTable& cate
       capture_(CaptureServices{services, services.browser}, sessions, upload, state, *this) {
   setObjectName(QStringLiteral("WebFrm"));
 
-  MakeLabel(this, "Label3", QStringLiteral("URL"), Twips(120, 480, 375, 255));
+  QLabel* urlLabel = MakeLabel(this, "Label3", QStringLiteral("URL"), Twips(120, 480, 375, 255));
   url_ = MakeCombo(this, "url", Twips(600, 360, 3015, 315));
   auto* browse = MakeButton(this, "Command5", QStringLiteral("Browse.."),
                             QStringLiteral("Load a local Web page"), Twips(3720, 360, 975, 375));
@@ -102,6 +102,26 @@ WebFrm::WebFrm(WebServices services, LinkSessions& sessions, CategoryTable& cate
   ConnectCommand(services_, this, catCmd_, clicked, [this] { LoadCategories(); });
   ConnectCommand(services_, this, fetch, clicked, [this] { FetchAndSend(); });
   ConnectCommand(services_, this, abortBtn_, clicked, [this] { AbortFetch(); });
+
+  // What a screen reader says: each field by its label, each control by what it does.
+  setAccessibleName(QStringLiteral("Web page"));
+  urlLabel->setBuddy(url_);
+  url_->setAccessibleName(QStringLiteral("Web address"));
+  browse->setAccessibleName(QStringLiteral("Browse for a local page"));
+  frame5->setAccessibleName(QStringLiteral("Send to"));
+  avigoOpt_->setAccessibleName(QStringLiteral("Send to Avigo"));
+  catCmd_->setAccessibleName(QStringLiteral("Load categories"));
+  catCmd_->setAccessibleDescription(QStringLiteral("Load list of categories from Avigo"));
+  catCombo1_->setAccessibleName(QStringLiteral("Category"));
+  catCombo1_->setAccessibleDescription(QStringLiteral("The category the page goes in"));
+  memoOpt_->setAccessibleName(QStringLiteral("Send to NewMemo"));
+  htmlChk_->setAccessibleName(QStringLiteral("Edit as HTML"));
+  fetch->setAccessibleName(QStringLiteral("Fetch and send"));
+  abortBtn_->setAccessibleName(QStringLiteral("Abort fetch"));
+  abortBtn_->setAccessibleDescription(QStringLiteral("Stop loading the Web page"));
+  preview_->setAccessibleName(QStringLiteral("Web page preview"));
+  // Tab in reading order: the address row, then the choices of where the page goes.
+  SetTabOrder({url_, browse, avigoOpt_, catCmd_, catCombo1_, memoOpt_, htmlChk_, fetch, abortBtn_});
 
   services_.browser.SetEvents(this);
 }
