@@ -14,16 +14,16 @@
 // the N memo files an earlier sync wrote and paired, and what else a notes folder kept under
 // git holds, which a sync leaves alone: D files (default 3,600) in folders below the category
 // folders (old notes as CATEGORY/Archive/YEAR/*.txt, eight in nine, and pictures and PDFs as
-// CATEGORY/attachments/*, 16-128 KB), a README.md at the top, and the rest in the hidden .git
-// folder (loose objects of 100-1500 bytes, the index, hooks, refs). The sync's marker and lock
-// come on top.
+// CATEGORY/attachments/*, 16-128 KB), a README.md and a .gitignore at the top, and the rest in
+// the hidden .git folder (loose objects of 100-1500 bytes, the index, hooks, refs). The sync's
+// marker and lock come on top.
 //
 //   sync-bench [--runs R] [--memos N] [--files F] [--deeper D] [--full]
 //   (R from 1, default 5; N from 1 to 256; F at least N + D + 30; D at least 0)
 //
 // Before the runs, over an unthrottled line: the memos are stored, the folder is synced once
-// (writing the memo files), and again once its files are older than the 3 s in which a scan
-// reads a file again, so every file's stamp is kept; then R runs of each over the same line,
+// (writing the memo files), and twice more once its files are older than the 3 s in which a
+// scan reads a file again, so every file's stamp is kept; then R runs of each over the same line,
 // the local work with next to no line time, and R runs of each at 115200 baud.
 
 #include <fcntl.h>
