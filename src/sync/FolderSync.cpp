@@ -290,7 +290,10 @@ class SyncRun {
       }
       hashes.push_back(file.hash);
       const auto pairing = synced.find(file.path);
-      if (!resync_ && pairing != synced.end() && pairing->second == file.hash) {
+      // Other files a person keeps in the folder (pictures, old notes deeper down) are only
+      // ever left alone: neither read again nor kept.
+      if (!IsMemoFilePath(file.path) ||
+          (!resync_ && pairing != synced.end() && pairing->second == file.hash)) {
         continue;
       }
       Result<std::string> bytes = folder_->Read(file.path);
@@ -625,8 +628,21 @@ SyncReport FolderSync::Run(const SyncRequest& request) {
 
 std::string LeftAloneText(const SyncPlan& plan) {
   SyncPlan left;
-  left.leftAlone = plan.leftAlone;
-  return Describe(left);
+  std::size_t ignored = 0;
+  for (const LeftAlone& item : plan.leftAlone) {
+    if (item.reason == LeftAloneReason::Ignored) {
+      ++ignored;  // a folder's other files, said as a count: they are left alone every time
+    } else {
+      left.leftAlone.push_back(item);
+    }
+  }
+  std::string text = Describe(left);
+  if (ignored > 0) {
+    text += "left alone " + std::to_string(ignored) +
+            (ignored == 1 ? " file that is" : " files that are") +
+            " no memo file (--dry-run lists them)\n";
+  }
+  return text;
 }
 
 std::string SummaryOf(const SyncReport& report) {

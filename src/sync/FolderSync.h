@@ -78,7 +78,8 @@ class FolderSync {
   std::filesystem::path archiveLock_;
 };
 
-// What a plan leaves alone and why, a line each, as Describe gives them.
+// What a plan leaves alone and why, a line each as Describe gives them; the files that are no
+// memo files (left alone at every sync) as one line with their count.
 [[nodiscard]] std::string LeftAloneText(const SyncPlan& plan);
 // The report for people: a line for each step done, then what was left alone and why.
 [[nodiscard]] std::string SummaryOf(const SyncReport& report);

@@ -669,6 +669,10 @@ std::string_view GuardWhy(Guard guard) {
   return GuardName(guard);
 }
 
+bool IsMemoFilePath(std::string_view path) {
+  return !IgnoredReason(path).has_value();
+}
+
 std::string Describe(const SyncPlan& plan) {
   std::string text;
   const auto line = [&](std::string_view a, const std::string& b) {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orlisk::sync {
@@ -86,6 +87,10 @@ SyncPlan Reconcile(const SyncBase& base, const OrganizerSide& organizer, const F
 
 // The plan one step a line, then what is left alone and why, then the refusals.
 std::string Describe(const SyncPlan& plan);
+
+// Whether the planner takes a file at path for a memo's file: CATEGORY/TITLE.txt, nothing
+// hidden, no editor's temporary file, no conflict copy. The others are only ever left alone.
+[[nodiscard]] bool IsMemoFilePath(std::string_view path);
 
 // Why an item is left alone, and what a guard refused, as Describe words them.
 std::string LeftAloneWhy(LeftAloneReason reason);

@@ -18,6 +18,7 @@
 
 #include "archive/MemoArchive.h"
 #include "sim/SimStore.h"
+#include "sync/ContentHash.h"
 #include "sync/FolderSync.h"
 #include "sync/SyncFolder.h"
 #include "tests/integration/LinkFixture.h"
@@ -320,6 +321,29 @@ TEST_F(SyncTest, NamesMatchWhateverTheirNormalFormAndCase) {
   SyncTwice();
   EXPECT_EQ(Files(),
             (std::map<std::string, std::string>{{"Trips/CAF\xC3\x89.txt", "cr\xC3\xA8me"}}));
+}
+
+// What else a person keeps in the folder is left alone: never sent, never read into the
+// archive, and said as one line.
+TEST_F(SyncTest, OtherFilesOfTheFolderAreLeftAlone) {
+  Store({{"Trip", "tent"}}, 2);
+  WriteWhole(Dir() / "README.md", "my notes");
+  WriteWhole(Dir() / "Trips" / "old" / "2019.txt", "long ago");
+  WriteWhole(Dir() / "Trips" / "map.png", std::string("\x89PNG\r\n", 6));
+  WriteWhole(Dir() / "Trips" / ".Trip.txt.swp", "swap");
+  const SyncReport first = Sync();
+  ASSERT_TRUE(first.outcome.Ok()) << first.outcome.Reason();
+  EXPECT_EQ(first.done, std::vector<std::string>{"wrote Trips/Trip.txt"});
+  const SyncReport report = Sync();
+  EXPECT_TRUE(report.plan.steps.empty());
+  EXPECT_EQ(Held().size(), 1U);
+  for (const char* bytes : {"my notes", "long ago"}) {
+    const Result<std::optional<std::string>> kept = archive_->KeptFileVersion(sync::HashOf(bytes));
+    ASSERT_TRUE(kept.Ok());
+    EXPECT_FALSE(kept.Value().has_value()) << bytes;
+  }
+  EXPECT_EQ(sync::LeftAloneText(report.plan),
+            "left alone 3 files that are no memo file (--dry-run lists them)\n");
 }
 
 // The line goes dead after n frames, anywhere in the sync; the next sync finishes the work,
