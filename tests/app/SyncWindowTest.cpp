@@ -270,7 +270,7 @@ void SyncWindowTest::outcomesAreSaidWithWhatWasDone() {
     app.fileDialog.nextChoice = folder.string();
     QVERIFY(Sync(app));
     QVERIFY(Sync(app));
-    said = "Nothing to sync. | left alone Notes.md: ignored";
+    said = "Nothing to sync. | left alone 1 file that is no memo file (--dry-run lists them)";
   } else if (outcome == "conflict") {
     // Synced once; then the memo is edited on both sides.
     app.fileDialog.nextChoice = folder.string();
