@@ -33,6 +33,7 @@ struct SimOptions {
 
 struct CommandLine {
   bool help = false;
+  bool version = false;
   std::optional<SimOptions> options;  // set when neither help nor an error
   std::string error;                  // set when the arguments are wrong
 };
@@ -50,6 +51,8 @@ struct Flag {
 
 // Every flag, in the order --help lists them.
 [[nodiscard]] std::span<const Flag> Flags();
+// The OP names --refuse takes, for a sentence: "begin, end, ... or put-tags".
+[[nodiscard]] std::string RefusableOps();
 
 // args without the program name.
 [[nodiscard]] CommandLine ParseCommandLine(std::span<const std::string> args);

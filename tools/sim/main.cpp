@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Version.h"
 #include "sim/DeviceLine.h"
 #include "sim/OrganizerDevice.h"
 #include "sim/OutputLog.h"
@@ -44,6 +45,11 @@ int main(int argc, char** argv) {
   if (command.help) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
+  }
+  if (command.version) {
+    const std::string line = "organizer-sim " + std::string(orlisk::ProgramVersion()) + "\n";
+    std::fputs(line.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : Failure;
   }
   if (!command.options) {
     return Fail(command.error, UsageError);
