@@ -3,8 +3,9 @@
 
 #pragma once
 // The command line of organizer-sim. ParseCommandLine never exits or prints: it hands back
-// what to do, or the one problem in words, and main decides. One table of flags drives both
-// the parser and --help, and docs/simulator.md lists the same flags with the same words.
+// what to do, or the one problem in words, and main decides. One table of flags drives the
+// parser, --help and the man page (Reference.cpp), and docs/simulator.md lists the same flags
+// with the same words.
 
 #include <array>
 #include <optional>
