@@ -16,14 +16,16 @@ foreach(variable SOURCE_DIR BINARY_DIR VERSION ORLISK)
   endif()
 endforeach()
 string(REPLACE "." "\\." version_pattern "${VERSION}")
+# The man pages are dated as the release: a date, never empty.
+set(date_pattern "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]")
 set(wrong "")
 
 # What the build wrote: each file and the line that must hold the version.
 set(packaging ${BINARY_DIR}/packaging)
 foreach(check
-    "orlisk.1|^\\.TH ORLISK 1 \"\" \"Orlisk ${version_pattern}\" "
-    "organizer-sim.1|^\\.TH ORGANIZER-SIM 1 \"\" \"Orlisk ${version_pattern}\" "
-    "doc-text.1|^\\.TH DOC-TEXT 1 \"\" \"Orlisk ${version_pattern}\" "
+    "orlisk.1|^\\.TH ORLISK 1 \"${date_pattern}\" \"Orlisk ${version_pattern}\" "
+    "organizer-sim.1|^\\.TH ORGANIZER-SIM 1 \"${date_pattern}\" \"Orlisk ${version_pattern}\" "
+    "orlisk-doc-text.1|^\\.TH ORLISK-DOC-TEXT 1 \"${date_pattern}\" \"Orlisk ${version_pattern}\" "
     "org.orlisk.Orlisk.metainfo.xml|<release version=\"${version_pattern}\" "
     "changelog|^orlisk \\(${version_pattern}\\) ")
   string(FIND "${check}" "|" bar)

@@ -4,10 +4,10 @@
 
 # Installs the Debian package on a fresh minimal Debian 12 and checks that it runs there: a
 # debootstrap root under /tmp, `apt-get install ./orlisk_*.deb` in a chroot, then each program's
-# --help, doc-text's usage exit, ldd of the programs, the browser module, Qt's platform plugins
-# and QtWebEngineProcess, organizer-sim on a link with Orlisk started offscreen, and under Xvfb
-# the web panel fetching a local page (Qt WebEngine) into a memo that Send carries to the
-# simulator.
+# --help, orlisk-doc-text's usage exit, ldd of the programs, the browser module, Qt's platform
+# plugins and QtWebEngineProcess, organizer-sim on a link with Orlisk started offscreen, and
+# under Xvfb the web panel fetching a local page (Qt WebEngine) into a memo that Send carries to
+# the simulator.
 # Needs root and the network; takes a few minutes. Not part of scripts/test.sh.
 #   check-fresh-install.sh [DEB]   (default: build/package/orlisk_*.deb, made by package.sh)
 # MIRROR and SECURITY_MIRROR override the Debian archives (default: those this machine's apt
@@ -95,11 +95,12 @@ echo "== programs and libraries"
 in_root orlisk --help >/dev/null
 in_root organizer-sim --help >/dev/null
 status=0
-in_root doc-text 2>/dev/null || status=$?
-[ "$status" -eq 2 ] || { echo "check-fresh-install.sh: doc-text exits $status, not 2" >&2; exit 1; }
+in_root orlisk-doc-text 2>/dev/null || status=$?
+[ "$status" -eq 2 ] ||
+  { echo "check-fresh-install.sh: orlisk-doc-text exits $status, not 2" >&2; exit 1; }
 in_root bash -c '
   set -e
-  files="/usr/bin/orlisk /usr/bin/organizer-sim /usr/bin/doc-text"
+  files="/usr/bin/orlisk /usr/bin/organizer-sim /usr/bin/orlisk-doc-text"
   files="$files $(dpkg -L orlisk | grep "\.so$")"
   files="$files $(ls /usr/lib/*/qt6/plugins/platforms/lib{qxcb,qoffscreen}.so)"
   files="$files $(dpkg -L libqt6webenginecore6-bin | grep "/QtWebEngineProcess$")"

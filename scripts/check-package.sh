@@ -16,12 +16,12 @@ build=$(cd "${1:?usage: check-package.sh BUILD_DIR (made by package.sh)}" && pwd
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-files=(bin/orlisk bin/organizer-sim bin/doc-text lib/orlisk/liborlisk-browser.so
+files=(bin/orlisk bin/organizer-sim bin/orlisk-doc-text lib/orlisk/liborlisk-browser.so
        lib/orlisk/liborlisk-window.so lib/orlisk/liborlisk-settings.so
        share/applications/org.orlisk.Orlisk.desktop share/metainfo/org.orlisk.Orlisk.metainfo.xml
        share/bash-completion/completions/orlisk
        share/icons/hicolor/{32x32,48x48,64x64,128x128,256x256}/apps/orlisk.png
-       share/man/man1/{orlisk,organizer-sim,doc-text}.1.gz
+       share/man/man1/{orlisk,organizer-sim,orlisk-doc-text}.1.gz
        share/doc/orlisk/{copyright,changelog.gz})
 
 check_tree() {  # what, prefix folder
@@ -48,8 +48,9 @@ check_tree() {  # what, prefix folder
         "$(cat "$work/categories.err")" >&2; exit 1; }
   "$prefix/bin/organizer-sim" --help >/dev/null
   status=0
-  "$prefix/bin/doc-text" 2>/dev/null || status=$?
-  [ "$status" -eq 2 ] || { echo "check-package.sh: $what: doc-text exits $status" >&2; exit 1; }
+  "$prefix/bin/orlisk-doc-text" 2>/dev/null || status=$?
+  [ "$status" -eq 2 ] ||
+    { echo "check-package.sh: $what: orlisk-doc-text exits $status" >&2; exit 1; }
 }
 
 DESTDIR="$work/staged" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||

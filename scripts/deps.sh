@@ -33,7 +33,9 @@ ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format poppler-utils xvfb x
   trayer xdotool qt6-base-private-dev desktop-file-utils antiword libreoffice-writer-nogui
   dpkg-dev file appstream devscripts lintian cups printer-driver-cups-pdf tesseract-ocr
   tesseract-ocr-eng
-  at-spi2-core python3-pyatspi)
+  at-spi2-core python3-pyatspi
+  # man-db: every man page is read by man --warnings, as a user's man reads it.
+  man-db)
 
 orlisk_install_missing() {
   local missing=()

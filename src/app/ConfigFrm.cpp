@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <cstdlib>
 
 #include "app/PortDeviceRow.h"
 #include "app_base/Command.h"
@@ -17,6 +18,7 @@
 #include "base/Twips.h"
 #include "link/StrNumber.h"
 #include "link/serial/SerialDevices.h"
+#include "link/serial/SimulatorLinks.h"
 #include "settings/Settings.h"
 
 namespace orlisk {
@@ -71,9 +73,19 @@ ConfigFrm::ConfigFrm(SettingsStore& settings, WindowState& state, Credentials& c
                            QStringLiteral("Clears the password"), Twips(2400, 360, 615, 375));
 
   // The device of the selected port, in the free row below the "Password" frame (its bottom
-  // is at 2295). The list shows the port chosen, stored or not yet.
+  // is at 2295). The list shows the port chosen, stored or not yet: the serial devices, then
+  // the links of the simulators running, so that Orlisk can be tried without an organizer.
   deviceRow_ = new PortDeviceRow(
-      settings_, [] { return ListSerialDevices(); }, this);
+      settings_,
+      [] {
+        std::vector<std::string> devices = ListSerialDevices();
+        for (std::string& link :
+             ListSimulatorLinks(SimulatorLinkFolder(std::getenv("XDG_RUNTIME_DIR")))) {
+          devices.push_back(std::move(link));
+        }
+        return devices;
+      },
+      this);
   deviceRow_->setGeometry(Twips(240, 2400, PortDeviceRow::WidthTwips, PortDeviceRow::HeightTwips));
   ConnectLocal(deviceRow_, comCombo_, &QComboBox::currentIndexChanged,
                [this](int entry) { deviceRow_->ShowPort(entry + 1); });

@@ -106,9 +106,14 @@ void OrliskMain::Load() {
   const std::string comPort = ComPortSetting().Read(services_.settings);
   state_.PortNumber = ParseStrNumber(comPort);
   if (state_.PortNumber < 1) {
-    // Settings that cannot be read read as empty; the detail says why.
+    // Settings that cannot be read read as empty; the detail says why, and that comes first:
+    // no device chosen could be stored. Else the detail shows how to try without an organizer.
+    std::string detail = services_.settings.ReadFailure(SettingsApplication);
+    if (detail.empty()) {
+      detail = std::string(TryWithoutOrganizerDetail);
+    }
     services_.messages.ShowMessage("Check setting for COM-Port! Select Configuration in the menu.",
-                                   services_.settings.ReadFailure(SettingsApplication));
+                                   detail);
   }
 
   state_.TrayOption = ShowSysTraySetting().Read(services_.settings) == "YES";

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "app/MainPanels.h"
 #include "app_base/AppServices.h"
@@ -14,6 +15,13 @@
 #include "tray/cSysTray.h"
 
 namespace orlisk {
+
+// Beneath the start-up's COM-port message when the settings could be read: the simulator that
+// comes with Orlisk, as installed, and how its link is chosen.
+inline constexpr std::string_view TryWithoutOrganizerDetail =
+    "To try Orlisk without an organizer, start its simulator in a terminal: "
+    "organizer-sim --link ~/avigo & Then select a COM port on the Configuration panel and "
+    "choose the simulator's link (the device list offers it) as its device.";
 
 // The main window: three menus, four panels in one rectangle (one shown at a time) and the
 // status line. Load() is the start-up, run once before the window is first shown; the window is

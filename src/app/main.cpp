@@ -140,6 +140,7 @@ int main(int argc, char* argv[]) {
   LoadedSettings settings;
   orlisk::cli::Terminal terminal;
   terminal.errIsTerminal = ::isatty(STDERR_FILENO) == 1;
+  terminal.inIsTerminal = ::isatty(STDIN_FILENO) == 1;
   terminal.environment = [](const char* name) {
     const char* value = std::getenv(name);
     return std::string(value ? value : "");

@@ -59,6 +59,7 @@ struct Terminal {
   std::FILE* out = stdout;
   std::FILE* err = stderr;
   bool errIsTerminal = false;  // progress is drawn only then
+  bool inIsTerminal = false;   // a person types what is read from standard input
   // An environment variable; empty when unset.
   std::function<std::string(const char* name)> environment;
 };
@@ -75,6 +76,9 @@ struct Terminal {
 // ends it with one line on standard error and ExitInternal.
 [[nodiscard]] int RunSubcommand(const std::vector<std::string>& args, SettingsStore& settings,
                                 Terminal& terminal);
+
+// What `orlisk NAME --help` shows; empty when name is no subcommand.
+[[nodiscard]] std::string SubcommandHelpOf(std::string_view name);
 
 // The subcommands' part of `orlisk --help`, exit statuses included.
 [[nodiscard]] std::string SubcommandUsage();

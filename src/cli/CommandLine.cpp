@@ -53,6 +53,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     command.action = CommandLine::Action::Help;
     return command;
   }
+  if (args[0] == "help") {
+    // As git's: orlisk help is orlisk --help, orlisk help SUBCOMMAND its --help.
+    if (args.size() > 2) {
+      return Error("help takes one subcommand at most");
+    }
+    if (args.size() == 2 && args[1] != "--help" && args[1] != "-h") {
+      if (!IsSubcommand(args[1])) {
+        return Error(UnknownSubcommand(args[1]));
+      }
+      command.topic = args[1];
+    }
+    command.action = CommandLine::Action::Help;
+    return command;
+  }
   if (args[0] == "--version") {
     command.action = CommandLine::Action::Version;
     return command;
@@ -85,7 +99,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 std::string CommandLineUsage() {
   return "Usage: orlisk\n"
          "       orlisk --set-port N DEVICE\n"
-         "       orlisk --help | --version\n" +
+         "       orlisk --help | --version\n"
+         "       orlisk help [SUBCOMMAND]\n" +
          SubcommandUsage() +
          "\n"
          "Carries text memos between this computer and an Avigo organizer on a serial port.\n"
@@ -99,6 +114,7 @@ std::string CommandLineUsage() {
          "                       with nothing changed, when it cannot be stored.\n"
          "  -h, --help           show this text and exit; orlisk SUBCOMMAND --help shows the\n"
          "                       subcommand's options\n"
+         "  help [SUBCOMMAND]    the same as --help, or as SUBCOMMAND --help\n"
          "  --version            show the version and exit\n"
          "\n"
          "Settings: ~/.config/Orlisk/Orlisk.conf\n";
@@ -149,7 +165,9 @@ int RunCommandLine(const std::vector<std::string>& args, SettingsStore& settings
   const CommandLine command = ParseCommandLine(args);
   switch (command.action) {
     case CommandLine::Action::Help:
-      std::fputs(CommandLineUsage().c_str(), terminal.out);
+      std::fputs(
+          (command.topic.empty() ? CommandLineUsage() : SubcommandHelpOf(command.topic)).c_str(),
+          terminal.out);
       return ExitDone;
     case CommandLine::Action::Version:
       std::fputs(("orlisk " + std::string(ProgramVersion()) + "\n").c_str(), terminal.out);

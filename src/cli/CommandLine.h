@@ -3,7 +3,8 @@
 
 #pragma once
 // What orlisk is asked to do from its command line. Without any argument it runs the window
-// (Qt's settings come from its environment variables, such as QT_QPA_PLATFORM); --set-port
+// (Qt's settings come from its environment variables, such as QT_QPA_PLATFORM); `help
+// [SUBCOMMAND]` is --help, as git's is; --set-port
 // sets the device of a COM port through the program's own settings store, so that scripts
 // never write the settings file themselves, and exits. A subcommand (send, list, ...) as the
 // first word runs without a window or a display. Anything else is a usage error, never a
@@ -26,6 +27,7 @@ struct CommandLine {
   Action action = Action::Run;
   int port = 0;        // SetPort: 1 to 4
   std::string device;  // SetPort: empty removes the setting
+  std::string topic;   // Help: the subcommand whose help is asked for; empty for orlisk's
   std::string error;   // Error: what was wrong, for standard error
 };
 
@@ -36,8 +38,8 @@ struct CommandLine {
 // Whether args (without the program's name) ask for the window: no argument at all.
 [[nodiscard]] bool WantsWindow(const std::vector<std::string>& args);
 
-// Does what args (without the program's name) ask for other than the window: --help,
-// --version, --set-port, a subcommand, or says what is wrong with them. Returns the exit
+// Does what args (without the program's name) ask for other than the window: --help (or
+// help), --version, --set-port, a subcommand, or says what is wrong with them. Returns the exit
 // status. settings is the program's own store.
 [[nodiscard]] int RunCommandLine(const std::vector<std::string>& args, SettingsStore& settings,
                                  Terminal& terminal);

@@ -132,6 +132,11 @@ std::string UnknownSubcommand(std::string_view word) {
   return text;
 }
 
+std::string SubcommandHelpOf(std::string_view name) {
+  const Subcommand* command = FindSubcommand(name);
+  return command == nullptr ? std::string() : SubcommandHelp(*command);
+}
+
 int RunSubcommand(const std::vector<std::string>& args, SettingsStore& settings,
                   Terminal& terminal) {
   const Subcommand* command = args.empty() ? nullptr : FindSubcommand(args[0]);

@@ -286,9 +286,11 @@ int Invocation::InSession(const std::function<int(ViveZir&)>& work) {
       return device_.empty() ? PortDeviceSetting(port).Read(settings_) : device_;
     };
     serial_ = std::make_unique<SerialTops>(std::move(options));
-    link_ = progress_
-                ? std::make_unique<ViveZir>(serial_->Library(), messages_, *progress_, *serial_)
-                : std::make_unique<ViveZir>(serial_->Library(), messages_, *serial_);
+    // A port that cannot be opened is advised on with options, not the window's panel.
+    link_ = progress_ ? std::make_unique<ViveZir>(serial_->Library(), messages_, *progress_,
+                                                  *serial_, PortAdvice::CommandLine)
+                      : std::make_unique<ViveZir>(serial_->Library(), messages_, *serial_,
+                                                  PortAdvice::CommandLine);
   }
   ViveZir& link = *link_;
   // Closed however the work ends, an exception included.

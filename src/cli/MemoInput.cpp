@@ -41,8 +41,10 @@ Result<DecodedText> ReadInput(Invocation& run) {
   std::size_t total = 0;
   std::optional<Failure> failed;
   char buffer[65536];
-  for (std::size_t got;
-       !failed && (got = std::fread(buffer, 1, sizeof buffer, run.Term().in)) > 0;) {
+  // The end is taken when it is first seen: a terminal gives it once per Ctrl-D, and reading
+  // on would wait for a second one.
+  for (std::size_t got; !failed && std::feof(run.Term().in) == 0 &&
+                        (got = std::fread(buffer, 1, sizeof buffer, run.Term().in)) > 0;) {
     total += got;
     if (total > InputLimit) {
       failed = Failure{ErrorKind::NotStorable, std::string(TextFileTooLongReason)};
@@ -94,6 +96,10 @@ std::string Reason(const fs::path& path) {
 std::optional<Body> ReadBody(Invocation& run, const std::string& file, int& failed) {
   Body body;
   if (file.empty() || file == "-") {
+    if (run.Term().inIsTerminal) {
+      // Else a person who forgot the file waits on a program that seems to hang.
+      run.Note("reading the memo from standard input until Ctrl-D");
+    }
     Result<DecodedText> text = ReadInput(run);
     if (!text) {
       failed = run.Fail(text.Kind(), "standard input", text.Reason());

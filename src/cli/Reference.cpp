@@ -5,13 +5,14 @@
 // besides --help, so that the man page and the bash completion cannot drift from it. The build
 // runs it:
 //
-//   orlisk-cli-reference man TEMPLATE VERSION OUTPUT   the man page from its template
-//   orlisk-cli-reference completion OUTPUT             the bash completion
+//   orlisk-cli-reference man TEMPLATE VERSION DATE OUTPUT   the man page from its template
+//   orlisk-cli-reference completion OUTPUT                  the bash completion
 //
 // The man page's JSON OUTPUT lists the keys of the vocabulary (cli/JsonKeys.h).
 //
 // The template is roff with marker lines that the table fills in; a marker for no subcommand,
-// or a subcommand without its markers, fails the build; @PROJECT_VERSION@ becomes VERSION.
+// or a subcommand without its markers, fails the build; @PROJECT_VERSION@ becomes VERSION and
+// @ORLISK_RELEASE_DATE@ DATE.
 
 #include <cstdio>
 #include <fstream>
@@ -167,12 +168,15 @@ std::string ManLine(const std::string& line, std::set<std::string>& used) {
   return roff;
 }
 
-std::string ManPage(std::istream& in, const std::string& version) {
+std::string ManPage(std::istream& in, const std::string& version, const std::string& date) {
   std::set<std::string> used;
   std::string page;
   for (std::string line; std::getline(in, line);) {
     for (std::size_t at; (at = line.find("@PROJECT_VERSION@")) != std::string::npos;) {
       line.replace(at, std::string_view("@PROJECT_VERSION@").size(), version);
+    }
+    for (std::size_t at; (at = line.find("@ORLISK_RELEASE_DATE@")) != std::string::npos;) {
+      line.replace(at, std::string_view("@ORLISK_RELEASE_DATE@").size(), date);
     }
     page += ManLine(line, used);
   }
@@ -255,6 +259,13 @@ std::string Completion() {
          "  local subcommands=\""
       << names
       << "\"\n"
+         "  # orlisk help SUBCOMMAND, and nothing after it.\n"
+         "  if [[ $cword -ge 2 && ${words[1]} == help ]]; then\n"
+         "    if [[ $cword -eq 2 ]]; then\n"
+         "      COMPREPLY=($(compgen -W \"$subcommands\" -- \"$cur\"))\n"
+         "    fi\n"
+         "    return\n"
+         "  fi\n"
          "  local command=\"\" i\n"
          "  for ((i = 1; i < cword; i++)); do\n"
          "    case ${words[i]} in\n"
@@ -289,7 +300,7 @@ std::string Completion() {
          "  case $command in\n"
          "    \"\")\n"
          "      if [[ $cword -eq 1 ]]; then\n"
-         "        COMPREPLY=($(compgen -W \"$subcommands --set-port --help --version\" -- "
+         "        COMPREPLY=($(compgen -W \"$subcommands help --set-port --help --version\" -- "
          "\"$cur\"))\n"
          "      fi\n"
          "      ;;\n";
@@ -339,19 +350,19 @@ void WriteFile(const std::string& path, const std::string& text) {
 int main(int argc, char* argv[]) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   try {
-    if (args.size() == 4 && args[0] == "man") {
+    if (args.size() == 5 && args[0] == "man") {
       std::ifstream in(args[1]);
       if (!in) {
         throw std::runtime_error(args[1] + " cannot be read");
       }
-      WriteFile(args[3], ManPage(in, args[2]));
+      WriteFile(args[4], ManPage(in, args[2], args[3]));
       return 0;
     }
     if (args.size() == 2 && args[0] == "completion") {
       WriteFile(args[1], Completion());
       return 0;
     }
-    std::fputs("usage: orlisk-cli-reference man TEMPLATE VERSION OUTPUT | completion OUTPUT\n",
+    std::fputs("usage: orlisk-cli-reference man TEMPLATE VERSION DATE OUTPUT | completion OUTPUT\n",
                stderr);
     return 2;
   } catch (const std::exception& failure) {

@@ -33,6 +33,8 @@ struct LinkCore {
   MessageSink& organizerMessages;
   Progress& progress = NoProgressShown();
   const PortDiagnosis& ports = NoPortDiagnosis();  // why the library's Begin failed
+  // What a session that does not open advises: the window's panel or the command line's options.
+  PortAdvice portAdvice = PortAdvice::Window;
 };
 
 inline constexpr std::string_view LockedMessage = "Please unlock your Avigo first!";

@@ -19,7 +19,8 @@ Status LinkSessions::OpenLinkSession(int16_t port) {
   if (CallLibrary(core_.library.TOPS_BeginSession, int32_t{port}, int32_t{1}, name.data()) == 1) {
     return {};
   }
-  return orlisk::Failure{ErrorKind::Unreachable, PortFailureDetail(core_.ports.LastPortFailure())};
+  return orlisk::Failure{ErrorKind::Unreachable,
+                         PortFailureDetail(core_.ports.LastPortFailure(), core_.portAdvice)};
 }
 
 void LinkSessions::CloseLinkSession() {

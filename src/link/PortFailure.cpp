@@ -21,17 +21,21 @@ const PortDiagnosis& NoPortDiagnosis() {
   return none;
 }
 
-std::string PortFailureDetail(const PortFailure& failure) {
+std::string PortFailureDetail(const PortFailure& failure, PortAdvice advice) {
   const std::string& device = failure.device;
+  const bool window = advice == PortAdvice::Window;
   switch (failure.error) {
     case PortError::None:
       return {};
     case PortError::NoPort:
-      return "No COM port is selected. Choose one on the Configuration panel.";
+      return window ? "No COM port is selected. Choose one on the Configuration panel."
+                    : "No COM port is selected. Name the device with --device PATH, or set a "
+                      "port's device with orlisk --set-port N DEVICE.";
     case PortError::NoDevice:
-      return device +
-             " does not exist. Is the cable plugged in? Choose the device on the Configuration "
-             "panel.";
+      return device + " does not exist. Is the cable plugged in? " +
+             (window ? "Choose the device on the Configuration panel."
+                     : "Name the device with --device PATH, or set a port's device with orlisk "
+                       "--set-port N DEVICE.");
     case PortError::NoPermission:
       if (failure.group.empty()) {
         return device + ": permission denied.";

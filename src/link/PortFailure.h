@@ -34,10 +34,15 @@ struct PortFailure {
   int baud = 0;         // BadSettings: the rate asked for
 };
 
+// Where the advice of a detail is read: the window points to its Configuration panel, the
+// command line to its own options.
+enum class PortAdvice { Window, CommandLine };
+
 // The line shown beneath "Could not open Avigo - Check connection!": the reason, naming the
-// device, and what to do. Empty for PortError::None. Built from the failure alone, so it never
-// holds a password or anything the organizer sent.
-[[nodiscard]] std::string PortFailureDetail(const PortFailure& failure);
+// device, and what to do there. Empty for PortError::None. Built from the failure alone, so it
+// never holds a password or anything the organizer sent.
+[[nodiscard]] std::string PortFailureDetail(const PortFailure& failure,
+                                            PortAdvice advice = PortAdvice::Window);
 
 // Answers why the library's last TOPS_BeginSession failed.
 class PortDiagnosis {

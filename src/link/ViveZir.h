@@ -30,18 +30,18 @@ namespace orlisk {
 struct ViveZir {
   // organizerMessages shows the organizer's own messages (LinkCore); ports tells why the
   // library's TOPS_BeginSession failed (the serial client does); without it a session that does
-  // not open says only that.
+  // not open says only that. advice is where the user is pointed to then.
   ViveZir(const TopsLibrary& library, MessageSink& organizerMessages,
-          const PortDiagnosis& ports = NoPortDiagnosis())
-      : core{library, organizerMessages, NoProgressShown(), ports},
+          const PortDiagnosis& ports = NoPortDiagnosis(), PortAdvice advice = PortAdvice::Window)
+      : core{library, organizerMessages, NoProgressShown(), ports, advice},
         sessions(core),
         categories(core),
         upload(core, sessions),
         memoList(core, sessions, categories) {}
   // progress is told how far long operations have come.
   ViveZir(const TopsLibrary& library, MessageSink& organizerMessages, Progress& progress,
-          const PortDiagnosis& ports = NoPortDiagnosis())
-      : core{library, organizerMessages, progress, ports},
+          const PortDiagnosis& ports = NoPortDiagnosis(), PortAdvice advice = PortAdvice::Window)
+      : core{library, organizerMessages, progress, ports, advice},
         sessions(core),
         categories(core),
         upload(core, sessions),

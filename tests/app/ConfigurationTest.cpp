@@ -7,9 +7,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "app/ConfigFrm.h"
+#include "sim/harness/SimulatorProcess.h"
 #include "tests/app/AppFixture.h"
 
 using orlisk::test::AppFixture;
@@ -29,6 +31,7 @@ class ConfigurationTest : public QObject {
   void passwordTakesEightCharactersShownAsStars();
   void deviceRowSitsBelowThePasswordFrame();
   void deviceRowShowsTheDeviceOfTheChosenPort();
+  void deviceListOffersARunningSimulatorsLink();
 };
 
 namespace {
@@ -296,6 +299,53 @@ void ConfigurationTest::deviceRowShowsTheDeviceOfTheChosenPort() {
   app.Find<QLineEdit>("Password")->setFocus();
   QTRY_COMPARE(app.settings.Read("Orlisk", "Ports", "COM1"), std::string("/dev/ttyACM0"));
   QCOMPARE(app.settings.Read("Orlisk", "Ports", "COM2"), std::string("/tmp/sim link/COM2"));
+}
+
+void ConfigurationTest::deviceListOffersARunningSimulatorsLink() {
+  // The user's runtime folder, where a simulator announces its link, of this test alone.
+  QTemporaryDir runtime;
+  QVERIFY(runtime.isValid());
+  const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+  const bool runtimeWasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+  qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+  const auto restore = qScopeGuard([&] {
+    if (runtimeWasSet) {
+      qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+    } else {
+      qunsetenv("XDG_RUNTIME_DIR");
+    }
+  });
+  const std::filesystem::path folder = runtime.path().toStdString();
+  const std::string link = (folder / "avigo").string();
+  auto simulator =
+      orlisk::sim::StartReadySimulator(folder, link, (folder / "store").string(), 0, "the test");
+  QVERIFY(simulator != nullptr);
+
+  AppFixture app(" 1");
+  app.Start();
+  ShowActive(app);
+  OpenConfiguration(app);
+  auto* device = app.Find<QComboBox>("PortDeviceCombo");
+  const auto items = [device] {
+    QStringList list;
+    for (int i = 0; i < device->count(); ++i) {
+      list << device->itemText(i);
+    }
+    return list;
+  };
+  // Beside the serial devices, last; choosing it makes it the port's device.
+  QCOMPARE(items().count(QString::fromStdString(link)), 1);
+  QCOMPARE(items().last(), QString::fromStdString(link));
+  device->setFocus();
+  QTRY_VERIFY(device->hasFocus());
+  device->setCurrentIndex(device->count() - 1);
+  app.Find<QLineEdit>("Password")->setFocus();
+  QTRY_COMPARE(app.settings.Read("Orlisk", "Ports", "COM1"), link);
+
+  // Once it has ended, the panel no longer offers it.
+  QCOMPARE(simulator->Stop(), std::optional<int>(0));
+  OpenConfiguration(app);
+  QVERIFY2(!items().contains(QString::fromStdString(link)), qPrintable(items().join(' ')));
 }
 
 QTEST_MAIN(ConfigurationTest)

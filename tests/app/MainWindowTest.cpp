@@ -66,9 +66,14 @@ void MainWindowTest::startUpReadsComPort() {
   app.window = app.Wiring().Window(app.rig.link);
   app.window->Load();
   QCOMPARE(app.window->state().PortNumber, port);
+  // The box as it was, with a detail line that points to the simulator.
   const QStringList expected =
       message
-          ? QStringList{"message: Check setting for COM-Port! Select Configuration in the menu."}
+          ? QStringList{"message: Check setting for COM-Port! Select Configuration in the menu. | "
+                        "To try Orlisk without an organizer, start its simulator in a terminal: "
+                        "organizer-sim --link ~/avigo & Then select a COM port on the "
+                        "Configuration panel and choose the simulator's link (the device list "
+                        "offers it) as its device."}
           : QStringList{};
   // Start-up neither touches the status line nor the organizer.
   QCOMPARE(app.Entries(), expected);

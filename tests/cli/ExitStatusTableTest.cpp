@@ -102,6 +102,26 @@ TEST(ExitStatusTable, IsWhatHelpLists) {
   }
 }
 
+// Each file under FILES is an entry of its own (a tag after .TP), never run into the text of
+// the one before.
+TEST(ManPage, EachFileIsAnEntryOfItsOwn) {
+  std::ifstream page(ORLISK_MAN_PAGE);
+  std::string line;
+  std::string before;
+  bool inSection = false;
+  int files = 0;
+  while (std::getline(page, line)) {
+    if (line.starts_with(".SH ")) {
+      inSection = line == ".SH FILES";
+    } else if (inSection && (line.starts_with(".I /") || line.starts_with(".I ~"))) {
+      ++files;
+      EXPECT_EQ(before, ".TP") << line;
+    }
+    before = line;
+  }
+  EXPECT_EQ(files, 3);
+}
+
 // A failure of the link keeps its kind up to the command line's status.
 struct LinkFailureRow {
   const char* name;

@@ -52,4 +52,9 @@ expect "--json --check --help" orlisk archive --
 expect "--json --help" orlisk import --
 expect "--all" orlisk restore --a
 expect "FILES" orlisk export ""
+expect "help" orlisk he
+expect "send" orlisk help se
+expect "categories" orlisk help c
+expect "" orlisk help send ""
+expect "" orlisk help send --
 exit "$failed"

@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <QJsonArray>
@@ -27,8 +28,10 @@
 
 #include "archive/MemoArchive.h"
 #include "base/Cp1252.h"
+#include "base/Version.h"
 #include "cli/Cli.h"
 #include "cli/CliText.h"
+#include "cli/Invocation.h"
 #include "cli/JsonKeys.h"
 #include "link/Organizer.h"
 #include "link/wire/WireProtocol.h"
@@ -50,6 +53,7 @@ struct Streams {
   bool errOnTerminal = false;  // standard error a pseudo-terminal, as when a person watches
   bool outClosed = false;      // standard output closed, as `>&-` leaves it
   std::string inPath;          // standard input from this file instead of the input given
+  bool inOnTerminal = false;   // standard input a pseudo-terminal, typed the input and Ctrl-D
   std::function<void(pid_t)> whileRunning;  // called again and again until orlisk ends
 };
 
@@ -62,6 +66,12 @@ Streams OnTerminal() {
 Streams OutClosed() {
   Streams streams;
   streams.outClosed = true;
+  return streams;
+}
+
+Streams TypedIn() {
+  Streams streams;
+  streams.inOnTerminal = true;
   return streams;
 }
 
@@ -157,14 +167,28 @@ class OrliskCommandTest : public LinkFixture {
       entries.push_back(name + "=" + value);
     }
     std::vector<char*> envp = sim::SpawnWords(entries);
-    std::vector<std::string> words = {ORLISK_PATH};
+    std::vector<std::string> words = {program_};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv = sim::SpawnWords(words);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(
-        &actions, 0, streams.inPath.empty() ? in.c_str() : streams.inPath.c_str(), O_RDONLY, 0);
+    int typist = -1;
+    int keyboard = -1;
+    if (streams.inOnTerminal) {
+      // The input as typed into a terminal (no echo), then Ctrl-D at the start of a line.
+      EXPECT_EQ(::openpty(&typist, &keyboard, nullptr, nullptr, nullptr), 0);
+      termios mode{};
+      ::tcgetattr(keyboard, &mode);
+      mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+      ::tcsetattr(keyboard, TCSANOW, &mode);
+      const std::string typed = std::string(input) + "\n\x04";
+      EXPECT_EQ(::write(typist, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+      posix_spawn_file_actions_adddup2(&actions, keyboard, 0);
+    } else {
+      posix_spawn_file_actions_addopen(
+          &actions, 0, streams.inPath.empty() ? in.c_str() : streams.inPath.c_str(), O_RDONLY, 0);
+    }
     if (streams.outClosed) {
       posix_spawn_file_actions_addclose(&actions, 1);
     } else if (!outTo_.empty()) {
@@ -192,7 +216,7 @@ class OrliskCommandTest : public LinkFixture {
     };
     pid_t pid = -1;
     Ran ran;
-    if (::posix_spawn(&pid, ORLISK_PATH, &actions, nullptr, argv.data(), envp.data()) == 0) {
+    if (::posix_spawn(&pid, program_.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
       const auto deadline = std::chrono::steady_clock::now() + RunLimit;
       int status = 0;
       while (::waitpid(pid, &status, WNOHANG) == 0) {
@@ -212,6 +236,10 @@ class OrliskCommandTest : public LinkFixture {
       ran.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     }
     posix_spawn_file_actions_destroy(&actions);
+    if (streams.inOnTerminal) {
+      ::close(typist);
+      ::close(keyboard);
+    }
     ran.out = streams.outClosed ? std::string() : ReadWhole(out);
     if (errOnTerminal) {
       drain();
@@ -259,6 +287,7 @@ class OrliskCommandTest : public LinkFixture {
 
   int runs_ = 0;
   fs::path outTo_;  // standard output of the next runs, when not a file of their own
+  std::string program_ = ORLISK_PATH;  // what the next runs run
 };
 
 // ---- the archive: backup, archive, export, import, restore
@@ -990,6 +1019,216 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{
             "RecordIdsUsedUp", {"--max-ids", "0"}, {"send"}, std::nullopt, 4, "ID table is full"}),
     [](const auto& row) { return row.param.name; });
+
+// ---- help
+
+// orlisk help is orlisk --help, and orlisk help SUBCOMMAND that subcommand's --help, as git's.
+TEST_F(OrliskCommandTest, HelpIsTheHelpOption) {
+  const Ran usage = Run({"--help"});
+  ASSERT_EQ(usage.status, 0);
+  EXPECT_NE(usage.out.find("orlisk help [SUBCOMMAND]"), std::string::npos) << usage.out;
+  const Ran help = Run({"help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, usage.out);
+  EXPECT_EQ(help.err, "");
+  for (const cli::Subcommand& command : cli::Subcommands()) {
+    const std::string name(command.name);
+    const Ran own = Run({name, "--help"});
+    const Ran asked = Run({"help", name});
+    EXPECT_EQ(asked.status, 0) << name;
+    EXPECT_TRUE(asked.out.starts_with("Usage: orlisk " + name + " ")) << asked.out;
+    EXPECT_EQ(asked.out, own.out) << name;
+    EXPECT_EQ(asked.err, "") << name;
+  }
+}
+
+struct HelpMistake {
+  const char* name;
+  std::vector<std::string> args;
+  std::string line;  // the one line on standard error
+};
+
+void PrintTo(const HelpMistake& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class HelpMistakeTest : public OrliskCommandTest,
+                        public testing::WithParamInterface<HelpMistake> {};
+
+TEST_P(HelpMistakeTest, IsAUsageError) {
+  const Ran ran = Run(GetParam().args);
+  EXPECT_EQ(ran.status, 2);
+  EXPECT_EQ(ran.out, "");
+  EXPECT_EQ(ran.err, GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, HelpMistakeTest,
+    testing::Values(HelpMistake{"NoSuchSubcommand",
+                                {"help", "frobnicate"},
+                                "orlisk: 'frobnicate' is not a subcommand (see --help)\n"},
+                    HelpMistake{
+                        "ASlipOfTheFingers",
+                        {"help", "sned"},
+                        "orlisk: 'sned' is not a subcommand; did you mean 'send'? (see --help)\n"},
+                    HelpMistake{"TwoSubcommands",
+                                {"help", "send", "list"},
+                                "orlisk: help takes one subcommand at most (see --help)\n"}),
+    [](const auto& row) { return row.param.name; });
+
+struct ProgramHelp {
+  const char* name;
+  std::string program;
+  std::string usage;  // how its --help begins
+};
+
+void PrintTo(const ProgramHelp& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ProgramHelpTest : public OrliskCommandTest,
+                        public testing::WithParamInterface<ProgramHelp> {};
+
+// Each installed program says its version, the project's, and its usage, on standard output.
+TEST_P(ProgramHelpTest, SaysItsVersionAndUsage) {
+  const ProgramHelp& c = GetParam();
+  program_ = c.program;
+  const std::string name = fs::path(c.program).filename().string();
+  const Ran version = Run({"--version"});
+  EXPECT_EQ(version.status, 0) << version.err;
+  EXPECT_EQ(version.out, name + " " + std::string(ProgramVersion()) + "\n");
+  EXPECT_EQ(version.err, "");
+  for (const char* help : {"--help", "-h"}) {
+    const Ran ran = Run({help});
+    EXPECT_EQ(ran.status, 0) << help << ": " << ran.err;
+    EXPECT_TRUE(ran.out.starts_with(c.usage)) << help << ": " << ran.out;
+    EXPECT_NE(ran.out.find("--version"), std::string::npos) << help;
+    EXPECT_EQ(ran.err, "") << help;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ProgramHelpTest,
+    testing::Values(ProgramHelp{"Orlisk", ORLISK_PATH, "Usage: orlisk\n"},
+                    ProgramHelp{"Simulator", sim::SimulatorProcess::Executable(),
+                                "usage: organizer-sim --link PATH"},
+                    ProgramHelp{"DocText", ORLISK_DOC_TEXT_PATH, "usage: orlisk-doc-text FILE\n"}),
+    [](const auto& row) { return row.param.name; });
+
+// An option is never read as a document; a file whose name starts with a hyphen comes after --.
+TEST_F(OrliskCommandTest, DocTextTakesNoOptionForAFile) {
+  program_ = ORLISK_DOC_TEXT_PATH;
+  const Ran unknown = Run({"--colour"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.err, "orlisk-doc-text: unknown option '--colour' (see --help)\n");
+  const Ran two = Run({"a.doc", "b.doc"});
+  EXPECT_EQ(two.status, 2);
+  EXPECT_EQ(two.err, "orlisk-doc-text: one FILE only (see --help)\n");
+  const Ran none = Run({});
+  EXPECT_EQ(none.status, 2);
+  EXPECT_TRUE(none.err.starts_with("usage: orlisk-doc-text FILE\n")) << none.err;
+  // After --, even --help is the name of a file (there is none of that name).
+  const Ran dashed = Run({"--", "--help"});
+  EXPECT_EQ(dashed.status, 1);
+  EXPECT_EQ(dashed.err, "orlisk-doc-text: --help: The file could not be read.\n");
+  const std::string table = (fs::path(ORLISK_IMPORT_DATA) / "table.doc").string();
+  const Ran read = Run({"--", table});
+  EXPECT_EQ(read.status, 0) << read.err;
+  EXPECT_EQ(read.out, ReadWhole(fs::path(ORLISK_IMPORT_DATA) / "table.expected"));
+}
+
+// ---- advice in the command line's own terms
+
+struct AdviceCase {
+  const char* name;
+  std::vector<std::string> args;    // NOWHERE: a path where nothing is
+  bool noSettings;                  // run with a settings folder of its own, empty
+  std::vector<std::string> before;  // run first, when not empty
+  std::string line;                 // on standard error; NOWHERE as in args
+};
+
+void PrintTo(const AdviceCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class AdviceTest : public OrliskCommandTest, public testing::WithParamInterface<AdviceCase> {};
+
+// A port that cannot be opened names the options that choose the device, never the window's
+// Configuration panel (the window's own texts stay as they are).
+TEST_P(AdviceTest, NamesTheOptionsNotTheConfigurationPanel) {
+  const AdviceCase& c = GetParam();
+  const std::string nowhere = (Folder() / "no-such-tty").string();
+  const auto placed = [&nowhere](const std::vector<std::string>& words) {
+    std::vector<std::string> args;
+    for (const std::string& word : words) {
+      args.push_back(word == "NOWHERE" ? nowhere : word);
+    }
+    return args;
+  };
+  if (!c.before.empty()) {
+    ASSERT_EQ(Run(placed(c.before)).status, 0);
+  }
+  const std::vector<std::string> args = placed(c.args);
+  std::map<std::string, std::string> env;
+  if (c.noSettings) {
+    env["XDG_CONFIG_HOME"] = (Folder() / "fresh-config").string();
+  }
+  const Ran ran = Run(args, {}, env);
+  EXPECT_EQ(ran.status, 1);
+  std::string line = c.line;
+  if (const std::size_t at = line.find("NOWHERE"); at != std::string::npos) {
+    line.replace(at, 7, nowhere);
+  }
+  EXPECT_EQ(ran.err, line);
+  EXPECT_EQ(ran.err.find("Configuration panel"), std::string::npos);
+  EXPECT_EQ(ran.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, AdviceTest,
+    testing::Values(
+        AdviceCase{"ListWithoutAPort",
+                   {"list"},
+                   true,
+                   {},
+                   "orlisk: list: could not open the organizer: No COM port is selected. Name "
+                   "the device with --device PATH, or set a port's device with orlisk "
+                   "--set-port N DEVICE.\n"},
+        AdviceCase{"ADeviceThatIsNotThere",
+                   {"categories", "--device", "NOWHERE"},
+                   false,
+                   {},
+                   "orlisk: categories: could not open the organizer: NOWHERE does not exist. Is "
+                   "the cable plugged in? Name the device with --device PATH, or set a port's "
+                   "device with orlisk --set-port N DEVICE.\n"},
+        AdviceCase{"APortWhoseDeviceIsNotThere",
+                   {"delete", "3", "--port", "4"},
+                   false,
+                   {"--set-port", "4", "NOWHERE"},
+                   "orlisk: delete: could not open the organizer: NOWHERE does not exist. Is "
+                   "the cable plugged in? Name the device with --device PATH, or set a port's "
+                   "device with orlisk --set-port N DEVICE.\n"}),
+    [](const auto& row) { return row.param.name; });
+
+// A person who typed `orlisk send` without a file is told what it waits for, once; a script
+// that pipes the memo in, or names a file, is not.
+TEST_F(OrliskCommandTest, SendFromATerminalSaysItReadsUntilCtrlD) {
+  StartSimulator();
+  const Ran typed = Run({"send", "--title", "Typed"}, "typed by hand", {}, TypedIn());
+  EXPECT_EQ(typed.status, 0) << typed.err;
+  EXPECT_EQ(typed.err, "orlisk: send: reading the memo from standard input until Ctrl-D\n");
+  EXPECT_EQ(typed.out, "1\t0\tTyped\n");
+  const std::string file = (Folder() / "memo.txt").string();
+  WriteWhole(file, "from a file");
+  const Ran named = Run({"send", file}, "typed but never read", {}, TypedIn());
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.err, "");
+  const Ran piped = Run({"send", "--title", "Piped"}, "piped in");
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.err, "");
+  EXPECT_EQ(ListedMemos(), (std::vector<ListedMemo>{
+                               {1, 0, "Typed", 14}, {2, 0, "memo.txt", 11}, {3, 0, "Piped", 8}}));
+}
 
 TEST_F(OrliskCommandTest, PasswordFromTheEnvironmentOrStandardInputIsNeverWritten) {
   StartSimulator(Locked);

@@ -190,6 +190,35 @@ TEST(Options, FlagTableIsTheDocumentedOne) {
   EXPECT_EQ(table, documented);
 }
 
+// The man page as the build wrote it: every flag of the table is an entry under OPTIONS, with
+// its value, in the table's order, and nothing else is.
+TEST(Options, ManPageListsEveryFlag) {
+  std::ifstream page(ORLISK_SIM_MAN_PAGE);
+  ASSERT_TRUE(page) << ORLISK_SIM_MAN_PAGE;
+  std::vector<std::string> entries;
+  std::string line;
+  std::string before;
+  bool inOptions = false;
+  while (std::getline(page, line)) {
+    if (line.starts_with(".SH ")) {
+      inOptions = line == ".SH OPTIONS";
+    } else if (inOptions && before == ".TP") {
+      entries.push_back(line);
+    }
+    before = line;
+  }
+  std::vector<std::string> flags;
+  for (const Flag& flag : Flags()) {
+    std::string name;
+    for (const char c : flag.name) {
+      name += c == '-' ? std::string("\\-") : std::string(1, c);
+    }
+    flags.push_back("\\fB" + name + "\\fR" +
+                    (flag.value.empty() ? "" : " \\fI" + std::string(flag.value) + "\\fR"));
+  }
+  EXPECT_EQ(entries, flags);
+}
+
 struct BadRow {
   const char* name;
   std::vector<std::string> args;

@@ -16,6 +16,7 @@ namespace orlisk::sim {
 struct FlagParsing {
   SimOptions options;
   bool help = false;
+  bool version = false;
   bool delayGiven = false;
   bool delayRateGiven = false;
 };
@@ -337,6 +338,11 @@ const Flag FlagTable[] = {
        p.help = true;
        return {};
      }},
+    {"--version", "", "", "print the version and exit",
+     [](FlagParsing& p, const std::string&) -> Status {
+       p.version = true;
+       return {};
+     }},
 };
 
 const Flag* FindFlag(std::string_view name) {
@@ -379,12 +385,17 @@ std::span<const Flag> Flags() {
   return FlagTable;
 }
 
+std::string RefusableOps() {
+  return OpList();
+}
+
 std::string UsageText() {
   constexpr std::size_t MeaningColumn = 27;
   constexpr std::size_t Width = 92;
   std::string out = R"(usage: organizer-sim --link PATH [--store FILE] [options]
        organizer-sim --store FILE --list
        organizer-sim --store FILE --show ID [--raw]
+       organizer-sim --help | --version
 
 Behaves as the organizer on the far end of a serial line: opens a pseudo-terminal, links its
 slave side at PATH and answers the program's requests there until SIGINT, SIGTERM or SIGHUP.
@@ -451,6 +462,10 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
     }
     if (parsing.help) {
       result.help = true;
+      return result;
+    }
+    if (parsing.version) {
+      result.version = true;
       return result;
     }
     anyDeviceFlag = anyDeviceFlag ||

@@ -3,8 +3,9 @@
 
 #pragma once
 // The command line of organizer-sim. ParseCommandLine never exits or prints: it hands back
-// what to do, or the one problem in words, and main decides. One table of flags drives both
-// the parser and --help, and docs/simulator.md lists the same flags with the same words.
+// what to do, or the one problem in words, and main decides. One table of flags drives the
+// parser, --help and the man page (Reference.cpp), and docs/simulator.md lists the same flags
+// with the same words.
 
 #include <array>
 #include <optional>
@@ -33,6 +34,7 @@ struct SimOptions {
 
 struct CommandLine {
   bool help = false;
+  bool version = false;
   std::optional<SimOptions> options;  // set when neither help nor an error
   std::string error;                  // set when the arguments are wrong
 };
@@ -50,6 +52,8 @@ struct Flag {
 
 // Every flag, in the order --help lists them.
 [[nodiscard]] std::span<const Flag> Flags();
+// The OP names --refuse takes, for a sentence: "begin, end, ... or put-tags".
+[[nodiscard]] std::string RefusableOps();
 
 // args without the program name.
 [[nodiscard]] CommandLine ParseCommandLine(std::span<const std::string> args);

@@ -7,9 +7,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/Version.h"
+#include "link/serial/SimulatorLinks.h"
 #include "sim/DeviceLine.h"
 #include "sim/OrganizerDevice.h"
 #include "sim/OutputLog.h"
@@ -44,6 +48,11 @@ int main(int argc, char** argv) {
   if (command.help) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
+  }
+  if (command.version) {
+    const std::string line = "organizer-sim " + std::string(orlisk::ProgramVersion()) + "\n";
+    std::fputs(line.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : Failure;
   }
   if (!command.options) {
     return Fail(command.error, UsageError);
@@ -103,8 +112,23 @@ int main(int argc, char** argv) {
   if (const Status opened = link.Open(options.linkPath); !opened) {
     return Fail(opened.Reason());
   }
+  // Announced for the device chooser of Orlisk's configuration; a simulator it cannot find
+  // still serves its link.
+  orlisk::SimulatorLinkNotice notice;
+  if (const std::filesystem::path folder =
+          orlisk::SimulatorLinkFolder(std::getenv("XDG_RUNTIME_DIR"));
+      !folder.empty()) {
+    const std::filesystem::path path =
+        std::filesystem::absolute(options.linkPath).lexically_normal();
+    if (const Status announced = notice.Announce(folder, path.string(), link.SlaveName());
+        !announced) {
+      std::fprintf(stderr, "organizer-sim: link %s is not announced: %s\n",
+                   options.linkPath.c_str(), announced.Reason().c_str());
+    }
+  }
   log.Say("ready on " + options.linkPath);
   const Status served = runner.Run(link.Master());
+  notice.Withdraw();
   link.RemoveLink();
   if (!served) {
     return Fail(served.Reason());
