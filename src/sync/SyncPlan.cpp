@@ -416,7 +416,10 @@ class Planner {
     const bool renamedOnOrganizer =
         memo && (memo->category != base.category || memo->title != base.title);
     bool organizerChanged = memo && (memo->hash != base.organizerHash || renamedOnOrganizer);
-    bool fileChanged = file && (file->hash != base.fileHash || file->path != base.path);
+    // The file of a conflict left open holds a text the organizer never had, whatever its base
+    // says: a change there is a conflict again, never the file overwritten or deleted for it.
+    const bool fileChanged = file && (file->hash != base.fileHash || file->path != base.path ||
+                                      !base.conflictCopy.empty());
     if (!memo && !file) {
       Drop(base);
       return;
@@ -443,14 +446,11 @@ class Planner {
         LeaveAlone(LeftAloneReason::NotArchived, base.path, memo->recordIds);
       return;
     }
-    if (!base.conflictCopy.empty()) {
-      if (listed_.contains(base.conflictCopy) && !organizerChanged) {
-        LeaveAlone(LeftAloneReason::ConflictPending, file->path, memo->recordIds);
-        return;
-      }
-      // The copy deleted and the organizer as it was: the user chose the file's text.
-      if (!organizerChanged)
-        fileChanged = true;
+    // The copy still there and the organizer as it was: the conflict stays. Once the copy is
+    // deleted, the user chose the file's text, which goes.
+    if (!base.conflictCopy.empty() && listed_.contains(base.conflictCopy) && !organizerChanged) {
+      LeaveAlone(LeftAloneReason::ConflictPending, file->path, memo->recordIds);
+      return;
     }
     if (organizerChanged && fileChanged) {
       // The same text on both sides: what is left is a rename on one side, or the same one on

@@ -352,6 +352,41 @@ std::vector<Row> Rows() {
   FileOf(w, "Work/a.txt").hash = "A3";
   add("conflict_copy_deleted", w,
       {"replace memo #1 with Work/a.txt (category 1, \"a\")", "pair (new) with Work/a.txt"});
+  // A conflict left open (the file "A3" kept, the organizer's "A2" in its copy): the file's text
+  // never reached the organizer, so a later change there is a conflict again, never a file
+  // overwritten, moved or deleted for it.
+  const std::string openCopy = "Work/a.sync-conflict-20270101-000000.txt";
+  const auto conflictOpen = [&](bool copyThere) {
+    World open = Synced();
+    open.base.pairings[0].organizerHash = "A2";
+    open.base.pairings[0].fileHash = "A3";
+    open.base.pairings[0].conflictCopy = openCopy;
+    MemoOf(open, 1).hash = "A2";
+    FileOf(open, "Work/a.txt").hash = "A3";
+    if (copyThere)
+      open.folder.files.push_back(File(openCopy, "A2"));
+    return open;
+  };
+  w = conflictOpen(true);
+  MemoOf(w, 1).hash = "A5";
+  add("conflict_open_organizer_edited_again", w,
+      {"write conflict copy " + kCopyA + " from #1", "pair #1 with Work/a.txt",
+       "left alone " + openCopy + ": ignored", "left alone Work/a.txt: conflict"});
+  w = conflictOpen(false);
+  MemoOf(w, 1).hash = "A5";
+  add("conflict_copy_deleted_organizer_edited_again", w,
+      {"write conflict copy " + kCopyA + " from #1", "pair #1 with Work/a.txt",
+       "left alone Work/a.txt: conflict"});
+  w = conflictOpen(true);
+  MemoOf(w, 1).title = "z";
+  add("conflict_open_organizer_renamed", w,
+      {"pair #1 with Work/a.txt", "left alone " + openCopy + ": ignored",
+       "left alone Work/a.txt: conflict"});
+  w = conflictOpen(true);
+  EraseMemo(w, {1});
+  add("conflict_open_memo_deleted", w,
+      {"send new memo Work/a.txt (category 1, \"a\")", "pair (new) with Work/a.txt",
+       "left alone " + openCopy + ": ignored"});
   w = Synced();
   w.folder.files.push_back(File("Work/b.sync-conflict-20260101-000000.txt", "old"));
   add("stray_conflict_copy_never_sent", w,
