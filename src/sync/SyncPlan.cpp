@@ -245,6 +245,14 @@ class Planner {
     return std::nullopt;
   }
 
+  // The file has the name the export gives the memo (or a numbered one), or sends its title.
+  bool NamesMemo(const FolderFile& file, const OrganizerMemo& memo) const {
+    const std::string path = MemoPath(memo);
+    const auto named = MemoOfPath(file.path);
+    return file.path == path || IsNumberedPathOf(file.path, path) ||
+           (named && named->first == memo.category && SentTitle(file) == memo.title);
+  }
+
   PairingBase PairingOf(const OrganizerMemo& memo, const std::string& path,
                         const ContentHash& fileHash) const {
     return {.recordIds = memo.recordIds,
@@ -456,9 +464,12 @@ class Planner {
       // The same text on both sides: what is left is a rename on one side, or the same one on
       // both; renamed differently on both is a conflict.
       const bool renamedFile = file->path != base.path;
+      // A conflict's base holds the file's name and the memo's, which may differ: the file's,
+      // which the organizer never had, goes unless the memo was renamed since.
+      const bool namesDiffer = !base.conflictCopy.empty() && !NamesMemo(*file, *memo);
       if (memo->hash != SentHash(*file))
         Conflict(base.path, *memo, *file);
-      else if (!renamedFile)
+      else if (!renamedFile && (!namesDiffer || renamedOnOrganizer))
         FollowOrganizer(base, *memo, *file, false);
       else if (!renamedOnOrganizer)
         SendFile(base.path, *file, memo);

@@ -387,6 +387,29 @@ std::vector<Row> Rows() {
   add("conflict_open_memo_deleted", w,
       {"send new memo Work/a.txt (category 1, \"a\")", "pair (new) with Work/a.txt",
        "left alone " + openCopy + ": ignored"});
+  // A conflict of a file moved to Home with the memo edited in Work, then both given the same
+  // text: the file's folder, which the organizer never had, goes there, unless the memo was
+  // moved or renamed since, which the file follows.
+  const std::string movedCopy = "Home/a.sync-conflict-20270101-000000.txt";
+  const auto movedConflict = [&] {
+    World moved = Synced();
+    moved.base.pairings[0].organizerHash = "A2";
+    moved.base.pairings[0].path = "Home/a.txt";
+    moved.base.pairings[0].fileHash = "A";
+    moved.base.pairings[0].conflictCopy = movedCopy;
+    MemoOf(moved, 1).hash = "A4";
+    FileOf(moved, "Work/a.txt") = File("Home/a.txt", "A4");
+    moved.folder.files.push_back(File(movedCopy, "A2"));
+    return moved;
+  };
+  add("conflict_of_a_moved_file_given_the_same_text", movedConflict(),
+      {"replace memo #1 with Home/a.txt (category 2, \"a\")", "pair (new) with Home/a.txt",
+       "left alone " + movedCopy + ": ignored"});
+  w = movedConflict();
+  MemoOf(w, 1).title = "z";
+  add("conflict_of_a_moved_file_given_the_same_text_memo_renamed", w,
+      {"move file Home/a.txt -> Work/z.txt", "pair #1 with Work/z.txt",
+       "left alone " + movedCopy + ": ignored"});
   w = Synced();
   w.folder.files.push_back(File("Work/b.sync-conflict-20260101-000000.txt", "old"));
   add("stray_conflict_copy_never_sent", w,
