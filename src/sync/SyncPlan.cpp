@@ -323,6 +323,19 @@ class Planner {
     Record(base.path, PairingOf(memo, path, overwrite ? memo.hash : file.hash));
   }
 
+  // A file no base pairs holding the memo's text where the export puts it (or at a numbered
+  // name): written by a sync cut off before it recorded the pairing, so taken, not written again.
+  const FolderFile* TakeWritten(const OrganizerMemo& memo) {
+    const std::string path = MemoPath(memo);
+    for (const auto& [at, file] : files_)
+      if (!filePaired_.contains(at) && file->hash == memo.hash &&
+          (at == path || IsNumberedPathOf(at, path))) {
+        filePaired_.insert(at);
+        return file;
+      }
+    return nullptr;
+  }
+
   // An unclaimed memo holding what the file sends, taken.
   const OrganizerMemo* TakeStored(int category, const std::string& title, const ContentHash& hash) {
     const auto [from, to] = unclaimed_.equal_range(std::tuple{category, title, hash});
@@ -424,10 +437,15 @@ class Planner {
     const bool renamedOnOrganizer =
         memo && (memo->category != base.category || memo->title != base.title);
     bool organizerChanged = memo && (memo->hash != base.organizerHash || renamedOnOrganizer);
+    // A file moved, its bytes as they were, to the name the memo has now: the same move on both
+    // sides, or a sync cut off after moving the file: what is left is the organizer's change.
+    const bool movedAsTheMemo = file && renamedOnOrganizer && file->path != base.path &&
+                                file->hash == base.fileHash && NamesMemo(*file, *memo);
     // The file of a conflict left open holds a text the organizer never had, whatever its base
     // says: a change there is a conflict again, never the file overwritten or deleted for it.
-    const bool fileChanged = file && (file->hash != base.fileHash || file->path != base.path ||
-                                      !base.conflictCopy.empty());
+    const bool fileChanged =
+        file && (((file->hash != base.fileHash || file->path != base.path) && !movedAsTheMemo) ||
+                 !base.conflictCopy.empty());
     if (!memo && !file) {
       Drop(base);
       return;
@@ -444,7 +462,9 @@ class Planner {
       return;
     }
     if (!file) {
-      if (organizerChanged)
+      if (const FolderFile* written = organizerChanged ? TakeWritten(*memo) : nullptr)
+        Record(base.path, PairingOf(*memo, written->path, written->hash));
+      else if (organizerChanged)
         WriteNewFile(base.path, *memo);
       else if (memo->archived) {
         Add(StepKind::DeleteMemo, memo->recordIds, {});

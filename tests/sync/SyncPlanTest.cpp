@@ -410,6 +410,21 @@ std::vector<Row> Rows() {
   add("conflict_of_a_moved_file_given_the_same_text_memo_renamed", w,
       {"move file Home/a.txt -> Work/z.txt", "pair #1 with Work/z.txt",
        "left alone " + movedCopy + ": ignored"});
+  // A sync cut off after the first of a memo's writes, before it recorded the pairing: the next
+  // one takes what was written for the work done, with no second file, memo or conflict.
+  w = Synced();
+  EraseFile(w, "Work/a.txt");
+  MemoOf(w, 1).title = "z";
+  MemoOf(w, 1).hash = "A2";
+  w.folder.files.push_back(File("Work/z.txt", "A2"));
+  add("cut_off_after_writing_the_new_file_of_a_memo_renamed_and_edited", w,
+      {"pair #1 with Work/z.txt"});
+  w = Synced();
+  MemoOf(w, 1).category = 2;
+  MemoOf(w, 1).hash = "A2";
+  FileOf(w, "Work/a.txt").path = "Home/a.txt";
+  add("cut_off_after_moving_the_file_of_a_memo_moved_and_edited", w,
+      {"overwrite file Home/a.txt from #1", "pair #1 with Home/a.txt"});
   w = Synced();
   w.folder.files.push_back(File("Work/b.sync-conflict-20260101-000000.txt", "old"));
   add("stray_conflict_copy_never_sent", w,
