@@ -842,6 +842,9 @@ class SyncPropertyTest : public LinkFixture, public testing::WithParamInterface<
       if (!before.files.contains(path) && !edits.written.contains(path)) {
         EXPECT_TRUE(recordTouched(PairingAt(pairedAfter, path)))
             << "file " << path << " written for no change of its memo";
+        // A conflict needs a change on both sides; a sync cut off makes none.
+        EXPECT_TRUE(!IsCopy(path) || fileTouched(PairingAt(pairedAfter, path)))
+            << "a false conflict: " << path << " written for no change of its file";
       }
     }
   }
