@@ -477,6 +477,12 @@ class Planner {
     // The copy still there and the organizer as it was: the conflict stays. Once the copy is
     // deleted, the user chose the file's text, which goes.
     if (!base.conflictCopy.empty() && listed_.contains(base.conflictCopy) && !organizerChanged) {
+      // The base follows the file edited meanwhile, so that a move of it is known later.
+      if (file->path == base.path && file->hash != base.fileHash) {
+        PairingBase pairing = base;
+        pairing.fileHash = file->hash;
+        Record(base.path, std::move(pairing));
+      }
       LeaveAlone(LeftAloneReason::ConflictPending, file->path, memo->recordIds);
       return;
     }

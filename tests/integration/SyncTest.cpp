@@ -226,6 +226,30 @@ TEST_F(SyncTest, AConflictLeftOpenIsAConflictAgainWhenTheOrganizerChangesAgain) 
   EXPECT_TRUE(Sync().plan.steps.empty());
 }
 
+// A conflict's file edited while its copy is there, then moved: still the memo's file, so the
+// memo edited meanwhile is a conflict again, never a second memo and a second file.
+TEST_F(SyncTest, AConflictsFileEditedThenMovedIsStillTheMemosFile) {
+  const int32_t trip = Store({{"Trip", "tent"}}, 2).front();
+  SyncTwice();
+  WriteWhole(Dir() / "Trips" / "Trip.txt", "tent (file)");
+  OnDevice([&](sim::StoreState& state) { state.memos.at(trip).body = "tent (organizer)"; });
+  ASSERT_EQ(Sync().conflicts, 1U);
+  WriteWhole(Dir() / "Trips" / "Trip.txt", "tent (file 2)");
+  ASSERT_EQ(Sync().conflicts, 1U);
+  fs::create_directories(Dir() / "Home");
+  fs::rename(Dir() / "Trips" / "Trip.txt", Dir() / "Home" / "Trip.txt");
+  OnDevice([&](sim::StoreState& state) { state.memos.at(trip).body = "tent (organizer 2)"; });
+  stamp_ = "20270104-130000";
+  const SyncReport moved = Sync();
+  ASSERT_TRUE(moved.outcome.Ok()) << moved.outcome.Reason();
+  EXPECT_EQ(moved.conflicts, 1U);
+  EXPECT_EQ(Files(), (std::map<std::string, std::string>{
+                         {"Home/Trip.txt", "tent (file 2)"},
+                         {"Home/Trip.sync-conflict-20270104-130000.txt", "tent (organizer 2)"},
+                         {"Trips/Trip.sync-conflict-20270104-120000.txt", "tent (organizer)"}}));
+  EXPECT_EQ(Held().size(), 1U);
+}
+
 TEST_F(SyncTest, DeletionsGoOnlyPastTheGuardWhenForced) {
   std::vector<std::pair<std::string, std::string>> memos;
   for (int k = 0; k < 10; ++k) {

@@ -344,8 +344,11 @@ std::vector<Row> Rows() {
   w.base.pairings[0].fileHash = "A3";
   FileOf(w, "Work/a.txt").hash = "A4";
   w.folder.files.push_back(File(kCopyA, "A"));
+  // The file edited while its copy is there: the base follows the file, so a move of it later
+  // is known for a move, not a file deleted and a new one.
   add("conflict_copy_present", w,
-      {"left alone " + kCopyA + ": ignored", "left alone Work/a.txt: conflict copy still there"});
+      {"pair #1 with Work/a.txt", "left alone " + kCopyA + ": ignored",
+       "left alone Work/a.txt: conflict copy still there"});
   w = Synced();
   w.base.pairings[0].conflictCopy = kCopyA;
   w.base.pairings[0].fileHash = "A3";
