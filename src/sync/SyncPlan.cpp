@@ -245,6 +245,14 @@ class Planner {
     return std::nullopt;
   }
 
+  // The file has the name the export gives the memo (or a numbered one), or sends its title.
+  bool NamesMemo(const FolderFile& file, const OrganizerMemo& memo) const {
+    const std::string path = MemoPath(memo);
+    const auto named = MemoOfPath(file.path);
+    return file.path == path || IsNumberedPathOf(file.path, path) ||
+           (named && named->first == memo.category && SentTitle(file) == memo.title);
+  }
+
   PairingBase PairingOf(const OrganizerMemo& memo, const std::string& path,
                         const ContentHash& fileHash) const {
     return {.recordIds = memo.recordIds,
@@ -313,6 +321,19 @@ class Planner {
     if (overwrite)
       Add(StepKind::OverwriteFile, memo.recordIds, path);
     Record(base.path, PairingOf(memo, path, overwrite ? memo.hash : file.hash));
+  }
+
+  // A file no base pairs holding the memo's text where the export puts it (or at a numbered
+  // name): written by a sync cut off before it recorded the pairing, so taken, not written again.
+  const FolderFile* TakeWritten(const OrganizerMemo& memo) {
+    const std::string path = MemoPath(memo);
+    for (const auto& [at, file] : files_)
+      if (!filePaired_.contains(at) && file->hash == memo.hash &&
+          (at == path || IsNumberedPathOf(at, path))) {
+        filePaired_.insert(at);
+        return file;
+      }
+    return nullptr;
   }
 
   // An unclaimed memo holding what the file sends, taken.
@@ -416,7 +437,15 @@ class Planner {
     const bool renamedOnOrganizer =
         memo && (memo->category != base.category || memo->title != base.title);
     bool organizerChanged = memo && (memo->hash != base.organizerHash || renamedOnOrganizer);
-    bool fileChanged = file && (file->hash != base.fileHash || file->path != base.path);
+    // A file moved, its bytes as they were, to the name the memo has now: the same move on both
+    // sides, or a sync cut off after moving the file: what is left is the organizer's change.
+    const bool movedAsTheMemo = file && renamedOnOrganizer && file->path != base.path &&
+                                file->hash == base.fileHash && NamesMemo(*file, *memo);
+    // The file of a conflict left open holds a text the organizer never had, whatever its base
+    // says: a change there is a conflict again, never the file overwritten or deleted for it.
+    const bool fileChanged =
+        file && (((file->hash != base.fileHash || file->path != base.path) && !movedAsTheMemo) ||
+                 !base.conflictCopy.empty());
     if (!memo && !file) {
       Drop(base);
       return;
@@ -433,7 +462,9 @@ class Planner {
       return;
     }
     if (!file) {
-      if (organizerChanged)
+      if (const FolderFile* written = organizerChanged ? TakeWritten(*memo) : nullptr)
+        Record(base.path, PairingOf(*memo, written->path, written->hash));
+      else if (organizerChanged)
         WriteNewFile(base.path, *memo);
       else if (memo->archived) {
         Add(StepKind::DeleteMemo, memo->recordIds, {});
@@ -443,22 +474,28 @@ class Planner {
         LeaveAlone(LeftAloneReason::NotArchived, base.path, memo->recordIds);
       return;
     }
-    if (!base.conflictCopy.empty()) {
-      if (listed_.contains(base.conflictCopy) && !organizerChanged) {
-        LeaveAlone(LeftAloneReason::ConflictPending, file->path, memo->recordIds);
-        return;
+    // The copy still there and the organizer as it was: the conflict stays. Once the copy is
+    // deleted, the user chose the file's text, which goes.
+    if (!base.conflictCopy.empty() && listed_.contains(base.conflictCopy) && !organizerChanged) {
+      // The base follows the file edited meanwhile, so that a move of it is known later.
+      if (file->path == base.path && file->hash != base.fileHash) {
+        PairingBase pairing = base;
+        pairing.fileHash = file->hash;
+        Record(base.path, std::move(pairing));
       }
-      // The copy deleted and the organizer as it was: the user chose the file's text.
-      if (!organizerChanged)
-        fileChanged = true;
+      LeaveAlone(LeftAloneReason::ConflictPending, file->path, memo->recordIds);
+      return;
     }
     if (organizerChanged && fileChanged) {
       // The same text on both sides: what is left is a rename on one side, or the same one on
       // both; renamed differently on both is a conflict.
       const bool renamedFile = file->path != base.path;
+      // A conflict's base holds the file's name and the memo's, which may differ: the file's,
+      // which the organizer never had, goes unless the memo was renamed since.
+      const bool namesDiffer = !base.conflictCopy.empty() && !NamesMemo(*file, *memo);
       if (memo->hash != SentHash(*file))
         Conflict(base.path, *memo, *file);
-      else if (!renamedFile)
+      else if (!renamedFile && (!namesDiffer || renamedOnOrganizer))
         FollowOrganizer(base, *memo, *file, false);
       else if (!renamedOnOrganizer)
         SendFile(base.path, *file, memo);

@@ -65,7 +65,7 @@ class SyncTest : public LinkFixture {
     request.dryRun = dryRun;
     request.force = force;
     request.resync = resync;
-    request.stamp = "20270104-120000";
+    request.stamp = stamp_;
     request.now = 1798000000 + ++syncs_;
     SyncReport report;
     report.outcome = Failure{ErrorKind::Unreachable, "the session did not open"};
@@ -149,6 +149,8 @@ class SyncTest : public LinkFixture {
 
   std::unique_ptr<MemoArchive> archive_;
   int syncs_ = 0;
+  // The local time of the next sync, in conflict copies' names.
+  std::string stamp_ = "20270104-120000";
 };
 
 TEST_F(SyncTest, FirstSyncCopiesEachSideToTheOtherAndTheNextDoesNothing) {
@@ -202,6 +204,51 @@ TEST_F(SyncTest, BothEditedIsAConflictThatLosesNeitherText) {
   SyncTwice();
   ASSERT_EQ(Held().size(), 1U);
   EXPECT_EQ(Held().begin()->second.second, "tent (file)");
+}
+
+// The file's text of a conflict left open never reached the organizer: the organizer's text
+// changed again is a conflict again, with a copy of its own, and the file keeps its text.
+TEST_F(SyncTest, AConflictLeftOpenIsAConflictAgainWhenTheOrganizerChangesAgain) {
+  const int32_t trip = Store({{"Trip", "tent"}}, 2).front();
+  SyncTwice();
+  WriteWhole(Dir() / "Trips" / "Trip.txt", "tent (file)");
+  OnDevice([&](sim::StoreState& state) { state.memos.at(trip).body = "tent (organizer)"; });
+  ASSERT_EQ(Sync().conflicts, 1U);
+  OnDevice([&](sim::StoreState& state) { state.memos.at(trip).body = "tent (organizer 2)"; });
+  stamp_ = "20270104-130000";
+  const SyncReport again = Sync();
+  ASSERT_TRUE(again.outcome.Ok()) << again.outcome.Reason();
+  EXPECT_EQ(again.conflicts, 1U);
+  EXPECT_EQ(Files(), (std::map<std::string, std::string>{
+                         {"Trips/Trip.txt", "tent (file)"},
+                         {"Trips/Trip.sync-conflict-20270104-120000.txt", "tent (organizer)"},
+                         {"Trips/Trip.sync-conflict-20270104-130000.txt", "tent (organizer 2)"}}));
+  EXPECT_EQ(Held().at(trip).second, "tent (organizer 2)");
+  EXPECT_TRUE(Sync().plan.steps.empty());
+}
+
+// A conflict's file edited while its copy is there, then moved: still the memo's file, so the
+// memo edited meanwhile is a conflict again, never a second memo and a second file.
+TEST_F(SyncTest, AConflictsFileEditedThenMovedIsStillTheMemosFile) {
+  const int32_t trip = Store({{"Trip", "tent"}}, 2).front();
+  SyncTwice();
+  WriteWhole(Dir() / "Trips" / "Trip.txt", "tent (file)");
+  OnDevice([&](sim::StoreState& state) { state.memos.at(trip).body = "tent (organizer)"; });
+  ASSERT_EQ(Sync().conflicts, 1U);
+  WriteWhole(Dir() / "Trips" / "Trip.txt", "tent (file 2)");
+  ASSERT_EQ(Sync().conflicts, 1U);
+  fs::create_directories(Dir() / "Home");
+  fs::rename(Dir() / "Trips" / "Trip.txt", Dir() / "Home" / "Trip.txt");
+  OnDevice([&](sim::StoreState& state) { state.memos.at(trip).body = "tent (organizer 2)"; });
+  stamp_ = "20270104-130000";
+  const SyncReport moved = Sync();
+  ASSERT_TRUE(moved.outcome.Ok()) << moved.outcome.Reason();
+  EXPECT_EQ(moved.conflicts, 1U);
+  EXPECT_EQ(Files(), (std::map<std::string, std::string>{
+                         {"Home/Trip.txt", "tent (file 2)"},
+                         {"Home/Trip.sync-conflict-20270104-130000.txt", "tent (organizer 2)"},
+                         {"Trips/Trip.sync-conflict-20270104-120000.txt", "tent (organizer)"}}));
+  EXPECT_EQ(Held().size(), 1U);
 }
 
 TEST_F(SyncTest, DeletionsGoOnlyPastTheGuardWhenForced) {

@@ -344,14 +344,90 @@ std::vector<Row> Rows() {
   w.base.pairings[0].fileHash = "A3";
   FileOf(w, "Work/a.txt").hash = "A4";
   w.folder.files.push_back(File(kCopyA, "A"));
+  // The file edited while its copy is there: the base follows the file, so a move of it later
+  // is known for a move, not a file deleted and a new one.
   add("conflict_copy_present", w,
-      {"left alone " + kCopyA + ": ignored", "left alone Work/a.txt: conflict copy still there"});
+      {"pair #1 with Work/a.txt", "left alone " + kCopyA + ": ignored",
+       "left alone Work/a.txt: conflict copy still there"});
   w = Synced();
   w.base.pairings[0].conflictCopy = kCopyA;
   w.base.pairings[0].fileHash = "A3";
   FileOf(w, "Work/a.txt").hash = "A3";
   add("conflict_copy_deleted", w,
       {"replace memo #1 with Work/a.txt (category 1, \"a\")", "pair (new) with Work/a.txt"});
+  // A conflict left open (the file "A3" kept, the organizer's "A2" in its copy): the file's text
+  // never reached the organizer, so a later change there is a conflict again, never a file
+  // overwritten, moved or deleted for it.
+  const std::string openCopy = "Work/a.sync-conflict-20270101-000000.txt";
+  const auto conflictOpen = [&](bool copyThere) {
+    World open = Synced();
+    open.base.pairings[0].organizerHash = "A2";
+    open.base.pairings[0].fileHash = "A3";
+    open.base.pairings[0].conflictCopy = openCopy;
+    MemoOf(open, 1).hash = "A2";
+    FileOf(open, "Work/a.txt").hash = "A3";
+    if (copyThere)
+      open.folder.files.push_back(File(openCopy, "A2"));
+    return open;
+  };
+  w = conflictOpen(true);
+  MemoOf(w, 1).hash = "A5";
+  add("conflict_open_organizer_edited_again", w,
+      {"write conflict copy " + kCopyA + " from #1", "pair #1 with Work/a.txt",
+       "left alone " + openCopy + ": ignored", "left alone Work/a.txt: conflict"});
+  w = conflictOpen(false);
+  MemoOf(w, 1).hash = "A5";
+  add("conflict_copy_deleted_organizer_edited_again", w,
+      {"write conflict copy " + kCopyA + " from #1", "pair #1 with Work/a.txt",
+       "left alone Work/a.txt: conflict"});
+  w = conflictOpen(true);
+  MemoOf(w, 1).title = "z";
+  add("conflict_open_organizer_renamed", w,
+      {"pair #1 with Work/a.txt", "left alone " + openCopy + ": ignored",
+       "left alone Work/a.txt: conflict"});
+  w = conflictOpen(true);
+  EraseMemo(w, {1});
+  add("conflict_open_memo_deleted", w,
+      {"send new memo Work/a.txt (category 1, \"a\")", "pair (new) with Work/a.txt",
+       "left alone " + openCopy + ": ignored"});
+  // A conflict of a file moved to Home with the memo edited in Work, then both given the same
+  // text: the file's folder, which the organizer never had, goes there, unless the memo was
+  // moved or renamed since, which the file follows.
+  const std::string movedCopy = "Home/a.sync-conflict-20270101-000000.txt";
+  const auto movedConflict = [&] {
+    World moved = Synced();
+    moved.base.pairings[0].organizerHash = "A2";
+    moved.base.pairings[0].path = "Home/a.txt";
+    moved.base.pairings[0].fileHash = "A";
+    moved.base.pairings[0].conflictCopy = movedCopy;
+    MemoOf(moved, 1).hash = "A4";
+    FileOf(moved, "Work/a.txt") = File("Home/a.txt", "A4");
+    moved.folder.files.push_back(File(movedCopy, "A2"));
+    return moved;
+  };
+  add("conflict_of_a_moved_file_given_the_same_text", movedConflict(),
+      {"replace memo #1 with Home/a.txt (category 2, \"a\")", "pair (new) with Home/a.txt",
+       "left alone " + movedCopy + ": ignored"});
+  w = movedConflict();
+  MemoOf(w, 1).title = "z";
+  add("conflict_of_a_moved_file_given_the_same_text_memo_renamed", w,
+      {"move file Home/a.txt -> Work/z.txt", "pair #1 with Work/z.txt",
+       "left alone " + movedCopy + ": ignored"});
+  // A sync cut off after the first of a memo's writes, before it recorded the pairing: the next
+  // one takes what was written for the work done, with no second file, memo or conflict.
+  w = Synced();
+  EraseFile(w, "Work/a.txt");
+  MemoOf(w, 1).title = "z";
+  MemoOf(w, 1).hash = "A2";
+  w.folder.files.push_back(File("Work/z.txt", "A2"));
+  add("cut_off_after_writing_the_new_file_of_a_memo_renamed_and_edited", w,
+      {"pair #1 with Work/z.txt"});
+  w = Synced();
+  MemoOf(w, 1).category = 2;
+  MemoOf(w, 1).hash = "A2";
+  FileOf(w, "Work/a.txt").path = "Home/a.txt";
+  add("cut_off_after_moving_the_file_of_a_memo_moved_and_edited", w,
+      {"overwrite file Home/a.txt from #1", "pair #1 with Home/a.txt"});
   w = Synced();
   w.folder.files.push_back(File("Work/b.sync-conflict-20260101-000000.txt", "old"));
   add("stray_conflict_copy_never_sent", w,
