@@ -278,9 +278,13 @@ class SyncRun {
       return scanned.Error();
     }
     scan_ = std::move(scanned.Value());
+    // Files as the last sync left them; one of an open conflict is compared with the organizer
+    // again, so its sent form is wanted too.
     std::map<std::string, ContentHash> synced;
     for (const PairingBase& pairing : base_.pairings) {
-      synced.emplace(pairing.path, pairing.fileHash);
+      if (pairing.conflictCopy.empty()) {
+        synced.emplace(pairing.path, pairing.fileHash);
+      }
     }
     std::vector<FileVersion> versions;
     std::vector<std::string> hashes;
