@@ -30,7 +30,11 @@ ORLISK_PACKAGES=(
 ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format poppler-utils xvfb xauth libx11-dev
   trayer xdotool qt6-base-private-dev desktop-file-utils antiword libreoffice-writer-nogui
   dpkg-dev file appstream devscripts lintian cups printer-driver-cups-pdf tesseract-ocr
-  tesseract-ocr-eng)
+  tesseract-ocr-eng
+  # sway, waybar, grim, wtype, qt6-wayland and dbus: the tray test through a StatusNotifierItem
+  # host (waybar's tray under sway headless, on a session bus) and the window test on Wayland
+  # (screenshots by grim, keys by wtype, the program on Qt's Wayland platform).
+  sway waybar grim wtype qt6-wayland dbus)
 
 orlisk_install_missing() {
   local missing=()
