@@ -102,6 +102,7 @@ QRect RectOf(const QJsonValue& value) {
 void CollectViews(const QJsonObject& node, bool floating, std::vector<SwayView>& views) {
   if (node.contains(QLatin1String("pid")) && node.contains(QLatin1String("window_rect"))) {
     SwayView view;
+    view.id = node.value(QLatin1String("id")).toInt();
     view.name = node.value(QLatin1String("name")).toString();
     view.appId = node.value(QLatin1String("app_id")).toString();
     view.rect = RectOf(node.value(QLatin1String("rect")));
@@ -281,10 +282,25 @@ SwaySession::SwaySession() {
           },
           Patience)) {
     problem_ = "sway could not start headless: " + ReadWhole(folder_ / "sway.log");
+    return;
+  }
+  // A seat without a keyboard has none for its clients: a client binds the keyboard of a tool
+  // that types only after the tool has typed and gone, and its keys are lost. A virtual
+  // keyboard that only waits gives the seat one for the session; the typing tool's keys then
+  // reach the clients through it.
+  keyboard_ = Launch({"wtype", "-s", "3600000"}, folder_ / "keyboard.log");
+  if (!Eventually(
+          [&] {
+            const std::optional<std::string> inputs = Run({"swaymsg", "-r", "-t", "get_inputs"});
+            return inputs && inputs->find("\"keyboard\"") != std::string::npos;
+          },
+          Patience)) {
+    problem_ = "the seat got no keyboard: " + ReadWhole(folder_ / "keyboard.log");
   }
 }
 
 SwaySession::~SwaySession() {
+  keyboard_.reset();
   sway_.reset();
   bus_.reset();
   if (!folder_.empty()) {

@@ -50,6 +50,7 @@ class SessionChild {
 
 // A top-level window as sway shows it.
 struct SwayView {
+  int id = 0;     // the container's, for a command's criteria
   QString name;   // the window's title
   QString appId;  // the Wayland app_id
   QRect rect;     // on the output, decorations included
@@ -112,6 +113,7 @@ class SwaySession {
   std::filesystem::path ipcSocket_;
   std::unique_ptr<SessionChild> bus_;
   std::unique_ptr<SessionChild> sway_;
+  std::unique_ptr<SessionChild> keyboard_;
   int runs_ = 0;
 };
 

@@ -91,9 +91,6 @@ class SniDesktopTest : public QObject {
 void SniDesktopTest::init() {
   folder_ = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/orlisk-sni-XXXXXX"));
   QVERIFY(folder_->isValid());
-  if (!SwaySession::OnPath("waybar")) {
-    QSKIP("SKIPPED: waybar is not installed; install waybar (scripts/deps.sh)");
-  }
   sway_ = std::make_unique<SwaySession>();
   if (!sway_->Started()) {
     QSKIP(qPrintable(QStringLiteral("SKIPPED: ") + QString::fromStdString(sway_->Problem())));
@@ -196,6 +193,9 @@ QVariant SniDesktopTest::ItemProperty(const QString& name) {
 }
 
 void SniDesktopTest::iconTipClickAndMenuThroughTheHost() {
+  if (!SwaySession::OnPath("waybar")) {
+    QSKIP("SKIPPED: waybar is not installed; install waybar (scripts/deps.sh)");
+  }
   QVERIFY2(StartHost(), "waybar did not become the session's StatusNotifierWatcher");
   StartProgram();
   QTRY_VERIFY2_WITH_TIMEOUT(!RegisteredItems().isEmpty(), qPrintable(ProgramLog()), Patience);
