@@ -12,6 +12,8 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QImage>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <filesystem>
@@ -29,6 +31,7 @@ using orlisk::test::SessionChild;
 using orlisk::test::SwaySession;
 
 constexpr int Patience = 15000;  // ms, for a window or an icon to come, under sanitizers
+constexpr int BarHeight = 24;
 const QString Watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString ItemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 const QString Properties = QStringLiteral("org.freedesktop.DBus.Properties");
@@ -55,6 +58,20 @@ void ReadMenu(const QDBusArgument& item, QList<MenuEntry>& entries) {
   }
   item.endArray();
   item.endStructure();
+}
+
+// The distinct colours of the bar along the top of the output, where waybar shows the icons.
+qsizetype BarColours(SwaySession& sway) {
+  const QImage bar = sway.Screenshot()
+                         .copy(0, 0, SwaySession::OutputWidth, BarHeight)
+                         .convertToFormat(QImage::Format_RGB32);
+  QSet<QRgb> colours;
+  for (int y = 0; y < bar.height(); ++y) {
+    for (int x = 0; x < bar.width(); ++x) {
+      colours.insert(bar.pixel(x, y));
+    }
+  }
+  return colours.size();
 }
 
 class SniDesktopTest : public QObject {
@@ -122,10 +139,11 @@ void SniDesktopTest::cleanup() {
 }
 
 bool SniDesktopTest::StartHost() {
-  std::ofstream(Folder() / "waybar.json")
-      << R"({"layer": "top", "position": "top", "height": 24, "modules-right": ["tray"],)"
-      << R"( "tray": {"icon-size": 16}})"
-      << "\n";
+  // A bar of the test's own with the tray alone.
+  const std::string config = R"({"layer": "top", "position": "top", "height": )" +
+                             std::to_string(BarHeight) +
+                             R"(, "modules-right": ["tray"], "tray": {"icon-size": 16}})";
+  std::ofstream(Folder() / "waybar.json") << config << "\n";
   std::ofstream(Folder() / "waybar.css") << "window#waybar { background: #303030; }\n";
   host_ = sway_->Launch({"waybar", "-c", (Folder() / "waybar.json").string(), "-s",
                          (Folder() / "waybar.css").string()},
@@ -197,6 +215,9 @@ void SniDesktopTest::iconTipClickAndMenuThroughTheHost() {
     QSKIP("SKIPPED: waybar is not installed; install waybar (scripts/deps.sh)");
   }
   QVERIFY2(StartHost(), "waybar did not become the session's StatusNotifierWatcher");
+  // The bar without icons: its background.
+  qsizetype plain = 0;
+  QTRY_VERIFY_WITH_TIMEOUT((plain = BarColours(*sway_)) > 0, Patience);
   StartProgram();
   QTRY_VERIFY2_WITH_TIMEOUT(!RegisteredItems().isEmpty(), qPrintable(ProgramLog()), Patience);
   // The watcher names an item by its bus name and object path.
@@ -227,6 +248,8 @@ void SniDesktopTest::iconTipClickAndMenuThroughTheHost() {
   tip.endStructure();
   QCOMPARE(tipTitle, QStringLiteral("Orlisk"));
   QVERIFY(!ItemProperty(QStringLiteral("IconPixmap")).isNull());
+  // The host draws the icon: the bar gains the picture's colours.
+  QTRY_VERIFY2_WITH_TIMEOUT(BarColours(*sway_) > plain + 8, "the bar shows no icon", Patience);
   // Its answers come from its event loop, past the start: the window stays in the tray.
   QVERIFY2(!WindowShown(), "the program should start with its icon alone");
 
