@@ -81,6 +81,32 @@ QString Describe(const QRect& r) {
   return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+// Ends the event loop (with 1) once a close has reached the window and the loop has gone round
+// twice after it: a quit that the close set off comes before that.
+class CloseWatch : public QObject {
+ public:
+  explicit CloseWatch(QWidget& window) { window.windowHandle()->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Close) {
+      QTimer::singleShot(
+          0, this, [this] { QTimer::singleShot(0, this, [] { QCoreApplication::exit(1); }); });
+    }
+    return false;
+  }
+};
+
+// Runs the event loop around an action; true when the program ended there, as it does when its
+// last window closes, false when it went on past a close or the bound.
+bool ProgramEnds(QWidget& window, const std::function<void()>& action) {
+  const CloseWatch watch(window);
+  QTimer guard;  // stops with this frame, so it never ends a later loop
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+  guard.start(Patience);
+  QTimer::singleShot(0, qApp, action);
+  return QApplication::exec() == 0;
+}
+
 class WaylandWindowTest : public QObject {
   Q_OBJECT
 
@@ -92,6 +118,9 @@ class WaylandWindowTest : public QObject {
   void webPanelEngineStartsAndCaptures();
   void archiveWindowOpensDrawsAndTakesKeys();
   void dialogsAreCentred();
+  void compositorCloseHidesOnlyInTheTray_data();
+  void compositorCloseHidesOnlyInTheTray();
+  void quitClosesTheWindowInTheTray();
 
  private:
   void Start();
@@ -308,6 +337,45 @@ void WaylandWindowTest::dialogsAreCentred() {
              qPrintable(QLatin1String(name) + QStringLiteral(": ") + Describe(dialog.content) +
                         QStringLiteral(" over ") + Describe(parent.content)));
   }
+}
+
+// The compositor's close (sway's kill, as its title bar's close or a panel sends it) hides a window
+// that lives in the tray and ends the program otherwise, as the close box does on X.
+void WaylandWindowTest::compositorCloseHidesOnlyInTheTray_data() {
+  QTest::addColumn<QString>("stored");
+  QTest::addColumn<bool>("ends");
+  QTest::newRow("in the tray") << "YES" << false;
+  QTest::newRow("option off") << "NO" << true;
+}
+
+void WaylandWindowTest::compositorCloseHidesOnlyInTheTray() {
+  QFETCH(QString, stored);
+  QFETCH(bool, ends);
+  app_->settings.Write("Orlisk", "Configuration", "ShowSysTray", stored.toStdString());
+  Start();
+  orlisk::OrliskMain& window = *app_->window;
+  const std::optional<SwayView> view = Shown(window);
+  QVERIFY(view);
+  int closed = 0;
+  QObject::connect(qApp, &QGuiApplication::lastWindowClosed, &window, [&closed] { ++closed; });
+  const std::string kill = "[con_id=" + std::to_string(view->id) + "] kill";
+  QCOMPARE(ProgramEnds(window, [&kill] { sway->Command(kill); }), ends);
+  QVERIFY(!window.isVisible());
+  QCOMPARE(closed, ends ? 1 : 0);
+}
+
+// A quit from the session or the desktop closes the window that lives in the tray, on Wayland
+// too, where the compositor's close looks like the program's own.
+void WaylandWindowTest::quitClosesTheWindowInTheTray() {
+  app_->settings.Write("Orlisk", "Configuration", "ShowSysTray", "YES");
+  Start();
+  orlisk::OrliskMain& window = *app_->window;
+  QVERIFY(Shown(window));
+  int closed = 0;
+  QObject::connect(qApp, &QGuiApplication::lastWindowClosed, &window, [&closed] { ++closed; });
+  QVERIFY(ProgramEnds(window, [] { QCoreApplication::quit(); }));
+  QVERIFY(!window.isVisible());
+  QCOMPARE(closed, 1);
 }
 
 }  // namespace
