@@ -283,7 +283,7 @@ void SniDesktopTest::iconTipClickAndMenuThroughTheHost() {
   QTRY_VERIFY2_WITH_TIMEOUT(WindowShown(), "\"Show Orlisk\" showed no window", Patience);
   choose(1);
   QVERIFY2(program_->WaitExit(std::chrono::milliseconds(Patience)), "Quit did not end the program");
-  QCOMPARE(program_->ExitCode(), 0);
+  QVERIFY2(program_->ExitCode() == 0, qPrintable(ProgramLog()));
 }
 
 // No StatusNotifierWatcher on the bus and no X tray: a window hidden in the tray could never
@@ -295,7 +295,7 @@ void SniDesktopTest::withoutAHostTheWindowShows() {
   QVERIFY(sway_->Command("[app_id=org.orlisk.Orlisk] kill"));
   QVERIFY2(program_->WaitExit(std::chrono::milliseconds(Patience)),
            "the close did not end the program");
-  QCOMPARE(program_->ExitCode(), 0);
+  QVERIFY2(program_->ExitCode() == 0, qPrintable(ProgramLog()));
 }
 
 }  // namespace

@@ -31,8 +31,9 @@ using orlisk::test::SwaySession;
 using orlisk::test::SwayView;
 
 constexpr int Patience = 15000;  // ms, for a window to show or draw, under sanitizers
-// Where a window is placed, the compositor's decorations aside.
-constexpr int PlacementSlack = 16;
+// How far a centred window may lie from the centre: the compositor centres a window as it first
+// maps it, and a dialog that then settles its size keeps its corner.
+constexpr int PlacementSlack = 32;
 
 std::unique_ptr<SwaySession> sway;  // started before the application, which connects to it
 
@@ -150,6 +151,10 @@ void WaylandWindowTest::init() {
 void WaylandWindowTest::cleanup() {
   app_.reset();
   archive_.reset();
+  // The next test starts on an empty desktop: a window of this one, going, has the same title.
+  if (sway->Started()) {
+    QVERIFY(QTest::qWaitFor([] { return sway->Views().empty(); }, Patience));
+  }
 }
 
 void WaylandWindowTest::Start() {
