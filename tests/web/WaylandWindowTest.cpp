@@ -115,7 +115,7 @@ class WaylandWindowTest : public QObject {
   void init();
   void cleanup();
   void mainWindowDrawsAndTakesKeys();
-  void memoBrowserDraws();
+  void memoBrowserDrawsAndTakesKeys();
   void webPanelEngineStartsAndCaptures();
   void archiveWindowOpensDrawsAndTakesKeys();
   void dialogsAreCentred();
@@ -271,7 +271,7 @@ void WaylandWindowTest::mainWindowDrawsAndTakesKeys() {
                                  .arg(withoutTitle)));
 }
 
-void WaylandWindowTest::memoBrowserDraws() {
+void WaylandWindowTest::memoBrowserDrawsAndTakesKeys() {
   Start();
   QVERIFY(ShowsWhatItDrew(*app_->window));
   const QImage composer = app_->window->grab().toImage();
@@ -279,6 +279,9 @@ void WaylandWindowTest::memoBrowserDraws() {
   QVERIFY(app_->window->memoBrowser()->isVisible());
   QVERIFY2(ShowsWhatItDrew(*app_->window), "the screen does not show the memo browser");
   QVERIFY(Likeness(app_->window->grab().toImage(), composer) < 0.99);
+  auto* memoTitle = app_->Find<QLineEdit>("MemoTitle");
+  QVERIFY(TypeInto(*app_->window, *memoTitle, "Trip"));
+  QTRY_COMPARE_WITH_TIMEOUT(memoTitle->text(), QStringLiteral("Trip"), Patience);
 }
 
 // Qt WebEngine starts on Wayland and loads the page typed into the address box: its title comes
