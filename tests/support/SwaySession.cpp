@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -152,6 +153,7 @@ SessionChild::SessionChild(const std::vector<std::string>& argv,
   envp.push_back(nullptr);
   const std::string logName = log.string();
   const bool drop = unprivileged && ::geteuid() == 0;
+  const pid_t test = ::getpid();
   pid_ = ::fork();
   if (pid_ == 0) {
     // The log is opened with the test's rights, before they are dropped.
@@ -159,6 +161,11 @@ SessionChild::SessionChild(const std::vector<std::string>& argv,
     const int output = ::open(logName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (drop && (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)) {
       ::_exit(126);
+    }
+    // A test killed on its time-out leaves no compositor, bus or bar behind. Set after the
+    // change of user, which clears it.
+    if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != test) {
+      ::_exit(125);
     }
     ::dup2(input, 0);
     ::dup2(output, 1);
