@@ -35,7 +35,11 @@ ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format poppler-utils xvfb x
   tesseract-ocr-eng
   at-spi2-core python3-pyatspi
   # man-db: every man page is read by man --warnings, as a user's man reads it.
-  man-db)
+  man-db
+  # sway, waybar, grim, wtype, qt6-wayland and dbus: the tray test through a StatusNotifierItem
+  # host (waybar's tray under sway headless, on a session bus) and the window test on Wayland
+  # (screenshots by grim, keys by wtype, the program on Qt's Wayland platform).
+  sway waybar grim wtype qt6-wayland dbus)
 
 orlisk_install_missing() {
   local missing=()

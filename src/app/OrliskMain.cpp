@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -48,6 +49,10 @@ OrliskMain::OrliskMain(AppServices services, ViveZir& link, QWidget* parent)
 
   BuildMenus();
   BuildTray();
+  closesUnmarked_ = QGuiApplication::platformName() == QLatin1String("wayland");
+  if (closesUnmarked_) {
+    qApp->installEventFilter(this);
+  }
   setFixedSize(InnerWidth, InnerHeight + menuBar()->sizeHint().height());
 }
 
@@ -161,10 +166,23 @@ void OrliskMain::QuitProgram() {
   QApplication::quit();
 }
 
+bool OrliskMain::eventFilter(QObject* watched, QEvent* event) {
+  // A quit that a close refuses (during organizer work) ends the program once the work has
+  // ended: the mark stays.
+  if (watched == qApp && event->type() == QEvent::Quit) {
+    applicationQuit_ = true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+bool OrliskMain::CloseFromDesktop(const QCloseEvent& event) const {
+  return event.spontaneous() || (closesUnmarked_ && !applicationQuit_);
+}
+
 void OrliskMain::closeEvent(QCloseEvent* event) {
   // A spontaneous close comes from the window's close box or system menu; a quit from the
   // session or the desktop closes the window from inside the program, and always goes on.
-  if (event->spontaneous() && !quitRequested_ && LivesInTray()) {
+  if (CloseFromDesktop(*event) && !quitRequested_ && LivesInTray()) {
     event->ignore();
     hide();
     return;

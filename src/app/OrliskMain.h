@@ -87,11 +87,15 @@ class OrliskMain : public QMainWindow {
   // The close box hides a window that lives in the tray; any other close ends the program,
   // during organizer work only once the work has ended.
   void closeEvent(QCloseEvent* event) override;
+  // Notes the application's quit, where closes do not say whether the desktop sent them.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildMenus();
   void BuildTray();
   [[nodiscard]] bool LivesInTray() const;
+  // Whether a close came from the window's close box or the desktop, not from a quit.
+  [[nodiscard]] bool CloseFromDesktop(const QCloseEvent& event) const;
 
   AppServices services_;
   ViveZir& link_;  // its memo list's deletion marks are emptied at start-up
@@ -101,6 +105,10 @@ class OrliskMain : public QMainWindow {
   std::unique_ptr<MainPanels> panels_;  // ends before the tray control: its face goes first
   bool hiddenAtStart_ = false;
   bool quitRequested_ = false;
+  // Qt's Wayland client hands the compositor's close on as a close the program asked for; there,
+  // a close is the desktop's unless the application was asked to quit.
+  bool closesUnmarked_ = false;
+  bool applicationQuit_ = false;
 };
 
 }  // namespace orlisk

@@ -3,6 +3,10 @@
 
 #include "platform/QtTrayShell.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QGuiApplication>
 #include <algorithm>
 
 #include "base/Cp1252.h"
@@ -17,6 +21,27 @@ QString TipText(const std::array<uint8_t, TipFieldSize>& field) {
   const std::u16string text = DecodeCp1252(std::string_view(
       reinterpret_cast<const char*>(field.data()), static_cast<std::size_t>(end - field.begin())));
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Qt's own test, which it makes once, when it makes its first icon: a StatusNotifierWatcher on
+// the session bus with a host registered. Only the desktop platforms have that tray; elsewhere
+// (offscreen) the bus is not asked.
+QtTrayShell::TrayHost HostOfIcons() {
+  const QString platform = QGuiApplication::platformName();
+  if (platform != QLatin1String("xcb") && platform != QLatin1String("wayland")) {
+    return QtTrayShell::TrayHost::XTray;
+  }
+  const QString watcherName = QStringLiteral("org.kde.StatusNotifierWatcher");
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected() || bus.interface() == nullptr ||
+      !bus.interface()->isServiceRegistered(watcherName).value()) {
+    return QtTrayShell::TrayHost::XTray;
+  }
+  const QDBusInterface watcher(watcherName, QStringLiteral("/StatusNotifierWatcher"), watcherName,
+                               bus);
+  return watcher.property("IsStatusNotifierHostRegistered").toBool()
+             ? QtTrayShell::TrayHost::StatusNotifier
+             : QtTrayShell::TrayHost::XTray;
 }
 
 }  // namespace
@@ -44,11 +69,14 @@ bool QtTrayShell::NotifyIcon(uint32_t message, const NotifyIconRecord& record) {
       if (it != icons_.end()) {
         return false;
       }
+      if (!host_) {
+        host_ = HostOfIcons();
+      }
       auto* icon = new QSystemTrayIcon;
       icon->setContextMenu(menu_.get());
       QObject::connect(icon, &QSystemTrayIcon::activated, icon,
                        [this, key](QSystemTrayIcon::ActivationReason reason) {
-                         for (uint32_t mouseMessage : MouseMessages(reason)) {
+                         for (uint32_t mouseMessage : MouseMessages(reason, Host())) {
                            Deliver(key, mouseMessage);
                          }
                        });
@@ -135,9 +163,13 @@ void QtTrayShell::SetMenu(std::vector<TrayMenuEntry> entries) {
   }
 }
 
-std::vector<uint32_t> QtTrayShell::MouseMessages(QSystemTrayIcon::ActivationReason reason) {
+std::vector<uint32_t> QtTrayShell::MouseMessages(QSystemTrayIcon::ActivationReason reason,
+                                                 TrayHost host) {
   switch (reason) {
     case QSystemTrayIcon::Trigger:
+      if (host == TrayHost::StatusNotifier) {
+        return {WmLButtonDblClk};
+      }
       return {WmLButtonDown, WmLButtonUp};
     case QSystemTrayIcon::DoubleClick:
       return {WmLButtonDblClk};

@@ -8,6 +8,7 @@
 #include <QSystemTrayIcon>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -18,8 +19,15 @@ namespace orlisk {
 // The notification area through QSystemTrayIcon: one QSystemTrayIcon per added (hWnd, uID).
 // Its activations become mouse messages: a click 513 then 514, a double-click 515, the context
 // button 516 then 517, the middle button 519 then 520.
+//
+// Qt shows the icons in an X tray, which reports every click, or, when the session bus has a
+// StatusNotifierWatcher with a host, as StatusNotifierItems. Such a host asks the item to
+// activate (a click on it, as most hosts have it) and never reports a double-click: there the
+// activation is the icon's double-click, its default action.
 class QtTrayShell : public TrayShell {
  public:
+  enum class TrayHost { XTray, StatusNotifier };
+
   QtTrayShell();
   ~QtTrayShell() override;
   bool NotifyIcon(uint32_t message, const NotifyIconRecord& record) override;
@@ -31,8 +39,10 @@ class QtTrayShell : public TrayShell {
   [[nodiscard]] QSystemTrayIcon* QtIcon(WindowHandle window, uint32_t id) const;
 
   // The mouse messages an activation becomes, in the order they are delivered.
-  [[nodiscard]] static std::vector<uint32_t> MouseMessages(
-      QSystemTrayIcon::ActivationReason reason);
+  [[nodiscard]] static std::vector<uint32_t> MouseMessages(QSystemTrayIcon::ActivationReason reason,
+                                                           TrayHost host = TrayHost::XTray);
+  // Where the icons are shown, as Qt chose it for the first one; XTray before that.
+  [[nodiscard]] TrayHost Host() const { return host_.value_or(TrayHost::XTray); }
 
  private:
   using IconKey = std::pair<WindowHandle, uint32_t>;
@@ -50,6 +60,7 @@ class QtTrayShell : public TrayShell {
   std::map<std::string, uint32_t, std::less<>> iconHandles_;
   std::map<uint32_t, QString> iconFiles_;
   std::map<uint32_t, QIcon> iconImages_;  // each decoded the first time it is shown
+  std::optional<TrayHost> host_;
 };
 
 }  // namespace orlisk

@@ -38,6 +38,8 @@ class TrayWindowTest : public QObject {
   void faceKeepsItsSizeAndIcon();
   void activationsBecomeMouseMessages_data();
   void activationsBecomeMouseMessages();
+  void statusNotifierActivationsBecomeMouseMessages_data();
+  void statusNotifierActivationsBecomeMouseMessages();
   void qtShellShowsChangesAndRemovesTheIcon();
   void qtShellSurvivesRemovalInsideAnActivation();
 };
@@ -266,6 +268,26 @@ void TrayWindowTest::activationsBecomeMouseMessages() {
   QFETCH(QList<uint>, messages);
   const std::vector<uint32_t> got =
       orlisk::QtTrayShell::MouseMessages(static_cast<QSystemTrayIcon::ActivationReason>(reason));
+  QCOMPARE(QList<uint>(got.begin(), got.end()), messages);
+}
+
+// A StatusNotifierItem host reports a click as the item's activation and has no double-click:
+// the activation is the double-click, which shows the window.
+void TrayWindowTest::statusNotifierActivationsBecomeMouseMessages_data() {
+  QTest::addColumn<int>("reason");
+  QTest::addColumn<QList<uint>>("messages");
+  QTest::newRow("activation") << int(QSystemTrayIcon::Trigger) << QList<uint>{515};
+  QTest::newRow("context menu") << int(QSystemTrayIcon::Context) << QList<uint>{516, 517};
+  QTest::newRow("secondary activation")
+      << int(QSystemTrayIcon::MiddleClick) << QList<uint>{519, 520};
+}
+
+void TrayWindowTest::statusNotifierActivationsBecomeMouseMessages() {
+  QFETCH(int, reason);
+  QFETCH(QList<uint>, messages);
+  const std::vector<uint32_t> got =
+      orlisk::QtTrayShell::MouseMessages(static_cast<QSystemTrayIcon::ActivationReason>(reason),
+                                         orlisk::QtTrayShell::TrayHost::StatusNotifier);
   QCOMPARE(QList<uint>(got.begin(), got.end()), messages);
 }
 
