@@ -16,10 +16,13 @@
 #include <vector>
 
 #include "app/ConfigFrm.h"
+#include "support/FileBytes.h"
 #include "sync/ConflictStamp.h"
 #include "tests/app/AppFixture.h"
 
 using orlisk::test::AppFixture;
+using orlisk::test::ReadWhole;
+using orlisk::test::WriteWhole;
 
 class SyncWindowTest : public QObject {
   Q_OBJECT
@@ -104,19 +107,6 @@ bool SessionOpened(const AppFixture& app) {
 QStringList SyncSaying(const QString& message) {
   return {"status: ' Syncing with the folder'", "pointer: busy", "pointer: default", "status: ''",
           "message: " + message};
-}
-
-std::string ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteWhole(const fs::path& path, std::string_view bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string Remembered(const AppFixture& app) {

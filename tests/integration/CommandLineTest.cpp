@@ -37,6 +37,7 @@
 #include "link/wire/WireProtocol.h"
 #include "sim/SimStore.h"
 #include "sim/harness/SimulatorProcess.h"
+#include "support/FileBytes.h"
 #include "tests/integration/LinkFixture.h"
 
 namespace orlisk::test {
@@ -87,18 +88,6 @@ struct Ran {
   std::string out;
   std::string err;
 };
-
-std::string ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteWhole(const fs::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -345,21 +334,6 @@ std::multiset<std::string> HeldMemos(const std::string& store) {
     memos.insert(memo.title + "|" + memo.body);
   }
   return memos;
-}
-
-// The files of a folder but the hidden ones, by relative path.
-std::map<std::string, std::string> FolderFiles(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (auto it = fs::recursive_directory_iterator(folder); it != fs::end(it); ++it) {
-    if (it->path().filename().string().starts_with(".")) {
-      if (it->is_directory()) {
-        it.disable_recursion_pending();
-      }
-    } else if (it->is_regular_file()) {
-      files[fs::relative(it->path(), folder).string()] = ReadWhole(it->path());
-    }
-  }
-  return files;
 }
 
 // A memo edited on the device while the organizer is off.

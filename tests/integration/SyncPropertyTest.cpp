@@ -34,6 +34,7 @@
 #include "base/Utf8.h"
 #include "link/OrganizerText.h"
 #include "sim/SimStore.h"
+#include "support/FileBytes.h"
 #include "sync/ContentHash.h"
 #include "sync/FolderSync.h"
 #include "sync/MemoForms.h"
@@ -76,19 +77,6 @@ std::string TitleOfPath(const std::string& path) {
 
 std::string Organizer8(std::string_view utf8) {
   return EncodeOrganizerText(Utf16FromUtf8(utf8)).bytes;
-}
-
-std::string ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteWhole(const fs::path& path, std::string_view bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The same numbers from a seed on every platform (the distributions of the library may differ).

@@ -18,6 +18,7 @@
 
 #include "archive/MemoArchive.h"
 #include "sim/SimStore.h"
+#include "support/FileBytes.h"
 #include "sync/ContentHash.h"
 #include "sync/FolderSync.h"
 #include "sync/SyncFolder.h"
@@ -30,19 +31,6 @@ namespace fs = std::filesystem;
 using sync::SyncReport;
 
 const std::vector<std::string> Categories = {"--categories", "Work,Home,Trips,D,E,F,G,H"};
-
-std::string ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteWhole(const fs::path& path, std::string_view bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 class SyncTest : public LinkFixture {
  protected:
@@ -130,22 +118,7 @@ class SyncTest : public LinkFixture {
   }
 
   // Every file of the folder but the hidden ones: its contents by relative path.
-  std::map<std::string, std::string> Files() const {
-    std::map<std::string, std::string> files;
-    for (auto it = fs::recursive_directory_iterator(Dir()); it != fs::end(it); ++it) {
-      const std::string name = it->path().filename().string();
-      if (name.starts_with(".")) {
-        if (it->is_directory()) {
-          it.disable_recursion_pending();
-        }
-        continue;
-      }
-      if (it->is_regular_file()) {
-        files[fs::relative(it->path(), Dir()).string()] = ReadWhole(it->path());
-      }
-    }
-    return files;
-  }
+  std::map<std::string, std::string> Files() const { return FolderFiles(Dir()); }
 
   std::unique_ptr<MemoArchive> archive_;
   int syncs_ = 0;
