@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 
+#include "base/Descriptor.h"
 #include "link/Records.h"
 #include "link/StrNumber.h"
 
@@ -34,30 +35,6 @@ constexpr std::size_t LineLimit = std::string_view("body ").size() + 3 * BodyLim
 // Index text gathered before it is written, and read at a time.
 constexpr std::size_t WriteChunk = 64 * 1024;
 constexpr std::size_t ReadChunk = 64 * 1024;
-
-// A file descriptor closed at scope end.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) {
-      close(fd_);
-    }
-  }
-  [[nodiscard]] int Get() const { return fd_; }
-  [[nodiscard]] bool Ok() const { return fd_ >= 0; }
-  // Closes it now; false when the close reports a write that did not land.
-  [[nodiscard]] bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 // The category folders of an export's or an import's folder as the memos come to them: each
 // opened once (never through a link, only a folder) and kept open while the walk goes on. Export

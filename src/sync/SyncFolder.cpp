@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/Descriptor.h"
 #include "link/Records.h"
 
 namespace orlisk::sync {
@@ -52,28 +53,6 @@ constexpr std::size_t EntryLimit = 1'000'000;
 // A file changed this shortly before it was read may change again within the same tick of the
 // file system's clock (2 s on FAT) without its times moving: its stamp is not to be trusted.
 constexpr std::int64_t SettleNs = 3'000'000'000;
-
-// A file descriptor closed at scope end.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Descriptor& operator=(Descriptor&&) = delete;
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) {
-      close(fd_);
-    }
-  }
-  [[nodiscard]] int Get() const { return fd_; }
-  [[nodiscard]] bool Ok() const { return fd_ >= 0; }
-  // Closes it now; false (errno set) when the close reports a write that did not land.
-  [[nodiscard]] bool Close() { return close(std::exchange(fd_, -1)) == 0; }
-
- private:
-  int fd_;
-};
 
 Failure Fail(const fs::path& shownAs, std::string_view why) {
   return {ErrorKind::Folder, shownAs.string() + ": " + std::string(why)};
