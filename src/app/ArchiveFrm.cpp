@@ -135,21 +135,25 @@ ArchiveFrm::ArchiveFrm(ArchiveWindowServices services, LinkSessions& sessions, M
   text_->setObjectName(QStringLiteral("ArchiveText"));
   text_->setReadOnly(true);
 
-  auto* splitter = new QSplitter(Qt::Vertical, this);
-  splitter->addWidget(list_);
-  splitter->addWidget(text_);
-  splitter->setStretchFactor(0, 3);
-  splitter->setStretchFactor(1, 2);
   // The whole title, however long: the list's cell shows its start only. A few lines high,
-  // scrolled beyond them.
+  // scrolled beyond them, above the memo's text; the two share the splitter's lower pane.
   title_ = new QPlainTextEdit(this);
   title_->setObjectName(QStringLiteral("ArchiveTitle"));
   title_->setAccessibleName(QStringLiteral("Title of the selected memo"));
   title_->setReadOnly(true);
   title_->setMaximumHeight(3 * title_->fontMetrics().lineSpacing() + 2 * title_->frameWidth() +
                            static_cast<int>(2 * title_->document()->documentMargin()));
-  splitter->insertWidget(1, title_);
-  splitter->setStretchFactor(1, 0);
+  auto* memo = new QWidget(this);
+  auto* memoLayout = new QVBoxLayout(memo);
+  memoLayout->setContentsMargins(0, 0, 0, 0);
+  memoLayout->addWidget(title_);
+  memoLayout->addWidget(text_, 1);
+
+  auto* splitter = new QSplitter(Qt::Vertical, this);
+  splitter->addWidget(list_);
+  splitter->addWidget(memo);
+  splitter->setStretchFactor(0, 3);
+  splitter->setStretchFactor(1, 2);
 
   count_ = new QLabel(this);
   count_->setObjectName(QStringLiteral("ArchiveCount"));
