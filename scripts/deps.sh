@@ -30,7 +30,10 @@ ORLISK_PACKAGES=(
 ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format poppler-utils xvfb xauth libx11-dev
   trayer xdotool qt6-base-private-dev desktop-file-utils antiword libreoffice-writer-nogui
   dpkg-dev file appstream devscripts lintian cups printer-driver-cups-pdf tesseract-ocr
-  tesseract-ocr-eng)
+  tesseract-ocr-eng
+  # debhelper, build-essential and fakeroot: the source package (debian/) is built with
+  # dpkg-buildpackage (scripts/check-source-package.sh).
+  debhelper build-essential fakeroot)
 
 orlisk_install_missing() {
   local missing=()
@@ -43,6 +46,28 @@ orlisk_install_missing() {
   local sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
   echo "Installing: ${missing[*]}"
-  "${sudo[@]}" apt-get update -q
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+  # Another apt or dpkg at work (an unattended upgrade) is waited for, up to ten minutes.
+  local apt=(apt-get -o DPkg::Lock::Timeout=600)
+  orlisk_apt_update "${sudo[@]}" "${apt[@]}"
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" "${apt[@]}" install -y -q --no-install-recommends \
+    "${missing[@]}"
+}
+
+# DPkg::Lock::Timeout makes install wait for dpkg's lock, but apt-get update (apt 2.6) fails at
+# once on the package lists' lock that an update elsewhere holds: it is tried again while that
+# lock is held, for ten minutes at most.
+orlisk_apt_update() {  # apt-get command...
+  local deadline=$((SECONDS + 600)) errors
+  errors=$(mktemp)
+  until "$@" update -q 2>"$errors"; do
+    cat "$errors" >&2
+    if ! grep -q '^E: Could not get lock' "$errors" || [ "$SECONDS" -ge "$deadline" ]; then
+      rm -f "$errors"
+      return 1
+    fi
+    echo "Waiting for another apt to let go of the package lists..."
+    sleep 5
+  done
+  cat "$errors" >&2
+  rm -f "$errors"
 }
