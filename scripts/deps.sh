@@ -31,9 +31,9 @@ ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format poppler-utils xvfb x
   trayer xdotool qt6-base-private-dev desktop-file-utils antiword libreoffice-writer-nogui
   dpkg-dev file appstream devscripts lintian cups printer-driver-cups-pdf tesseract-ocr
   tesseract-ocr-eng
-  # debhelper, build-essential and fakeroot: the source package (debian/) is built with
-  # dpkg-buildpackage (scripts/check-source-package.sh).
-  debhelper build-essential fakeroot)
+  # debhelper and build-essential: the source package (debian/) is built with
+  # dpkg-buildpackage (scripts/check-source-package.sh; debian/control needs no fakeroot).
+  debhelper build-essential)
 
 orlisk_install_missing() {
   local missing=()
