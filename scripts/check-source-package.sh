@@ -62,6 +62,7 @@ for deb in "$work"/one/*.deb; do
   two=$(sha256sum <"$work/second-copy/sources/$name" | cut -d' ' -f1)
   echo "check-source-package.sh: $name: $one, $two"
   if [ "$one" != "$two" ]; then
+    mkdir -p "$work/differ"
     dpkg-deb -R "$deb" "$work/differ/one"
     dpkg-deb -R "$work/second-copy/sources/$name" "$work/differ/two"
     diff -r "$work/differ/one" "$work/differ/two" >&2 || true
@@ -75,11 +76,14 @@ deb=$(ls "$work"/one/orlisk_*_*.deb)
 # Every file and folder is dated as the newest changelog entry (debian/rules).
 epoch=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Timestamp)
 date=$(TZ=UTC date -d "@$epoch" '+%Y-%m-%d %H:%M:%S')
-if TZ=UTC dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -tv --full-time |
-     awk -v date="$date" '$4 " " $5 != date' | grep .; then
-  echo "check-source-package.sh: files above are not dated $date (SOURCE_DATE_EPOCH)" >&2
-  exit 1
-fi
+for name in "${debs[@]}"; do
+  if TZ=UTC dpkg-deb --fsys-tarfile "$work/one/$name" | TZ=UTC tar -tv --full-time |
+       awk -v date="$date" '$4 " " $5 != date' | grep .; then
+    echo "check-source-package.sh: files above of $name are not dated $date" \
+      "(SOURCE_DATE_EPOCH)" >&2
+    exit 1
+  fi
+done
 
 # Debian's checks of the source and binary packages, with the pedantic and informational tags.
 # Accepted, as check-package.sh accepts them in CPack's package:
