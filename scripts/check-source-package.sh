@@ -130,4 +130,4 @@ diff -u <(fields "$cpack_deb") <(fields "$deb") ||
   { echo "check-source-package.sh: the control fields differ (- CPack's, + the source" \
       "package's)" >&2; exit 1; }
 echo "check-source-package.sh: ${debs[*]} built twice with the same bytes; lintian --pedantic" \
-  "clean; the same files and fields as $(basename "$cpack_deb")"
+  "finds only the tags accepted; the same files and fields as $(basename "$cpack_deb")"
