@@ -4,7 +4,7 @@
 # Fails, naming them, when a place that says the program's version says another than the
 # project's, or when a source spells the version instead of taking it from the project: the
 # man pages' .TH lines, the AppStream release, the package and the changelog as the build
-# wrote them, and `orlisk --version`.
+# wrote them, the source package's changelog (debian/) and `orlisk --version`.
 #
 #   cmake -DSOURCE_DIR=<sources> -DBINARY_DIR=<build> -DVERSION=<project version>
 #         -DORLISK=<the program> -P VersionOnce.cmake
@@ -41,6 +41,19 @@ foreach(check
     string(APPEND wrong "  ${file}: no line says ${VERSION}\n")
   endif()
 endforeach()
+# The source package's newest changelog entry is the project's version, and the changelog the
+# build installs (packaging/changelog.in) is the same history.
+file(STRINGS ${SOURCE_DIR}/debian/changelog newest LIMIT_COUNT 1)
+if(NOT newest MATCHES "^orlisk \\(${version_pattern}\\) ")
+  string(APPEND wrong "  debian/changelog: ${newest}\n")
+endif()
+if(EXISTS ${packaging}/changelog)
+  file(READ ${SOURCE_DIR}/debian/changelog debian_history)
+  file(READ ${packaging}/changelog history)
+  if(NOT debian_history STREQUAL history)
+    string(APPEND wrong "  debian/changelog: not the history of packaging/changelog.in\n")
+  endif()
+endif()
 file(STRINGS ${BINARY_DIR}/CPackConfig.cmake package REGEX "^set\\(CPACK_PACKAGE_VERSION \"")
 if(NOT package STREQUAL "set(CPACK_PACKAGE_VERSION \"${VERSION}\")")
   string(APPEND wrong "  CPackConfig.cmake: ${package}\n")

@@ -39,7 +39,10 @@ ORLISK_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format poppler-utils xvfb x
   # sway, waybar, grim, wtype, qt6-wayland and dbus: the tray test through a StatusNotifierItem
   # host (waybar's tray under sway headless, on a session bus) and the window test on Wayland
   # (screenshots by grim, keys by wtype, the program on Qt's Wayland platform).
-  sway waybar grim wtype qt6-wayland dbus)
+  sway waybar grim wtype qt6-wayland dbus
+  # debhelper and build-essential: the source package (debian/) is built with
+  # dpkg-buildpackage (scripts/check-source-package.sh; debian/control needs no fakeroot).
+  debhelper build-essential)
 
 orlisk_install_missing() {
   local missing=()
@@ -52,6 +55,28 @@ orlisk_install_missing() {
   local sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
   echo "Installing: ${missing[*]}"
-  "${sudo[@]}" apt-get update -q
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+  # Another apt or dpkg at work (an unattended upgrade) is waited for, up to ten minutes.
+  local apt=(apt-get -o DPkg::Lock::Timeout=600)
+  orlisk_apt_update "${sudo[@]}" "${apt[@]}"
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" "${apt[@]}" install -y -q --no-install-recommends \
+    "${missing[@]}"
+}
+
+# DPkg::Lock::Timeout makes install wait for dpkg's lock, but apt-get update (apt 2.6) fails at
+# once on the package lists' lock that an update elsewhere holds: it is tried again while that
+# lock is held, for ten minutes at most.
+orlisk_apt_update() {  # apt-get command...
+  local deadline=$((SECONDS + 600)) errors
+  errors=$(mktemp)
+  until "$@" update -q 2>"$errors"; do
+    cat "$errors" >&2
+    if ! grep -q '^E: Could not get lock' "$errors" || [ "$SECONDS" -ge "$deadline" ]; then
+      rm -f "$errors"
+      return 1
+    fi
+    echo "Waiting for another apt to let go of the package lists..."
+    sleep 5
+  done
+  cat "$errors" >&2
+  rm -f "$errors"
 }

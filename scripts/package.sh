@@ -35,7 +35,7 @@ deb=$(ls "$build"/orlisk_*.deb)
 # CPack gives a package that holds a shared object anywhere under /usr/lib maintainer scripts
 # that run ldconfig. Orlisk's modules are loaded by their path in its own folder, which the
 # dynamic linker's cache never holds, so the package is made again without them (it has no
-# other maintainer scripts).
+# other maintainer scripts), and without the .comment sections (below).
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 dpkg-deb -R "$deb" "$work/tree"
@@ -46,5 +46,11 @@ for script in postinst postrm; do
     { echo "package.sh: CPack's $script does more than run ldconfig" >&2; exit 1; }
   rm "$work/tree/DEBIAN/$script"
 done
+# CPack strips the programs and modules but leaves the compiler's .comment section (its name
+# and version, which nothing reads) in them; dh_strip removes it, and so does this.
+while IFS= read -r -d '' file; do
+  case $(file -b "$file") in ELF*) objcopy --remove-section=.comment "$file" ;; esac
+done < <(find "$work/tree/usr" -type f -print0)
+(cd "$work/tree" && find usr -type f -print0 | sort -z | xargs -0 md5sum >DEBIAN/md5sums)
 dpkg-deb --root-owner-group -Zxz -b "$work/tree" "$deb" >/dev/null
 echo "$deb"

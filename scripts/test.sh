@@ -3,7 +3,8 @@
 # SPDX-License-Identifier: MIT
 
 # Installs what is missing, builds, and runs every test: the normal build and its layout check,
-# the Debian package (built with Debian's hardening flags) and what it holds, the same suite
+# the Debian package (built with Debian's hardening flags) and what it holds, the source package
+# (built twice: the same bytes, lintian, the same files as the package), the same suite
 # under the address and undefined-behaviour sanitizers, the tests that run the organizer's calls
 # on the call runner's worker thread under the thread sanitizer, and a short run of each fuzz
 # target.
@@ -31,6 +32,13 @@ cmake --build "$root/build/test" --target check-format
 echo "== Debian package"
 JOBS=$jobs "$root/scripts/package.sh" "$root/build/package" -DORLISK_WERROR=ON
 "$root/scripts/check-package.sh" "$root/build/package"
+echo "== Debian source package (debian/), built twice"
+if command -v dpkg-buildpackage >/dev/null && command -v dh >/dev/null &&
+   command -v lintian >/dev/null; then
+  JOBS=$jobs "$root/scripts/check-source-package.sh" "$root/build/package"
+else
+  echo "SKIPPED: the source package check needs dpkg-buildpackage, debhelper and lintian" >&2
+fi
 echo "== tests under address and undefined-behaviour sanitizers"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DORLISK_SANITIZE=ON -DORLISK_WERROR=ON
