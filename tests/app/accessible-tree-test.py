@@ -24,6 +24,9 @@ SKIPPED = 77
 SYSTEM_PYTHON = "/usr/bin/python3"  # where Debian's python3-pyatspi is importable
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 PATIENCE = 15.0  # seconds for the program or a window to appear
+# AT-SPI's bound on one call and on a call that starts a program, in ms: wider than its own
+# (800 ms), since the test suite may keep every processor busy while this runs.
+CALL_LIMIT_MS = (5000, 30000)
 
 # What a person reaches with the keyboard or a pointer: each must be named.
 NAMED_ROLES = {
@@ -162,7 +165,7 @@ def press_for_dialog(within, role, name):
     except GLib.Error:
         pass
     finally:
-        Atspi.set_timeout(800, 15000)  # AT-SPI's own
+        Atspi.set_timeout(*CALL_LIMIT_MS)
 
 
 class Tree:
@@ -237,6 +240,8 @@ def inner(orlisk, dump):
                    XDG_DATA_HOME=os.path.join(home, "data"), QT_QPA_PLATFORM="xcb",
                    QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox")
+        from gi.repository import Atspi
+        Atspi.set_timeout(*CALL_LIMIT_MS)
         log = open(os.path.join(home, "orlisk.log"), "w")
         program = processes.start([orlisk], env=env, stdout=log, stderr=subprocess.STDOUT)
 
