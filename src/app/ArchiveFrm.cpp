@@ -390,14 +390,19 @@ void ArchiveFrm::Restore() {
   ShowCount();
 }
 
-void ArchiveFrm::Export() {
-  MemoArchive* archive = services_.archive.Archive();
+std::string ArchiveFrm::ChooseFolder(MemoArchive*& archive) {
+  archive = services_.archive.Archive();
   if (archive == nullptr) {
     services_.messages.ShowMessage(ArchiveUnusableMessage, services_.archive.Problem());
-    return;
+    return {};
   }
   services_.fileDialog.ShowFolder();
-  const std::string chosen = services_.fileDialog.FileName();
+  return services_.fileDialog.FileName();
+}
+
+void ArchiveFrm::Export() {
+  MemoArchive* archive = nullptr;
+  const std::string chosen = ChooseFolder(archive);
   if (chosen.empty()) {
     return;
   }
@@ -426,13 +431,8 @@ void ArchiveFrm::Export() {
 }
 
 void ArchiveFrm::Import() {
-  MemoArchive* archive = services_.archive.Archive();
-  if (archive == nullptr) {
-    services_.messages.ShowMessage(ArchiveUnusableMessage, services_.archive.Problem());
-    return;
-  }
-  services_.fileDialog.ShowFolder();
-  const std::string chosen = services_.fileDialog.FileName();
+  MemoArchive* archive = nullptr;
+  const std::string chosen = ChooseFolder(archive);
   if (chosen.empty()) {
     return;
   }

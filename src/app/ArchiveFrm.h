@@ -4,6 +4,7 @@
 #pragma once
 #include <QWidget>
 #include <memory>
+#include <string>
 
 #include "app_base/AppServices.h"
 #include "app_base/WindowState.h"
@@ -56,6 +57,9 @@ class ArchiveFrm : public QWidget {
   void Restore();
   void Export();
   void Import();
+  // The folder the user chose for the archive (archive set); empty when there is no archive to
+  // use (said) or the choice was cancelled.
+  [[nodiscard]] std::string ChooseFolder(MemoArchive*& archive);
   void Remove();
 
   static constexpr const char* Caption = "Orlisk - Archive";
