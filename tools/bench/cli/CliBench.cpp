@@ -13,10 +13,7 @@
 //
 //   cli-bench [--runs R] [--memos N]   (R sends of each, default 15; N from 1 to 256, default 256)
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,8 +31,6 @@
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
 #include "sim/harness/SimulatorProcess.h"
-
-extern char** environ;
 
 namespace orlisk {
 namespace {
@@ -86,31 +81,7 @@ class Bench {
     std::ofstream(in, std::ios::binary) << input;
     std::vector<std::string> words = {ORLISK_PATH};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv = sim::SpawnWords(words);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    const std::string errors = (folder_ / "orlisk.err").string();
-    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    const auto start = Wall::now();
-    pid_t pid = -1;
-    int status = -1;
-    if (::posix_spawn(&pid, ORLISK_PATH, &actions, nullptr, argv.data(), environ) == 0) {
-      ::waitpid(pid, &status, 0);
-    }
-    const double seconds = std::chrono::duration<double>(Wall::now() - start).count();
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      std::ifstream err(errors);
-      std::string line;
-      std::getline(err, line);
-      std::fprintf(stderr, "cli-bench: orlisk %s failed: %s\n", args[0].c_str(), line.c_str());
-      return -1;
-    }
-    return seconds;
+    return bench::TimedRun(std::move(words), in, output, folder_ / "orlisk.err", "cli-bench");
   }
 
   int Send(int runs) {

@@ -3,13 +3,20 @@
 
 #include "bench/BenchSupport.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 
 #include "link/Records.h"
 #include "link/ViveZir.h"
+
+extern char** environ;
 
 namespace orlisk::bench {
 
@@ -80,6 +87,41 @@ std::string FullMemoBody(int k) {
                              : static_cast<char>('a' + (static_cast<std::size_t>(k) + i) % 26);
   }
   return body;
+}
+
+double TimedRun(std::vector<std::string> words, const std::filesystem::path& input,
+                const std::filesystem::path& output, const std::filesystem::path& errors,
+                std::string_view bench) {
+  std::vector<char*> argv;
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = -1;
+  int status = -1;
+  if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    ::waitpid(pid, &status, 0);
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  posix_spawn_file_actions_destroy(&actions);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::ifstream err(errors);
+    std::string line;
+    std::getline(err, line);
+    std::fprintf(stderr, "%.*s: %s %s failed (status %d): %s\n", static_cast<int>(bench.size()),
+                 bench.data(), fs::path(words[0]).filename().c_str(),
+                 words.size() > 1 ? words[1].c_str() : "",
+                 WIFEXITED(status) ? WEXITSTATUS(status) : -1, line.c_str());
+    return -1;
+  }
+  return seconds;
 }
 
 bool SeedFullMemos(ViveZir& link, int16_t port, int memos, std::string_view bench) {

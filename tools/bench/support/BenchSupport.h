@@ -70,6 +70,14 @@ class RunFolder {
 std::string FullMemoTitle(int k);
 std::string FullMemoBody(int k);
 
+// Runs program (its words in words, the first its path) as a user starts it, standard input from
+// input, standard output into output and errors into errors, and times it from spawn to exit:
+// seconds, or a negative value when it did not exit with 0, after printing "<bench>: <what>
+// failed (status N): <its first line of errors>".
+double TimedRun(std::vector<std::string> words, const std::filesystem::path& input,
+                const std::filesystem::path& output, const std::filesystem::path& errors,
+                std::string_view bench);
+
 // Stores memos full memos through the link's own upload on port; false when the organizer did
 // not answer or an upload failed.
 bool SeedFullMemos(ViveZir& link, int16_t port, int memos, std::string_view bench);

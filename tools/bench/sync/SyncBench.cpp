@@ -26,10 +26,7 @@
 // scan reads a file again, so every file's stamp is kept; then R runs of each over the same line,
 // the local work with next to no line time, and R runs of each at 115200 baud.
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,8 +49,6 @@
 #include "link/ViveZir.h"
 #include "link/serial/SerialTops.h"
 #include "sim/harness/SimulatorProcess.h"
-
-extern char** environ;
 
 namespace orlisk {
 namespace {
@@ -319,32 +314,8 @@ class Bench {
   double Orlisk(const std::vector<std::string>& args, const fs::path& output) {
     std::vector<std::string> words = {ORLISK_PATH};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv = sim::SpawnWords(words);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    const std::string errors = (folder_ / "orlisk.err").string();
-    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    const auto start = Wall::now();
-    pid_t pid = -1;
-    int status = -1;
-    if (::posix_spawn(&pid, ORLISK_PATH, &actions, nullptr, argv.data(), environ) == 0) {
-      ::waitpid(pid, &status, 0);
-    }
-    const double seconds = std::chrono::duration<double>(Wall::now() - start).count();
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      std::ifstream err(errors);
-      std::string line;
-      std::getline(err, line);
-      std::fprintf(stderr, "sync-bench: orlisk %s failed (status %d): %s\n", args[0].c_str(),
-                   WIFEXITED(status) ? WEXITSTATUS(status) : -1, line.c_str());
-      return -1;
-    }
-    return seconds;
+    return bench::TimedRun(std::move(words), "/dev/null", output, folder_ / "orlisk.err",
+                           "sync-bench");
   }
 
   double Sync() { return Orlisk({"sync", "--device", Link(), Notes().string()}, SyncOut()); }
