@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Roff.h"
 #include "cli/Cli.h"
 #include "cli/Invocation.h"
 #include "cli/JsonKeys.h"
@@ -32,25 +33,11 @@
 
 namespace {
 
+using orlisk::Roff;
 using orlisk::cli::OptionSpec;
 using orlisk::cli::Reach;
 using orlisk::cli::Subcommand;
 using orlisk::cli::Subcommands;
-
-// Text as roff shows it: a backslash escaped, a hyphen a minus (as options are typed).
-std::string Roff(std::string_view text, bool minus) {
-  std::string shown;
-  for (const char c : text) {
-    if (c == '\\') {
-      shown += "\\e";
-    } else if (c == '-' && minus) {
-      shown += "\\-";
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
 
 // A synopsis in roff: options bold, operands italic, brackets, bars and ellipses roman.
 std::string RoffSynopsis(std::string_view synopsis) {

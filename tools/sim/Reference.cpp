@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Roff.h"
 #include "sim/SimOptions.h"
 
 namespace {
@@ -27,18 +28,7 @@ using orlisk::sim::Flag;
 // A word as roff shows it: a backslash escaped, and in an option (a word that starts with a
 // hyphen) each hyphen a minus, as options are typed.
 std::string RoffWord(std::string_view word) {
-  const bool option = word.starts_with('-');
-  std::string shown;
-  for (const char c : word) {
-    if (c == '\\') {
-      shown += "\\e";
-    } else if (c == '-' && option) {
-      shown += "\\-";
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
+  return orlisk::Roff(word, word.starts_with('-'));
 }
 
 // Text of a paragraph: word by word, so that the options in it stay options; a line that
