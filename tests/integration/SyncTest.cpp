@@ -366,6 +366,29 @@ TEST_F(SyncTest, OtherFilesOfTheFolderAreLeftAlone) {
             "left alone 3 files that are no memo file (--dry-run lists them)\n");
 }
 
+// An organizer fuller than its list (more than 256 entries) is never read as one that lost the
+// memos its list leaves out.
+TEST_F(SyncTest, AMemoMissingFromACutListIsNotDeletedOnThePC) {
+  std::vector<std::string> flags = Categories;
+  flags.insert(flags.end(), {"--fill", "260"});
+  StartSimulator(flags);
+  const SyncReport first = Sync();
+  ASSERT_TRUE(first.outcome.Ok()) << first.outcome.Reason();
+  EXPECT_EQ(Files().size(), 256U);
+  EXPECT_EQ(Held().size(), 260U);
+
+  // The first memo deleted on the device: the list still shows 256 of 259, and the deleted one
+  // cannot be told from one the list leaves out.
+  OnDevice([](sim::StoreState& state) { state.memos.erase(state.memos.begin()); });
+  const SyncReport second = Sync();
+  ASSERT_TRUE(second.outcome.Ok()) << second.outcome.Reason();
+  EXPECT_EQ(Files().size(), 257U);
+  EXPECT_EQ(std::ranges::count(second.plan.leftAlone, sync::LeftAloneReason::ListCut,
+                               &sync::LeftAlone::reason),
+            1);
+  EXPECT_EQ(Held().size(), 259U);
+}
+
 // The line goes dead after n frames, anywhere in the sync; the next sync finishes the work,
 // and both sides hold what one uninterrupted sync gives.
 TEST_F(SyncTest, ASyncCutOffByTheLineIsFinishedByTheNext) {
